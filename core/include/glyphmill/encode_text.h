@@ -1,0 +1,31 @@
+#pragma once
+// Text to code notation: "abc" gives "CHR$(97, 98, 99)", the empty text gives
+// the empty text.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace glyphmill {
+
+// The exact length of EncodeText(text).
+std::size_t EncodedLength(std::string_view text) noexcept;
+
+// The code notation of `text`, built in one allocation of the exact length.
+// Throws std::bad_alloc when that memory cannot be obtained.
+std::string EncodeText(std::string_view text);
+
+// Encodes a text that arrives in pieces; the concatenation of everything it
+// appends equals EncodeText of the concatenated pieces.
+class TextEncoder {
+ public:
+  // Appends the notation of `chunk` to `out`.
+  void Feed(std::string_view chunk, std::string& out);
+  // Appends the closing parenthesis (nothing when no byte was fed).
+  void Finish(std::string& out);
+
+ private:
+  bool started_ = false;
+};
+
+}  // namespace glyphmill

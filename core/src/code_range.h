@@ -1,0 +1,30 @@
+#pragma once
+// Rounding a field's value to a character code: nearest integer with ties to
+// even, then limited to 9..255.
+
+#include "glyphmill/real.h"
+
+namespace glyphmill {
+
+inline constexpr unsigned kLowestCode = 9;
+inline constexpr unsigned kHighestCode = 255;
+
+inline unsigned char CodeOfValue(Real value) noexcept {
+  if (value >= kHighestCode) return static_cast<unsigned char>(kHighestCode);
+  if (!(value > kLowestCode)) return static_cast<unsigned char>(kLowestCode);
+  // 9 < value < 255: the fraction is exact, so rounding needs no FPU mode.
+  const auto whole = static_cast<unsigned>(value);
+  const Real fraction = value - static_cast<Real>(whole);
+  unsigned code = whole;
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1U) != 0)) ++code;
+  return static_cast<unsigned char>(code);
+}
+
+// The code of a field of one to three plain digits, without the reader.
+inline unsigned char CodeOfSmallInteger(unsigned value) noexcept {
+  if (value < kLowestCode) return static_cast<unsigned char>(kLowestCode);
+  if (value > kHighestCode) return static_cast<unsigned char>(kHighestCode);
+  return static_cast<unsigned char>(value);
+}
+
+}  // namespace glyphmill

@@ -1,0 +1,16 @@
+#include "glyphmill/read_number.h"
+
+#include "glyphmill/field_reader.h"
+
+namespace glyphmill {
+
+Real ReadNumber(std::string_view field) noexcept {
+  FieldReader reader;
+  for (const char c : field) {
+    reader.Feed(static_cast<unsigned char>(c));
+    if (reader.Done()) break;
+  }
+  return reader.Value();
+}
+
+}  // namespace glyphmill

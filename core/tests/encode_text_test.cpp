@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "glyphmill/encode_text.h"
+
+namespace glyphmill {
+namespace {
+
+struct EncodeCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+class EncodeTextTable : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTextTable, GivesTheNotation) {
+  const EncodeCase& c = GetParam();
+  EXPECT_EQ(EncodeText(c.input), c.expected);
+  EXPECT_EQ(EncodedLength(c.input), c.expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, EncodeTextTable,
+    ::testing::Values(
+        EncodeCase{"abc", "abc", "CHR$(97, 98, 99)"},
+        EncodeCase{"single_letter", "A", "CHR$(65)"},
+        EncodeCase{"line_break", "a\r\nb", "CHR$(97, 13, 10, 98)"},
+        EncodeCase{"hi", "Hi", "CHR$(72, 105)"},
+        EncodeCase{"tab", "\t", "CHR$(9)"},
+        EncodeCase{"e_acute_1252", "\xE9", "CHR$(233)"},
+        EncodeCase{"hiragana_a_932", "\x82\xA0", "CHR$(130, 160)"},
+        EncodeCase{"empty", "", ""},
+        EncodeCase{"one_two_three_digits", "\x09\x41\xFF", "CHR$(9, 65, 255)"},
+        EncodeCase{"byte_255_is_positive", "\xFF", "CHR$(255)"},
+        EncodeCase{"zero_byte", std::string(1, '\0'), "CHR$(0)"},
+        EncodeCase{"blanks_not_trimmed", " a ", "CHR$(32, 97, 32)"},
+        EncodeCase{"looks_like_notation", "CHR$(", "CHR$(67, 72, 82, 36, 40)"},
+        EncodeCase{"hundred", "d", "CHR$(100)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(EncodeTextTest, EveryByteGivesItsDecimalCode) {
+  for (unsigned code = 0; code < 256; ++code) {
+    const std::string input(1, static_cast<char>(code));
+    EXPECT_EQ(EncodeText(input), "CHR$(" + std::to_string(code) + ")");
+  }
+}
+
+// Builds the notation the slow, obvious way, to check the table-driven writer.
+std::string ReferenceEncode(const std::string& text) {
+  if (text.empty()) return "";
+  std::string out = "CHR$(";
+  for (const char c : text) out += std::to_string(static_cast<unsigned char>(c)) + ", ";
+  out.resize(out.size() - 2);
+  return out + ")";
+}
+
+TEST(EncodeTextTest, RandomTextsMatchTheReferenceAndTheLengthRule) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(rng() % 64, '\0');
+    for (char& c : text) c = static_cast<char>(rng());
+    const std::string notation = EncodeText(text);
+    ASSERT_EQ(notation, ReferenceEncode(text));
+    if (!text.empty()) {
+      EXPECT_GE(notation.size(), 3 * text.size() + 4);
+      EXPECT_LE(notation.size(), 5 * text.size() + 4);
+    }
+  }
+}
+
+TEST(TextEncoderTest, PiecesGiveTheWholeNotationAtEverySplit) {
+  const std::string text = "A\xFF\t\x80 z0";
+  for (std::size_t a = 0; a <= text.size(); ++a) {
+    for (std::size_t b = a; b <= text.size(); ++b) {
+      TextEncoder encoder;
+      std::string out;
+      encoder.Feed(std::string_view(text).substr(0, a), out);
+      encoder.Feed(std::string_view(text).substr(a, b - a), out);
+      encoder.Feed(std::string_view(text).substr(b), out);
+      encoder.Finish(out);
+      EXPECT_EQ(out, EncodeText(text)) << "split at " << a << ", " << b;
+    }
+  }
+}
+
+TEST(TextEncoderTest, NothingFedGivesNothing) {
+  TextEncoder encoder;
+  std::string out;
+  encoder.Feed("", out);
+  encoder.Finish(out);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace glyphmill

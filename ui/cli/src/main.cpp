@@ -1,0 +1,65 @@
+// glyphmill-cli: the conversion core as a command-line filter.
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "convert_stream.h"
+#include "glyphmill/fpu_mode.h"
+#include "options.h"
+#include "output.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "glyphmill-cli: %s\n", message.c_str());
+}
+
+int Run(int argc, char** argv) {
+  using namespace glyphmill::cli;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParseResult parsed = ParseArguments(args);
+  if (!parsed.options) {
+    Complain(parsed.error);
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  const Options& options = *parsed.options;
+  if (options.action == Action::kHelp) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+  }
+  if (options.action == Action::kVersion) {
+    std::printf("glyphmill-cli %s\n", GLYPHMILL_VERSION);
+    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+  }
+
+  InstallSignalHandling();
+  std::string error;
+  std::optional<Output> output = Output::Open(options.output, error);
+  if (!output) {
+    Complain(error);
+    return kFailure;
+  }
+  if (!ConvertStream(options.direction, options.inputs, *output, error) || !output->Commit(error)) {
+    Complain(error);
+    return kFailure;
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  glyphmill::SetConversionFpuMode();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Complain("out of memory");
+  }
+  return kFailure;
+}
