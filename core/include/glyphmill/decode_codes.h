@@ -1,7 +1,5 @@
 #pragma once
-// Code notation back to text. Lenient: every input decodes. The characters
-// C H R $ ( ) are dropped wherever they stand, the rest splits into fields at
-// each ", ", and every field gives one byte from 9 to 255.
+// Code notation back to text. Lenient: every input decodes.
 
 #include <string>
 #include <string_view>
@@ -10,8 +8,19 @@
 
 namespace glyphmill {
 
-// The text that `notation` stands for. Throws std::bad_alloc when memory for
-// the result cannot be obtained.
+// The text that `notation` stands for. The characters C H R $ ( ) are dropped
+// wherever they stand (upper case only), the rest splits into fields at each
+// ", " (comma and exactly one blank), and every field gives one byte: its
+// number (see ReadNumber) rounded half to even and limited to 9..255; a field
+// without a number gives 9 (TAB).
+//   "CHR$(97, 98, 99)" -> "abc"     "97, 98, 99" -> "abc"
+//   "CHR$(97,98,99)" -> "a"         (one field; only its first number counts)
+//   "CHR$(9C7)" -> "a"              "chr$(97, 98)" -> TAB "b"
+//   "CHR$(97.5)" -> "b"             "CHR$(300)" -> byte 255   "CHR$(7)" -> TAB
+//   "CHR$(&h41)" -> "A"             "CHR$(&H41)" -> "!" (H is dropped: octal 41)
+//   "CHR$(97, , 98)" -> "a" TAB "b" "CHR$()" -> ""
+// Throws std::bad_alloc when memory for the result cannot be obtained, and
+// leaves `notation` untouched.
 std::string DecodeCodes(std::string_view notation);
 
 // Decodes notation that arrives in pieces split anywhere; everything it

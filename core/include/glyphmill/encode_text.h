@@ -11,8 +11,11 @@ namespace glyphmill {
 // The exact length of EncodeText(text).
 std::size_t EncodedLength(std::string_view text) noexcept;
 
-// The code notation of `text`, built in one allocation of the exact length.
-// Throws std::bad_alloc when that memory cannot be obtained.
+// The code notation of `text`: "CHR$(", the decimal code of every byte
+// joined by ", ", and ")"; the empty text gives the empty text.
+//   "abc" -> "CHR$(97, 98, 99)"   "" -> ""   "a\r\nb" -> "CHR$(97, 13, 10, 98)"
+// Built in one allocation of the exact length. Throws std::bad_alloc when
+// that memory cannot be obtained.
 std::string EncodeText(std::string_view text);
 
 // Encodes a text that arrives in pieces; the concatenation of everything it

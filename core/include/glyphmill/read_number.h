@@ -1,7 +1,5 @@
 #pragma once
-// The value of the number written at the start of one field: decimal
-// ("-7.5e1") or prefixed with an ampersand ("&H41", "&17", "&B101"), 0 when
-// none stands there.
+// The value of the number written at the start of one field.
 
 #include <string_view>
 
@@ -9,7 +7,33 @@
 
 namespace glyphmill {
 
-// Allocates nothing; the result depends on the x87 mode (SetConversionFpuMode).
+// Reads the number at the start of `field` and returns its value; 0 where no
+// number stands there. Never fails, allocates nothing, reads each byte once.
+//
+// Leading space, tab and line feed are passed over (not carriage return):
+//   "  42" -> 42        "\t65" -> 65        "\r65" -> 0
+// Decimal: optional sign, digits with one optional point, optional exponent
+// after E, e, D or d. The first 18 significant digits are kept, later ones
+// only count for the magnitude; the value is rounded once to double-extended:
+//   "97.5" -> 97.5      "-7.5e1" -> -75     "1D2" -> 100      "+.5" -> 0.5
+//   "12345678901234567890" -> 12345678901234567800
+// The number ends at the first byte that cannot continue it; the rest of the
+// field is ignored, and an exponent letter without digits counts as none:
+//   "1,000" -> 1        "65)" -> 65         "1e2e3" -> 100    "1e+" -> 1
+// Out of range: 10^4932 and up gives 2^127 (with the number's sign), below
+// 10^-4932 gives 0:
+//   "1E4932" -> 2^127   "-1E99999" -> -2^127   "1E-4933" -> 0
+// Prefixed: "&" then an optional base letter (B/b 2, H/h 16, O/o/Q/q 8,
+// none 8), digits of that base, an optional size suffix (% & && ? ?? ???):
+//   "&h41" -> 65        "&41" -> 33         "&B101" -> 5      "&H1G" -> 1
+// Without a "0" first digit or a suffix, values below 2^16 are read as
+// signed 16-bit and values below 2^32 as signed 32-bit; "&" keeps 16-bit
+// values positive, "&&" 32-bit ones, a leading "0" digit every value below
+// 2^63; "?" refuses values of 2^63 and more; 2^64 and more gives 0:
+//   "&HFFFF" -> -1      "&HFFFF&" -> 65535  "&H0FFFF" -> 65535
+//   "&HFFFFFFFF&" -> -1 "&HFFFFFFFF&&" -> 4294967295
+//   "&HFFFFFFFFFFFFFFFF?" -> 0   "&H10000000000000000" -> 0
+// The result depends on the x87 mode: call SetConversionFpuMode first.
 Real ReadNumber(std::string_view field) noexcept;
 
 }  // namespace glyphmill
