@@ -98,6 +98,12 @@ std::optional<Output> Output::Open(const std::optional<std::string>& path, std::
 
   // A regular file, or a new one. Follow a symbolic link so that the link
   // itself stays and its target is replaced.
+  // A file the user may not write stays as it is, although its folder would
+  // let a rename replace it.
+  if (exists && access(path->c_str(), W_OK) != 0) {
+    error = Describe(*path, errno);
+    return std::nullopt;
+  }
   std::string target = *path;
   if (exists) {
     if (char* resolved = realpath(path->c_str(), nullptr)) {

@@ -190,6 +190,16 @@ TEST_F(CliTest, OutputIntoMissingOrReadOnlyFolderFails) {
   }
 }
 
+TEST_F(CliTest, ReadOnlyOutputFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string out = Write("out", "precious");
+  chmod(out.c_str(), 0444);
+  const ProcessResult r = Cli({"encode", "-o", out}, "abc");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(Read(out), "precious");
+}
+
 TEST_F(CliTest, OutputToADirectoryFails) {
   const ProcessResult r = Cli({"encode", "-o", dir_.string()}, "abc");
   EXPECT_EQ(r.exit_status, 1);
