@@ -1,0 +1,240 @@
+#include "glyphmill/code_page.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+namespace glyphmill {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // what iconv_open returns on failure
+constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
+
+// The bytes that Windows-1252 leaves unassigned; Windows maps each to the C1
+// control of the same value, while glibc's table rejects them.
+constexpr std::array<unsigned char, 5> kWindows1252Unassigned = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+
+bool IsWindows1252(std::string_view name) {
+  std::string key;
+  for (const char c : name) {
+    if (c == '-' || c == '_' || c == ' ') continue;
+    key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return key == "WINDOWS1252" || key == "CP1252" || key == "MSANSI";
+}
+
+bool IsUnassignedIn1252(unsigned char byte) {
+  return std::find(kWindows1252Unassigned.begin(), kWindows1252Unassigned.end(), byte) !=
+         kWindows1252Unassigned.end();
+}
+
+iconv_t OpenConverter(const std::string& name, CodePageDirection direction) {
+  return direction == CodePageDirection::kToCodePage ? iconv_open(name.c_str(), "UTF-8")
+                                                     : iconv_open("UTF-8", name.c_str());
+}
+
+std::string ByteText(unsigned char byte) {
+  char text[24];
+  std::snprintf(text, sizeof text, "byte %u (0x%02X)", byte, byte);
+  return text;
+}
+
+// The code point of the UTF-8 character at the start of `text`, or -1 when
+// the text does not start with a valid one.
+long FirstCodePoint(std::string_view text) {
+  const iconv_t cd = iconv_open("UTF-32BE", "UTF-8");
+  if (cd == kNoConverter) return -1;
+  std::string in(text.substr(0, 4));
+  std::array<unsigned char, 4> out{};
+  char* in_p = in.data();
+  std::size_t in_left = in.size();
+  char* out_p = reinterpret_cast<char*>(out.data());
+  std::size_t out_left = out.size();
+  iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  iconv_close(cd);
+  if (out_left != 0) return -1;
+  return static_cast<long>(out[0]) << 24 | static_cast<long>(out[1]) << 16 |
+         static_cast<long>(out[2]) << 8 | static_cast<long>(out[3]);
+}
+
+std::string CharacterText(long code_point) {
+  char text[32];
+  std::snprintf(text, sizeof text, "character U+%04lX", code_point);
+  return text;
+}
+
+}  // namespace
+
+struct CodePageStream::State {
+  State(iconv_t converter, CodePageDirection way, std::string page)
+      : cd(converter), direction(way), name(std::move(page)), windows_1252(IsWindows1252(name)) {}
+  ~State() { iconv_close(cd); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Converts what iconv rejected at `input[done]` when Windows-1252 assigns it
+  // differently from glibc; advances `done` and returns true if so.
+  bool TakeUnassigned(std::string_view input, std::size_t& done, std::string& out) const {
+    if (!windows_1252) return false;
+    const auto byte = static_cast<unsigned char>(input[done]);
+    if (direction == CodePageDirection::kFromCodePage) {
+      if (!IsUnassignedIn1252(byte)) return false;
+      out += '\xC2';
+      out += static_cast<char>(byte);
+      done += 1;
+      return true;
+    }
+    if (byte != 0xC2 || done + 1 >= input.size()) return false;
+    const auto next = static_cast<unsigned char>(input[done + 1]);
+    if (!IsUnassignedIn1252(next)) return false;
+    out += static_cast<char>(next);
+    done += 2;
+    return true;
+  }
+
+  std::string Rejection(std::string_view rest) const {
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    if (direction == CodePageDirection::kFromCodePage) {
+      return ByteText(byte) + " is not valid in " + name;
+    }
+    const long code_point = FirstCodePoint(rest);
+    if (code_point < 0) return ByteText(byte) + " is not valid UTF-8";
+    return CharacterText(code_point) + " cannot be written in " + name;
+  }
+
+  iconv_t cd;
+  CodePageDirection direction;
+  std::string name;
+  bool windows_1252;
+  std::string pending;       // first bytes of a character that the last chunk cut
+  std::uint64_t offset = 0;  // input offset of pending's first byte, or of the next chunk
+};
+
+CodePageStream::CodePageStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+CodePageStream::CodePageStream(CodePageStream&&) noexcept = default;
+CodePageStream& CodePageStream::operator=(CodePageStream&&) noexcept = default;
+CodePageStream::~CodePageStream() = default;
+
+bool CodePageStream::Feed(std::string_view chunk, std::string& out, CodePageFailure& failure) {
+  State& s = *state_;
+  std::string joined;
+  std::string_view input = chunk;
+  if (!s.pending.empty()) {
+    joined = s.pending;
+    joined += chunk;
+    input = joined;
+    s.pending.clear();
+  }
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const std::size_t start = done;
+    char* in_p = const_cast<char*>(input.data() + done);
+    std::size_t in_left = input.size() - done;
+    const std::size_t old_size = out.size();
+    out.resize(old_size + in_left + in_left / 2 + 16);
+    char* out_p = out.data() + old_size;
+    std::size_t out_left = out.size() - old_size;
+    const std::size_t result = iconv(s.cd, &in_p, &in_left, &out_p, &out_left);
+    const int error_number = errno;
+    out.resize(out.size() - out_left);
+    done = input.size() - in_left;
+    if (result != kIconvFailed) {
+      if (result == 0) break;
+      // iconv replaced something with an approximation; nothing may be altered.
+      failure = {s.offset + start, "some character here has no exact form in " + s.name};
+      return false;
+    }
+    if (error_number == E2BIG) continue;
+    if (error_number == EINVAL) {  // the chunk ends inside a character
+      s.pending.assign(input.substr(done));
+      break;
+    }
+    if (error_number == EILSEQ && s.TakeUnassigned(input, done, out)) continue;
+    failure = {s.offset + done, s.Rejection(input.substr(done))};
+    return false;
+  }
+  s.offset += input.size() - s.pending.size();
+  return true;
+}
+
+bool CodePageStream::Finish(std::string& out, CodePageFailure& failure) {
+  State& s = *state_;
+  if (!s.pending.empty()) {
+    const std::string what = ByteText(static_cast<unsigned char>(s.pending[0]));
+    failure.offset = s.offset;
+    failure.message = s.direction == CodePageDirection::kFromCodePage
+                          ? what + " starts a character of " + s.name + " that the text does not complete"
+                          : what + " starts a UTF-8 character that the text does not complete";
+    return false;
+  }
+  // Stateful encodings may need a closing shift sequence.
+  for (std::size_t room = 16;; room *= 2) {
+    const std::size_t old_size = out.size();
+    out.resize(old_size + room);
+    char* out_p = out.data() + old_size;
+    std::size_t out_left = room;
+    const std::size_t result = iconv(s.cd, nullptr, nullptr, &out_p, &out_left);
+    const int error_number = errno;
+    out.resize(out.size() - out_left);
+    if (result != kIconvFailed) return true;
+    if (error_number != E2BIG) {
+      failure = {s.offset, "the text cannot be ended in " + s.name};
+      return false;
+    }
+  }
+}
+
+std::optional<CodePage> CodePage::Open(std::string_view name, std::string& error) {
+  const std::string page(name);
+  if (page.empty() || page.find('/') != std::string::npos) {
+    error = "'" + page + "' is not a code page name";
+    return std::nullopt;
+  }
+  for (const auto direction : {CodePageDirection::kToCodePage, CodePageDirection::kFromCodePage}) {
+    const iconv_t cd = OpenConverter(page, direction);
+    if (cd == kNoConverter) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      error = "unknown code page '" + page + "' (iconv --list shows the names)";
+      return std::nullopt;
+    }
+    iconv_close(cd);
+  }
+  return CodePage(page);
+}
+
+CodePageStream CodePage::Stream(CodePageDirection direction) const {
+  const iconv_t cd = OpenConverter(name_, direction);
+  if (cd == kNoConverter) throw std::bad_alloc();
+  return CodePageStream(std::make_unique<CodePageStream::State>(cd, direction, name_));
+}
+
+bool CodePage::FromText(std::string_view utf8, std::string& bytes, CodePageFailure& failure) const {
+  CodePageStream stream = Stream(CodePageDirection::kToCodePage);
+  std::string out;
+  if (!stream.Feed(utf8, out, failure) || !stream.Finish(out, failure)) return false;
+  bytes = std::move(out);
+  return true;
+}
+
+bool CodePage::ToText(std::string_view bytes, std::string& utf8, CodePageFailure& failure) const {
+  CodePageStream stream = Stream(CodePageDirection::kFromCodePage);
+  std::string text;
+  if (!stream.Feed(bytes, text, failure) || !stream.Finish(text, failure)) return false;
+  std::string again;
+  if (!FromText(text, again, failure) || again != bytes) {
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), again.begin(), again.end());
+    const auto at = static_cast<std::size_t>(differ.first - bytes.begin());
+    failure.offset = std::min(at, bytes.empty() ? 0 : bytes.size() - 1);
+    failure.message = ByteText(static_cast<unsigned char>(bytes[failure.offset])) +
+                      " does not come back as itself through " + name_ + " text";
+    return false;
+  }
+  utf8 = std::move(text);
+  return true;
+}
+
+}  // namespace glyphmill
