@@ -10,13 +10,16 @@ inline constexpr unsigned kLowestCode = 9;
 inline constexpr unsigned kHighestCode = 255;
 
 inline unsigned char CodeOfValue(Real value) noexcept {
-  if (value >= kHighestCode) return static_cast<unsigned char>(kHighestCode);
-  if (!(value > kLowestCode)) return static_cast<unsigned char>(kLowestCode);
+  static constexpr Real kHighest = Real(kHighestCode);
+  static constexpr Real kLowest = Real(kLowestCode);
+  static constexpr Real kHalf = Real(0.5);
+  if (value >= kHighest) return static_cast<unsigned char>(kHighestCode);
+  if (!(value > kLowest)) return static_cast<unsigned char>(kLowestCode);
   // 9 < value < 255: the fraction is exact, so rounding needs no FPU mode.
   const auto whole = static_cast<unsigned>(value);
   const Real fraction = value - static_cast<Real>(whole);
   unsigned code = whole;
-  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1U) != 0)) ++code;
+  if (fraction > kHalf || (fraction == kHalf && (whole & 1U) != 0)) ++code;
   return static_cast<unsigned char>(code);
 }
 

@@ -147,11 +147,11 @@ Real FieldReader::Value() const noexcept {
     case Kind::kPrefixed: return PrefixedValue();
     case Kind::kNone: break;
   }
-  return 0.0L;
+  return Real(0);
 }
 
 Real FieldReader::DecimalValue() const noexcept {
-  if (!saw_digit_ || significant_digits_ == 0) return 0.0L;
+  if (!saw_digit_ || significant_digits_ == 0) return Real(0);
 
   const std::int64_t n = static_cast<std::int64_t>(significant_digits_);
   std::int64_t position = n;  // P
@@ -160,7 +160,7 @@ Real FieldReader::DecimalValue() const noexcept {
                                              : -static_cast<std::int64_t>(zeros_after_point_);
   }
   const std::int64_t power = position + (exponent_negative_ ? -exponent_ : exponent_);  // T
-  if (power <= -kOverflowPower) return 0.0L;
+  if (power <= -kOverflowPower) return Real(0);
 
   Real value;
   if (power >= kOverflowPower) {
@@ -168,18 +168,16 @@ Real FieldReader::DecimalValue() const noexcept {
   } else {
     const std::int64_t used = n < static_cast<std::int64_t>(kMantissaDigits) ? n : kMantissaDigits;
     const std::int64_t k = power - used;
-    value = static_cast<Real>(mantissa_);
-    if (k > 0) value *= PowerOfTen(static_cast<std::uint32_t>(k));
-    if (k < 0) value /= PowerOfTen(static_cast<std::uint32_t>(-k));
+    value = detail::ScaleByPowerOfTen<Real>(mantissa_, k);
   }
   return negative_ ? -value : value;
 }
 
 Real FieldReader::PrefixedValue() const noexcept {
-  if (!prefixed_digits_ || too_many_bits_) return 0.0L;
+  if (!prefixed_digits_ || too_many_bits_) return Real(0);
   const std::uint64_t v = prefixed_value_;
   constexpr std::uint64_t k2To63 = std::uint64_t{1} << 63;
-  if (suffix_ == Suffix::kQuestion) return v < k2To63 ? static_cast<Real>(v) : 0.0L;
+  if (suffix_ == Suffix::kQuestion) return v < k2To63 ? static_cast<Real>(v) : Real(0);
   if (leading_zero_ || v >= (std::uint64_t{1} << 32)) {
     return static_cast<Real>(static_cast<std::int64_t>(v));
   }

@@ -17,7 +17,13 @@ std::uint16_t ReadFpuControlWord() {
 }
 
 #else
-#error "glyphmill's conversion core needs an x87 floating-point unit"
+
+// Without an x87 unit the core computes with SoftExtended, which reads no
+// floating-point mode, so there is nothing to set.
+void SetConversionFpuMode() {}
+
+std::uint16_t ReadFpuControlWord() { return kConversionControlWord; }
+
 #endif
 
 }  // namespace glyphmill

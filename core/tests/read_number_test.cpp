@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(TooManyBits, ReadNumberTable, ::testing::Values(
 TEST(ReadNumberTest, HugeValuesHaveTheExpectedMagnitude) {
   EXPECT_NEAR(static_cast<double>(ReadNumber("1E4931") / 1e4931L), 1.0, 1e-15);
   const Real tiny = ReadNumber("1E-4932");
-  EXPECT_EQ(std::fpclassify(tiny), FP_SUBNORMAL);
+  EXPECT_EQ(std::fpclassify(static_cast<long double>(tiny)), FP_SUBNORMAL);
   EXPECT_NEAR(static_cast<double>(tiny * 1e4932L), 1.0, 1e-3);
 }
 

@@ -25,7 +25,7 @@ inline RealBits BitsOf(Real value) {
 
 inline std::string HexOf(Real value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%La", value);
+  std::snprintf(text, sizeof text, "%La", static_cast<long double>(value));
   return text;
 }
 
