@@ -212,6 +212,14 @@ CodePageStream CodePage::Stream(CodePageDirection direction) const {
   return CodePageStream(std::make_unique<CodePageStream::State>(cd, direction, name_));
 }
 
+bool CodePage::KeepsAscii() const {
+  std::string ascii;
+  for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
+  std::string text;
+  CodePageFailure failure;
+  return ToText(ascii, text, failure) && text == ascii;
+}
+
 bool CodePage::FromText(std::string_view utf8, std::string& bytes, CodePageFailure& failure) const {
   CodePageStream stream = Stream(CodePageDirection::kToCodePage);
   std::string out;

@@ -25,6 +25,15 @@ TEST(CodePageOpen, RefusesUnknownNamesAndSuffixesThatAlterText) {
   }
 }
 
+TEST(CodePageOpen, TellsWhetherAsciiStaysAscii) {
+  const std::pair<const char*, bool> rows[] = {
+      {"Windows-1252", true}, {"ISO-8859-5", true}, {"UTF-8", true}, {"UTF-16LE", false}, {"IBM037", false}};
+  for (const auto& [name, keeps] : rows) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Open(name).KeepsAscii(), keeps);
+  }
+}
+
 TEST(CodePageWindows1252, EveryByteRoundTripsUnderEachAlias) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);

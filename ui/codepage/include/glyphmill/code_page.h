@@ -63,6 +63,11 @@ class CodePage {
   // The name as it was given.
   const std::string& name() const { return name_; }
 
+  // Whether bytes 1..127 mean the ASCII characters (true for every Windows
+  // and ISO-8859 page and UTF-8, false for UTF-16 or EBCDIC), as text that
+  // also holds code notation needs.
+  bool KeepsAscii() const;
+
   // A fresh stream in `direction`. Throws std::bad_alloc when iconv has no
   // memory for it.
   CodePageStream Stream(CodePageDirection direction) const;

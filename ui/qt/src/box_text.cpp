@@ -1,0 +1,143 @@
+#include "box_text.h"
+
+#include <QTextDocument>
+#include <cstdio>
+
+namespace glyphmill::qt {
+namespace {
+
+constexpr char16_t kLineSeparator = 0x2028;       // a lone LF
+constexpr char16_t kParagraphSeparator = 0x2029;  // CR LF: how the document ends a line
+constexpr char16_t kCarriageReturnSymbol = 0x240D;  // a lone CR
+constexpr char16_t kBeginningOfFrame = 0xFDD0;  // the document turns both frame marks into line ends
+constexpr char16_t kEndOfFrame = 0xFDD1;
+
+bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::string PlaceText(TextPosition at) {
+  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+std::string BoxName(Box box) { return box == Box::kUpper ? "Upper box" : "Lower box"; }
+
+std::string CodeCharacter(char16_t unit) {
+  char text[40];
+  std::snprintf(text, sizeof text, "character U+%04X", static_cast<unsigned>(unit));
+  return text;
+}
+
+}  // namespace
+
+TextPosition PositionIn(std::string_view utf8, std::size_t offset) {
+  TextPosition at{1, 1};
+  for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) {
+      if (c == '\r') ++i;
+      ++at.line;
+      at.column = 1;
+    } else if (!IsUtf8Continuation(c)) {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
+std::string BoxTextToUtf8(const QString& raw) {
+  QString text;
+  text.reserve(raw.size() + raw.count(QChar(kParagraphSeparator)));
+  for (const QChar c : raw) {
+    switch (c.unicode()) {
+      case kParagraphSeparator: text += QStringLiteral("\r\n"); break;
+      case kLineSeparator: text += QLatin1Char('\n'); break;
+      case kCarriageReturnSymbol: text += QLatin1Char('\r'); break;
+      default: text += c;
+    }
+  }
+  return text.toStdString();
+}
+
+bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failure) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  QString result;
+  result.reserve(text.size());
+  std::size_t offset = 0;  // of text[i] in utf8
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    switch (c) {
+      case u'\r':
+        if (i + 1 < text.size() && text[i + 1] == u'\n') {
+          result += QChar(kParagraphSeparator);
+          ++i;
+          ++offset;
+        } else {
+          result += QChar(kCarriageReturnSymbol);
+        }
+        break;
+      case u'\n': result += QChar(kLineSeparator); break;
+      case kLineSeparator:
+      case kParagraphSeparator:
+      case kCarriageReturnSymbol:
+      case kBeginningOfFrame:
+      case kEndOfFrame:
+        failure = {offset, CodeCharacter(c) + " cannot be shown in a box as itself"};
+        return false;
+      default: result += QChar(c);
+    }
+    // UTF-8 length of this UTF-16 unit: a surrogate pair is 4 bytes, 2 per unit.
+    offset += c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isSurrogate(c) ? 2 : 3;
+  }
+  shown = std::move(result);
+  return true;
+}
+
+QtBoxes::QtBoxes(QPlainTextEdit& upper, QPlainTextEdit& lower, CodePage page)
+    : upper_(upper), lower_(lower), page_(std::move(page)) {}
+
+bool QtBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
+  // toRawText keeps no-break spaces, which toPlainText turns into blanks.
+  const QString raw = Edit(box).document()->toRawText();
+  if (!QStringView(raw).isValidUtf16()) {
+    qsizetype i = 0;
+    for (; i < raw.size(); ++i) {
+      if (raw[i].isHighSurrogate() && i + 1 < raw.size() && raw[i + 1].isLowSurrogate()) {
+        ++i;
+      } else if (raw[i].isSurrogate()) {
+        break;
+      }
+    }
+    const std::string before = BoxTextToUtf8(raw.left(i));
+    error = BoxName(box) + ", " + PlaceText(PositionIn(before, before.size())) +
+            ": a broken character (half of a UTF-16 surrogate pair) cannot be converted";
+    return false;
+  }
+  const std::string utf8 = BoxTextToUtf8(raw);
+  CodePageFailure failure;
+  if (!page_.FromText(utf8, bytes, failure)) {
+    error = BoxName(box) + ", " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+    return false;
+  }
+  return true;
+}
+
+bool QtBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
+  std::string utf8;
+  CodePageFailure failure;
+  if (!page_.ToText(bytes, utf8, failure)) {
+    // Writing the upper box follows a decode, which makes one byte of each code.
+    error = box == Box::kUpper ? "Code " + std::to_string(failure.offset + 1) + " of the lower box: "
+                               : BoxName(box) + ", byte " + std::to_string(failure.offset + 1) + ": ";
+    error += failure.message;
+    return false;
+  }
+  QString shown;
+  if (!Utf8ToBoxText(utf8, shown, failure)) {
+    error = "The text for the " + std::string(box == Box::kUpper ? "upper" : "lower") + " box, " +
+            PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+    return false;
+  }
+  Edit(box).setPlainText(shown);
+  return true;
+}
+
+}  // namespace glyphmill::qt

@@ -1,0 +1,56 @@
+#pragma once
+// The dialog's two boxes as the command logic sees them: the bytes of one
+// code page. A box holds Unicode, so reading goes box text -> UTF-8 -> code
+// page, and writing the other way.
+//
+// Line breaks: the box stores each line break as a paragraph end, which reads
+// as CR LF, the line break of the Windows dialog. A lone LF is shown as a
+// line separator (U+2028, what Shift+Enter types) and a lone CR as the symbol
+// U+240D, so both come back as the same byte. Text whose characters the box
+// would store as something else (U+2028, U+2029, U+240D and the frame marks
+// U+FDD0, U+FDD1 themselves) is refused rather than altered.
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "glyphmill/box_commands.h"
+#include "glyphmill/code_page.h"
+
+namespace glyphmill::qt {
+
+struct TextPosition {
+  int line;    // from 1
+  int column;  // from 1, in characters
+};
+
+// Where `offset` (a byte offset in `utf8`) stands, counting CR LF and LF as
+// line breaks: "ab\r\ncd", 5 -> line 2, column 2.
+TextPosition PositionIn(std::string_view utf8, std::size_t offset);
+
+// The bytes a box's raw text stands for, still in UTF-8.
+std::string BoxTextToUtf8(const QString& raw);
+
+// The box text that shows `utf8`; false with `failure` (offset in `utf8`)
+// when a character cannot be shown as itself.
+bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failure);
+
+class QtBoxes final : public BoxAccess {
+ public:
+  QtBoxes(QPlainTextEdit& upper, QPlainTextEdit& lower, CodePage page);
+
+  bool ReadBox(Box box, std::string& bytes, std::string& error) override;
+  bool WriteBox(Box box, std::string_view bytes, std::string& error) override;
+
+  const CodePage& code_page() const { return page_; }
+
+ private:
+  QPlainTextEdit& Edit(Box box) const { return box == Box::kUpper ? upper_ : lower_; }
+
+  QPlainTextEdit& upper_;
+  QPlainTextEdit& lower_;
+  CodePage page_;
+};
+
+}  // namespace glyphmill::qt

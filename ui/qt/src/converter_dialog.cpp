@@ -1,0 +1,149 @@
+#include "converter_dialog.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+
+#include "dialog_layout_qt.h"
+#include "dialog_units.h"
+#include "glyphmill/dialog_layout.h"
+#include "glyphmill/fpu_mode.h"
+
+namespace glyphmill::qt {
+namespace {
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The information text keeps CR LF for Windows; a Qt label breaks at LF.
+QString InformationText() { return FromView(kInformationText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+QPlainTextEdit* MakeBox(QWidget* parent) {
+  auto* box = new QPlainTextEdit(parent);
+  // Reached with the mouse only: Tab cycles over the buttons, as in the
+  // Windows dialog, and moves on from a box instead of typing a tab.
+  box->setFocusPolicy(Qt::ClickFocus);
+  box->setTabChangesFocus(true);
+  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  return box;
+}
+
+QPushButton* MakeButton(std::string_view text, QWidget* parent) {
+  auto* button = new QPushButton(FromView(text), parent);
+  // Enter on the focused button presses it, as in a Windows dialog; there is
+  // no default button, so Enter elsewhere presses none.
+  button->setAutoDefault(true);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+QString ControlName(int id) {
+  switch (id) {
+    case IDC_UPPER_BOX: return QStringLiteral("IDC_UPPER_BOX");
+    case IDC_LOWER_BOX: return QStringLiteral("IDC_LOWER_BOX");
+    case IDC_ENCODE_BUTTON: return QStringLiteral("IDC_ENCODE_BUTTON");
+    case IDC_DECODE_BUTTON: return QStringLiteral("IDC_DECODE_BUTTON");
+    case IDC_INFO_BUTTON: return QStringLiteral("IDC_INFO_BUTTON");
+    case IDC_EXIT_BUTTON: return QStringLiteral("IDCANCEL");
+    default: return QString::number(id);
+  }
+}
+
+ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(FromView(kDialogTitle));
+  QFont font(QString::fromLatin1(kLinuxDialogFontFace));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(kDialogFontPoints);
+  setFont(font);
+
+  AddControls();
+  boxes_ = std::make_unique<QtBoxes>(*upper_, *lower_, std::move(page));
+  code_page_label_->setText(QString::fromStdString(boxes_->code_page().name()));
+
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+  CenterOnScreen();
+  upper_->setFocus();
+}
+
+void ConverterDialog::AddControls() {
+  const DialogBaseUnits base = BaseUnitsOf(font());
+  setFixedSize(MapDialogSize(base, kDialogWidth, kDialogHeight));
+  for (const ControlSpec& spec : kControls) {
+    QWidget* control = nullptr;
+    if (spec.kind == ControlKind::kEditBox) {
+      QPlainTextEdit* box = MakeBox(this);
+      (spec.id == IDC_UPPER_BOX ? upper_ : lower_) = box;
+      control = box;
+    } else {
+      QPushButton* button = MakeButton(spec.text, this);
+      switch (spec.id) {
+        case IDC_ENCODE_BUTTON:
+          connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunEncodeCommand); });
+          break;
+        case IDC_DECODE_BUTTON:
+          connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunDecodeCommand); });
+          break;
+        case IDC_INFO_BUTTON: connect(button, &QPushButton::clicked, this, [this] { ShowInformation(); }); break;
+        case IDC_EXIT_BUTTON: connect(button, &QPushButton::clicked, this, &QWidget::close); break;
+        default: break;
+      }
+      control = button;
+    }
+    control->setObjectName(ControlName(spec.id));
+    control->setGeometry(MapDialogRect(base, spec.x, spec.y, spec.width, spec.height));
+  }
+  // The one addition to the Windows dialog, in the free space between the
+  // decode and the information buttons.
+  code_page_label_ = new QLabel(this);
+  code_page_label_->setObjectName(QStringLiteral("codePageLabel"));
+  code_page_label_->setAlignment(Qt::AlignCenter);
+  code_page_label_->setToolTip(tr("Code page of the text in both boxes"));
+  code_page_label_->setGeometry(MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y, kCodePageLabel.width,
+                                              kCodePageLabel.height));
+}
+
+void ConverterDialog::RunCommand(CommandResult (*command)(BoxAccess&)) {
+  const CommandResult result = command(*boxes_);
+  switch (result.status) {
+    case CommandStatus::kDone: return;
+    case CommandStatus::kOutOfMemory:
+      ShowWarning(tr("There is not enough memory for this conversion.\n\nBoth boxes keep their texts."));
+      return;
+    case CommandStatus::kUnconvertible:
+      ShowWarning(QString::fromStdString(result.error) + tr(".\n\nBoth boxes keep their texts."));
+      return;
+  }
+}
+
+void ConverterDialog::ShowInformation() {
+  QMessageBox box(QMessageBox::Information, FromView(kInformationTitle), InformationText(), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  SetConversionFpuMode();  // whatever the modal loop ran must not change later conversions
+}
+
+void ConverterDialog::ShowWarning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, FromView(kDialogTitle), text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  SetConversionFpuMode();
+}
+
+void ConverterDialog::CenterOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+}  // namespace glyphmill::qt
