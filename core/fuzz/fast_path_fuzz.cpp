@@ -1,0 +1,34 @@
+// The decoder's shortcut for fields of one to three digits against the
+// general field reader: a decoder fed one byte at a time never takes the
+// shortcut (it needs the digits and the delimiter in one piece), so its
+// result must equal the whole-buffer one, bit for bit. The input is turned
+// into a list of short fields so that the shortcut is taken often.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "glyphmill/decode_codes.h"
+#include "glyphmill/fpu_mode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  glyphmill::SetConversionFpuMode();
+  // Bytes with the top bit set become a delimiter, others stand for
+  // themselves: most fields come out short.
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] & 0x80) {
+      text += ", ";
+    } else {
+      text += static_cast<char>(data[i]);
+    }
+  }
+  const std::string whole = glyphmill::DecodeCodes(text);
+  std::string bytewise;
+  glyphmill::CodeDecoder decoder;
+  for (const char c : text) decoder.Feed(std::string_view(&c, 1), bytewise);
+  decoder.Finish(bytewise);
+  FUZZ_CHECK(whole == bytewise);
+  return 0;
+}
