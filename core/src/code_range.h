@@ -24,7 +24,7 @@ inline unsigned char CodeOfValue(Real value) noexcept {
 }
 
 // The code of a field of one to three plain digits, without the reader.
-inline unsigned char CodeOfSmallInteger(unsigned value) noexcept {
+constexpr unsigned char CodeOfSmallInteger(unsigned value) noexcept {
   if (value < kLowestCode) return static_cast<unsigned char>(kLowestCode);
   if (value > kHighestCode) return static_cast<unsigned char>(kHighestCode);
   return static_cast<unsigned char>(value);

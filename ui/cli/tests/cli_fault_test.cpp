@@ -1,0 +1,313 @@
+// glyphmill-cli under faults, as a real child process: full devices, a reader
+// that goes away, read errors, files and folders that vanish or refuse
+// writes, signals in the middle of a run. Every fault must give a message and
+// a non-zero status, and must leave a previous output file as it was.
+// Last, the streaming reader against the whole-buffer functions at every
+// split point.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "glyphmill/decode_codes.h"
+#include "glyphmill/encode_text.h"
+
+extern char** environ;
+
+namespace glyphmill {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = GLYPHMILL_CLI_PATH;
+
+// A child glyphmill-cli with the given standard input and output; its
+// standard error goes to a file that Finish reads.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd, const fs::path& err_file) {
+    err_file_ = err_file;
+    const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    std::vector<std::string> all{kCli};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The child starts with default signal handling whatever the test's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    spawned_ = posix_spawn(&pid_, kCli.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err_fd);
+  }
+
+  bool Spawned() const { return spawned_; }
+  pid_t Pid() const { return pid_; }
+
+  struct Outcome {
+    int exit_status = -1;  // -1 unless it exited
+    int signal = 0;
+    std::string err;
+  };
+
+  Outcome Finish() {
+    Outcome outcome;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    std::ifstream in(err_file_);
+    outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+    return outcome;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool spawned_ = false;
+  fs::path err_file_;
+};
+
+class CliFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    dir_ = fs::temp_directory_path() / ("glyphmill-cli-fault-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Files for the child live in work/; its standard error goes beside it.
+  fs::path Work(const std::string& name) const { return dir_ / "work" / name; }
+
+  static void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "work")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs the child to the end with /dev/null or `stdin_path` as input.
+  Child::Outcome Run(const std::vector<std::string>& args, int stdout_fd,
+                     const std::string& stdin_path = "/dev/null") const {
+    const int in = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    Child child(args, in, stdout_fd, dir_ / "stderr");
+    close(in);
+    EXPECT_TRUE(child.Spawned());
+    return child.Finish();
+  }
+
+  // Waits (bounded, for a loaded machine) until the child has created its
+  // temporary file in work/; returns its name.
+  std::string AwaitTemporaryFile() const {
+    for (int i = 0; i < 2000; ++i) {
+      for (const std::string& name : WorkFiles()) {
+        if (name.find(".glyphmill-") != std::string::npos) return name;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliFaultTest, FullStandardOutputFails) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  WriteFile(Work("in"), "abc");
+  for (const char* direction : {"encode", "decode"}) {
+    SCOPED_TRACE(direction);
+    const Child::Outcome r = Run({direction, Work("in")}, full);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("standard output: No space left on device"), std::string::npos) << r.err;
+  }
+  // Help text too must not claim success when it could not be written.
+  EXPECT_EQ(Run({"--help"}, full).exit_status, 1);
+  close(full);
+}
+
+TEST_F(CliFaultTest, ReaderThatExitsEarlyGivesAFailure) {
+  // Far more output than a pipe holds, so the child is still writing when
+  // the reader goes.
+  WriteFile(Work("in"), std::string(4 << 20, 'x'));
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr");
+  close(null_in);
+  close(pipe_fds[1]);
+  ASSERT_TRUE(child.Spawned());
+  char first[16];
+  ASSERT_GT(read(pipe_fds[0], first, sizeof first), 0);
+  EXPECT_EQ(std::string(first, 5), "CHR$(");
+  close(pipe_fds[0]);
+  const Child::Outcome r = child.Finish();
+  EXPECT_EQ(r.signal, 0) << "died of SIGPIPE without a message";
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find("standard output: Broken pipe"), std::string::npos) << r.err;
+}
+
+// Each row fails while writing to -o out; the previous out must stay.
+struct OutputFault {
+  const char* name;
+  std::vector<std::string> inputs;  // "@" stands for the work folder
+  std::string output;               // "@" likewise
+  std::string err_part;
+};
+
+TEST_F(CliFaultTest, FailuresLeaveThePreviousOutputFile) {
+  WriteFile(Work("in"), "CHR$(72, 105)");
+  const OutputFault faults[] = {
+      {"read error after open", {"/proc/self/mem"}, "@/out", "/proc/self/mem: Input/output error"},
+      {"input is a folder", {"@"}, "@/out", "Is a directory"},
+      {"input missing after a good one", {"@/in", "@/gone"}, "@/out", "gone: No such file or directory"},
+      {"output folder missing", {"@/in"}, "@/missing/out", "missing/out: No such file or directory"},
+      // sysfs refuses new files even to root, unlike a folder without write
+      // permission.
+      {"read-only folder, also as root", {"@/in"}, "/sys/glyphmill-out", "/sys/glyphmill-out: Permission denied"},
+      {"output is a folder", {"@/in"}, "@", "Is a directory"},
+  };
+  const auto place = [&](std::string s) {
+    if (const std::size_t at = s.find('@'); at != std::string::npos) s.replace(at, 1, (dir_ / "work").string());
+    return s;
+  };
+  for (const OutputFault& f : faults) {
+    SCOPED_TRACE(f.name);
+    WriteFile(Work("out"), "precious");
+    std::vector<std::string> args{"decode", "-o", place(f.output)};
+    for (const std::string& input : f.inputs) args.push_back(place(input));
+    const Child::Outcome r = Run(args, STDOUT_FILENO);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find(f.err_part), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    EXPECT_EQ(ReadFile(Work("out")), "precious");
+    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
+TEST_F(CliFaultTest, TemporaryFileRemovedDuringTheRunFails) {
+  WriteFile(Work("out"), "precious");
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  Child child({"encode", "-o", Work("out")}, pipe_fds[0], STDOUT_FILENO, dir_ / "stderr");
+  close(pipe_fds[0]);
+  ASSERT_TRUE(child.Spawned());
+  ASSERT_EQ(write(pipe_fds[1], "abc", 3), 3);
+  const std::string temporary = AwaitTemporaryFile();
+  ASSERT_FALSE(temporary.empty());
+  fs::remove(Work(temporary));  // a cleaner sweeps the folder
+  close(pipe_fds[1]);
+  const Child::Outcome r = child.Finish();
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find(Work("out").string() + ": No such file or directory"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(Work("out")), "precious");
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
+}
+
+TEST_F(CliFaultTest, SignalDuringOutputLeavesThePreviousFileAndNoTemporary) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    WriteFile(Work("out"), "precious");
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    Child child({"decode", "-o", Work("out")}, pipe_fds[0], STDOUT_FILENO, dir_ / "stderr");
+    close(pipe_fds[0]);
+    ASSERT_TRUE(child.Spawned());
+    // Some input already converted and written, the rest still to come.
+    const std::string part = "CHR$(" + std::string(300000, '7') + ", 98, ";
+    ASSERT_EQ(write(pipe_fds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    ASSERT_FALSE(AwaitTemporaryFile().empty());
+    kill(child.Pid(), sig);
+    const Child::Outcome r = child.Finish();
+    close(pipe_fds[1]);
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(ReadFile(Work("out")), "precious");
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
+  }
+}
+
+// The CLI reads its files one after another as one byte string, each in its
+// own reads, so two files cut a text at an exact place. Every cut of these
+// texts must give the whole-buffer result, in both directions.
+TEST_F(CliFaultTest, EverySplitPointGivesTheWholeResult) {
+  const std::string texts[] = {
+      "CHR$(97, 98, 99)",
+      "CHR$(1e+2, 6.5E1, -7.5e1, 1E4932, &h41, &H41, &HFFFF&&, 255.5)",
+      "CHR$(9C7)CHR$(97), CHR$(98), ,  97 ,\r\n99)",
+      "1, 22, 333, 4444, 0.5, , 08, 1E-4933, 12345678901234567890123",
+      "CH, R$ (, )(, ,  , ,,, 1e, 1e+, &, &b, &&5",
+  };
+  const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int runs = 0;
+  for (const std::string& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      SCOPED_TRACE(text.substr(0, cut) + " | " + text.substr(cut));
+      WriteFile(Work("a"), text.substr(0, cut));
+      WriteFile(Work("b"), text.substr(cut));
+      for (const char* direction : {"decode", "encode"}) {
+        const bool decode = direction[0] == 'd';
+        ASSERT_EQ(Run({direction, "-o", Work("out"), Work("a"), Work("b")}, null_out).exit_status, 0);
+        ASSERT_EQ(ReadFile(Work("out")), decode ? DecodeCodes(text) : EncodeText(text)) << direction;
+        ++runs;
+      }
+    }
+  }
+  close(null_out);
+  RecordProperty("process_runs", runs);
+}
+
+// Inputs larger than one read, so that the CLI's own reads cut fields,
+// delimiters and exponents wherever they happen to fall.
+TEST_F(CliFaultTest, InputsOfManyReadsGiveTheWholeResult) {
+  std::string text;
+  const char* const fields[] = {"97", " 1e+2", "CHR$(6C5)", "&h41", "12345678901234567890", "", "-0.5"};
+  for (std::size_t i = 0; text.size() < 3'000'000; ++i) {
+    text += fields[i % 7];
+    text += (i % 11 == 0) ? "," : ", ";
+  }
+  WriteFile(Work("in"), text);
+  const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(Run({"decode", "-o", Work("out"), Work("in")}, null_out).exit_status, 0);
+  EXPECT_TRUE(ReadFile(Work("out")) == DecodeCodes(text));
+  ASSERT_EQ(Run({"encode", "-o", Work("out"), "-"}, null_out, Work("in")).exit_status, 0);
+  EXPECT_TRUE(ReadFile(Work("out")) == EncodeText(text));
+  close(null_out);
+}
+
+}  // namespace
+}  // namespace glyphmill
