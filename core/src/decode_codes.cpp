@@ -1,11 +1,17 @@
 #include "glyphmill/decode_codes.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
+#include "block_masks.h"
 #include "code_range.h"
 
 namespace glyphmill {
 namespace {
+
+using detail::kBlockSize;
 
 // The six characters of "CHR$()", dropped wherever they stand.
 constexpr std::array<bool, 256> kRemoved = [] {
@@ -16,39 +22,142 @@ constexpr std::array<bool, 256> kRemoved = [] {
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
+constexpr std::uint32_t ByteSwap(std::uint32_t x) {
+  return (x >> 24) | ((x >> 8) & 0xFF00U) | ((x << 8) & 0xFF0000U) | (x << 24);
+}
+
+// The code of every field of one to three plain digits, by its value, so
+// that limiting to the code range costs one load and no branch.
+const std::array<unsigned char, 1000> kShortFieldCodes = [] {
+  std::array<unsigned char, 1000> table{};
+  for (unsigned value = 0; value < table.size(); ++value) table[value] = CodeOfSmallInteger(value);
+  return table;
+}();
+
+// The code of the `digits` (1 to 3) digits that end at `field_end`; the three
+// bytes before it and the byte at it must be readable. Branch-free, since the
+// digit count of random text is unpredictable: the bytes before the field are
+// masked to zero digits, and the three digits combine in one 32-bit word.
+unsigned char ShortFieldCodeEndingAt(const unsigned char* field_end, std::size_t digits) {
+  std::uint32_t word;  // hundreds, tens, ones, the comma: in memory order
+  std::memcpy(&word, field_end - 3, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = ByteSwap(word);
+  const std::uint32_t in_field = (0xFFFFFFU << (8 * (3 - digits))) & 0xFFFFFFU;
+  const std::uint32_t values = (word ^ 0x30303030U) & in_field;
+  // Byte 0 becomes hundreds * 10 + tens (at most 99, so nothing carries).
+  const std::uint32_t pairs = values * 10 + (values >> 8);
+  return kShortFieldCodes[(pairs & 0xFF) * 10 + ((values >> 16) & 0xFF)];
+}
+
 // A field of one to three digits followed directly by the delimiter ", ", the
 // common case, read without the general reader. Returns the bytes consumed
 // (digits and delimiter) or 0 when the field has another shape.
-std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, unsigned& value) {
+std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, unsigned char& code) {
   std::size_t digits = 0;
-  value = 0;
+  unsigned value = 0;
   while (digits < 3 && p + digits < end && IsDigit(p[digits])) {
     value = value * 10 + (p[digits] - '0');
     ++digits;
   }
   if (digits == 0 || end - (p + digits) < 2 || p[digits] != ',' || p[digits + 1] != ' ') return 0;
+  code = kShortFieldCodes[value];
   return digits + 2;
 }
 
+// Reads, from a field start with kBlockSize bytes at `p` and three readable
+// bytes before it, the run of short fields (one to three digits and ", ")
+// that lies wholly inside the block, writing one code per field at `out`.
+// Returns the bytes consumed, 0 when the block does not start with a short
+// field.
+std::size_t ReadShortFieldBlock(const unsigned char* p, char*& out) {
+  const detail::BlockMasks masks = detail::ClassifyBlock(p);
+  const std::uint64_t digits = masks.digits;
+  const std::uint64_t commas = masks.commas;
+  const std::uint64_t blanks = masks.blanks;
+  const std::uint64_t field_starts = 1 | (blanks << 1);
+  // Every byte from the first of these on belongs to a field that the block
+  // path does not read: a byte of another kind, a comma without its blank, a
+  // blank without its comma, a field that does not start with a digit, the
+  // fourth digit in a row. Before it, the block is short fields and nothing
+  // else (a comma before it has its blank before it too, since a comma in the
+  // last byte counts as one without its blank).
+  const std::uint64_t odd = ~(digits | commas | blanks) | (commas & ~(blanks >> 1)) |
+                            (blanks & ~(commas << 1)) | (field_starts & ~digits) |
+                            (digits & (digits << 1) & (digits << 2) & (digits << 3));
+  const std::uint64_t before_odd = odd == 0 ? ~std::uint64_t{0} : (odd & (0 - odd)) - 1;
+  std::uint64_t delimiters = commas & before_odd;
+  std::size_t start = 0;
+  char* w = out;
+  while (delimiters != 0) {
+    const auto comma = static_cast<std::size_t>(std::countr_zero(delimiters));
+    delimiters &= delimiters - 1;
+    *w++ = static_cast<char>(ShortFieldCodeEndingAt(p + comma, comma - start));
+    start = comma + 2;
+  }
+  out = w;
+  return start;
+}
+
+// Collects decoded bytes in a small buffer and appends them to the result in
+// batches, so that each byte costs one store instead of a push_back.
+class StagedOutput {
+ public:
+  explicit StagedOutput(std::string& out) : out_(out) {}
+  ~StagedOutput() { Flush(); }
+  StagedOutput(const StagedOutput&) = delete;
+  StagedOutput& operator=(const StagedOutput&) = delete;
+
+  // A write position with room for at least kBlockSize bytes.
+  char*& Room() {
+    if (buffer_.data() + buffer_.size() - next_ < static_cast<std::ptrdiff_t>(kBlockSize)) Flush();
+    return next_;
+  }
+  void Flush() {
+    out_.append(buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data()));
+    next_ = buffer_.data();
+  }
+
+ private:
+  std::string& out_;
+  std::array<char, 4096> buffer_;
+  char* next_ = buffer_.data();
+};
+
 }  // namespace
 
-void CodeDecoder::EmitField(std::string& out) {
-  out.push_back(static_cast<char>(CodeOfValue(field_.Value())));
+unsigned char CodeDecoder::TakeField() {
+  const unsigned char code = CodeOfValue(field_.Value());
   field_.Reset();
+  return code;
 }
 
 void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
+  StagedOutput staged(out);
   while (p < end) {
     if (!comma_pending_ && field_.AtStart()) {
-      unsigned value = 0;
-      if (const std::size_t used = ReadShortField(p, end, value); used != 0) {
-        out.push_back(static_cast<char>(CodeOfSmallInteger(value)));
+      unsigned char code = 0;
+      if (const std::size_t used = ReadShortField(p, end, code); used != 0) {
+        *staged.Room()++ = static_cast<char>(code);
         any_cleaned_ = true;
         p += used;
+        // Short fields come in runs: take the rest of the run a block at a
+        // time (the field just read puts three bytes before each block).
+        while (end - p >= static_cast<std::ptrdiff_t>(kBlockSize)) {
+          const std::size_t block_used = ReadShortFieldBlock(p, staged.Room());
+          if (block_used == 0) break;
+          p += block_used;
+        }
         continue;
       }
+    }
+    if (!comma_pending_ && field_.Done()) {
+      // Only a delimiter can matter before the next comma: everything else
+      // is either removed or ignored by the finished reader.
+      const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
+      if (comma == nullptr) break;
+      p = static_cast<const unsigned char*>(comma);
     }
     const unsigned char byte = *p++;
     if (kRemoved[byte]) continue;
@@ -56,7 +165,7 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
     if (comma_pending_) {
       comma_pending_ = false;
       if (byte == ' ') {
-        EmitField(out);
+        *staged.Room()++ = static_cast<char>(TakeField());
         continue;
       }
       field_.Feed(',');
@@ -71,7 +180,7 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
 
 void CodeDecoder::Finish(std::string& out) {
   if (comma_pending_) field_.Feed(',');
-  if (any_cleaned_) EmitField(out);
+  if (any_cleaned_) out.push_back(static_cast<char>(TakeField()));
   *this = CodeDecoder{};
 }
 

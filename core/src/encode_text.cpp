@@ -34,7 +34,9 @@ constexpr std::array<std::uint64_t, 256> kSeparatedCodes = [] {
   return table;
 }();
 
-constexpr std::size_t LengthOf(std::uint64_t entry) { return (entry >> kLengthShift) & 0xFF; }
+constexpr std::size_t LengthOf(std::uint64_t entry) {
+  return static_cast<std::size_t>((entry >> kLengthShift) & 0xFF);
+}
 
 // Input taken per step, so that the output of a step (at most five times as
 // much) stays in the L2 cache between being sized and being written.

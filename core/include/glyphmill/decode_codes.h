@@ -36,7 +36,8 @@ class CodeDecoder {
   void Finish(std::string& out);
 
  private:
-  void EmitField(std::string& out);
+  // The code of the field read so far; starts the next field.
+  unsigned char TakeField();
 
   FieldReader field_;
   bool comma_pending_ = false;  // last cleaned byte was a comma
