@@ -75,6 +75,43 @@ Wide ShiftRightSticky(Wide v, std::uint32_t shift) {
   return {v.hi >> shift, (v.lo >> shift) | (v.hi << (64 - shift)) | (sticky ? 1U : 0U)};
 }
 
+// 2^127 * a / b for significands a and b in [2^63, 2^64), truncated to 128
+// bits with any remainder folded into bit 0. The quotient a / b lies in
+// (1/2, 2), so bit 127 of the result weighs 2^0.
+Wide DivideSignificands(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 Uint128;
+  // Two steps of 128-by-64 division, each giving 64 quotient bits. When
+  // a >= b the first step starts one bit lower, so that its quotient fits.
+  const bool at_least_one = a >= b;
+  const Uint128 numerator = static_cast<Uint128>(a) << (at_least_one ? 63 : 64);
+  const auto hi = static_cast<std::uint64_t>(numerator / b);
+  const auto remainder = static_cast<std::uint64_t>(numerator % b);
+  const Uint128 next = static_cast<Uint128>(remainder) << 64;
+  auto lo = static_cast<std::uint64_t>(next / b);
+  if (next % b != 0) lo |= 1;
+  if (at_least_one) return {hi, lo};
+  // 2^128 * a / b: halve it, keeping the bit shifted out as sticky; 63 guard
+  // bits remain, far more than rounding needs.
+  return {hi >> 1, (hi << 63) | (lo >> 1) | (lo & 1)};
+#else
+  // Long division, one quotient bit at a time.
+  std::uint64_t remainder = a;
+  bool remainder_carry = false;  // bit 64 of the remainder
+  Wide quotient{0, 0};
+  for (int i = 0; i < 128; ++i) {
+    const bool bit = remainder_carry || remainder >= b;
+    if (bit) remainder -= b;
+    quotient.hi = (quotient.hi << 1) | (quotient.lo >> 63);
+    quotient.lo = (quotient.lo << 1) | (bit ? 1U : 0U);
+    remainder_carry = (remainder & kIntegerBit) != 0;
+    remainder <<= 1;
+  }
+  if (remainder != 0 || remainder_carry) quotient.lo |= 1;
+  return quotient;
+#endif
+}
+
 }  // namespace
 
 SoftExtended operator+(SoftExtended a, SoftExtended b) noexcept {
@@ -142,21 +179,7 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) noexcept {
   if (a.IsZero()) return Zero(negative);
   const Unpacked ua = UnpackNormalised(a);
   const Unpacked ub = UnpackNormalised(b);
-  // Long division of the significands, one quotient bit at a time: 128 bits
-  // of quotient, the remainder folded into the last as a sticky bit. The
-  // quotient lies in (1/2, 2), so its first bit weighs 2^0.
-  std::uint64_t remainder = ua.significand;
-  bool remainder_carry = false;  // bit 64 of the remainder
-  Wide quotient{0, 0};
-  for (int i = 0; i < 128; ++i) {
-    const bool bit = remainder_carry || remainder >= ub.significand;
-    if (bit) remainder -= ub.significand;
-    quotient.hi = (quotient.hi << 1) | (quotient.lo >> 63);
-    quotient.lo = (quotient.lo << 1) | (bit ? 1U : 0U);
-    remainder_carry = (remainder & kIntegerBit) != 0;
-    remainder <<= 1;
-  }
-  if (remainder != 0 || remainder_carry) quotient.lo |= 1;
+  const Wide quotient = DivideSignificands(ua.significand, ub.significand);
   return RoundToExtended(negative, ua.exponent - ub.exponent, quotient.hi, quotient.lo);
 }
 
