@@ -34,7 +34,7 @@ const std::array<unsigned char, 1000> kShortFieldCodes = [] {
   return table;
 }();
 
-// The code of the `digits` (1 to 3) digits that end at `field_end`; the three
+// The code of the `digits` (0 to 3) digits that end at `field_end`; the three
 // bytes before it and the byte at it must be readable. Branch-free, since the
 // digit count of random text is unpredictable: the bytes before the field are
 // masked to zero digits, and the three digits combine in one 32-bit word.
@@ -65,7 +65,7 @@ std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, uns
 }
 
 // Reads, from a field start with kBlockSize bytes at `p` and three readable
-// bytes before it, the run of short fields (one to three digits and ", ")
+// bytes before it, the run of fields of up to three digits, each followed by ", ",
 // that lies wholly inside the block, writing one code per field at `out`.
 // Returns the bytes consumed, 0 when the block does not start with a short
 // field.
@@ -74,15 +74,15 @@ std::size_t ReadShortFieldBlock(const unsigned char* p, char*& out) {
   const std::uint64_t digits = masks.digits;
   const std::uint64_t commas = masks.commas;
   const std::uint64_t blanks = masks.blanks;
-  const std::uint64_t field_starts = 1 | (blanks << 1);
   // Every byte from the first of these on belongs to a field that the block
   // path does not read: a byte of another kind, a comma without its blank, a
-  // blank without its comma, a field that does not start with a digit, the
-  // fourth digit in a row. Before it, the block is short fields and nothing
-  // else (a comma before it has its blank before it too, since a comma in the
-  // last byte counts as one without its blank).
+  // blank without its comma, the fourth digit in a row. Before it, the block
+  // is fields of up to three digits, each followed by ", ", and nothing else
+  // (a comma before it has its blank before it too, since a comma in the
+  // last byte counts as one without its blank). An empty field among them
+  // reads as no digits, value 0, as the general reader has it.
   const std::uint64_t odd = ~(digits | commas | blanks) | (commas & ~(blanks >> 1)) |
-                            (blanks & ~(commas << 1)) | (field_starts & ~digits) |
+                            (blanks & ~(commas << 1)) |
                             (digits & (digits << 1) & (digits << 2) & (digits << 3));
   const std::uint64_t before_odd = odd == 0 ? ~std::uint64_t{0} : (odd & (0 - odd)) - 1;
   std::uint64_t delimiters = commas & before_odd;
