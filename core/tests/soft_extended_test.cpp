@@ -12,9 +12,8 @@
 
 #include "power_of_ten.h"
 
-#if !defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
-#error "these tests compare against x87 long double"
-#endif
+// Everything below compares against x87 long double.
+#if defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
 
 #ifndef GLYPHMILL_DIFFERENTIAL_OPERATIONS
 #define GLYPHMILL_DIFFERENTIAL_OPERATIONS 250000
@@ -285,3 +284,9 @@ TEST(SoftExtendedTest, DecimalScalingAgreesWithX87ForEveryExponent) {
 
 }  // namespace
 }  // namespace glyphmill
+
+#else
+
+TEST(SoftExtendedTest, NeedsX87ToCompareAgainst) { GTEST_SKIP() << "long double is not x87 here"; }
+
+#endif
