@@ -13,7 +13,7 @@
 namespace glyphmill::cli {
 namespace {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kChunkSize = 32 * 1024;
 
 // One converter interface over the two streaming directions.
 class Converter {
