@@ -16,13 +16,13 @@ using detail::kBlockSize;
 // The six characters of "CHR$()", dropped wherever they stand.
 constexpr std::array<bool, 256> kRemoved = [] {
   std::array<bool, 256> table{};
-  for (const unsigned char c : {'C', 'H', 'R', '$', '(', ')'}) table[c] = true;
+  for (const char c : std::string_view("CHR$()")) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-constexpr std::uint32_t ByteSwap(std::uint32_t x) {
+[[maybe_unused]] constexpr std::uint32_t ByteSwap(std::uint32_t x) {
   return (x >> 24) | ((x >> 8) & 0xFF00U) | ((x << 8) & 0xFF0000U) | (x << 24);
 }
 

@@ -20,7 +20,10 @@ struct Generated {
 // A random decimal field: 1..18 significant digits, optional leading zeros,
 // sign, point and exponent, with k = T - n kept within [-27, 27].
 Generated RandomField(std::mt19937_64& rng) {
-  auto pick = [&](int lo, int hi) { return static_cast<int>(lo + rng() % (hi - lo + 1)); };
+  auto pick = [&](int lo, int hi) {
+    return lo + static_cast<int>(rng() % static_cast<std::uint64_t>(hi - lo + 1));
+  };
+  auto count = [&](int lo, int hi) { return static_cast<std::size_t>(pick(lo, hi)); };
   const int n = pick(1, 18);
   std::string digits(1, static_cast<char>('1' + rng() % 9));
   for (int i = 1; i < n; ++i) digits += static_cast<char>('0' + rng() % 10);
@@ -33,15 +36,16 @@ Generated RandomField(std::mt19937_64& rng) {
   if (point_style == 0) {
     body = digits;
   } else if (point_style == 1) {
-    position = pick(1, n);
-    body = digits.substr(0, position) + "." + digits.substr(position);
+    const std::size_t before = count(1, n);
+    position = static_cast<int>(before);
+    body = digits.substr(0, before) + "." + digits.substr(before);
   } else {
-    const int zeros = pick(0, 5);
-    position = -zeros;
+    const std::size_t zeros = count(0, 5);
+    position = -static_cast<int>(zeros);
     body = "." + std::string(zeros, '0') + digits;
   }
   const int exponent = k + n - position;  // X
-  std::string field = std::string(pick(0, 3), '0') + body;
+  std::string field = std::string(count(0, 3), '0') + body;
   if (exponent != 0 || pick(0, 3) == 0) {
     const char letters[] = "EeDd";
     field += letters[rng() % 4];
