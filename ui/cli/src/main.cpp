@@ -1,5 +1,7 @@
 // glyphmill-cli: the conversion core as a command-line filter.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,8 +21,16 @@ void Complain(const std::string& message) {
   std::fprintf(stderr, "glyphmill-cli: %s\n", message.c_str());
 }
 
+// Flushes what was printed to standard output; a failure is reported.
+int FlushStandardOutput() {
+  if (std::fflush(stdout) == 0) return kSuccess;
+  Complain(std::string("standard output: ") + std::strerror(errno));
+  return kFailure;
+}
+
 int Run(int argc, char** argv) {
   using namespace glyphmill::cli;
+  InstallSignalHandling();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParseResult parsed = ParseArguments(args);
   if (!parsed.options) {
@@ -31,14 +41,13 @@ int Run(int argc, char** argv) {
   const Options& options = *parsed.options;
   if (options.action == Action::kHelp) {
     std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+    return FlushStandardOutput();
   }
   if (options.action == Action::kVersion) {
     std::printf("glyphmill-cli %s\n", GLYPHMILL_VERSION);
-    return std::fflush(stdout) == 0 ? kSuccess : kFailure;
+    return FlushStandardOutput();
   }
 
-  InstallSignalHandling();
   std::string error;
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) {

@@ -156,8 +156,13 @@ TEST_F(CliFaultTest, FullStandardOutputFails) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find("standard output: No space left on device"), std::string::npos) << r.err;
   }
-  // Help text too must not claim success when it could not be written.
-  EXPECT_EQ(Run({"--help"}, full).exit_status, 1);
+  // Help and version text too must not claim success when they could not be written.
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Child::Outcome r = Run({option}, full);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("standard output: No space left on device"), std::string::npos) << r.err;
+  }
   close(full);
 }
 
