@@ -15,27 +15,56 @@ namespace {
 
 constexpr std::size_t kChunkSize = 32 * 1024;
 
-// One converter interface over the two streaming directions.
+// One converter interface over the two streaming directions. The text side
+// (the encode input, the decode output) goes through `text`.
 class Converter {
  public:
-  explicit Converter(Direction direction) : direction_(direction) {}
-  void Feed(std::string_view chunk, std::string& out) {
+  Converter(Direction direction, TextSide& text) : direction_(direction), text_(text) {}
+  bool Feed(std::string_view chunk, std::string& out, std::string& error) {
+    if (text_.Converts()) return FeedThroughCodePage(chunk, out, error);
     if (direction_ == Direction::kEncode) {
       encoder_.Feed(chunk, out);
     } else {
       decoder_.Feed(chunk, out);
     }
+    return true;
   }
-  void Finish(std::string& out) {
+  bool Finish(std::string& out, std::string& error) {
+    if (text_.Converts()) return FinishThroughCodePage(out, error);
     if (direction_ == Direction::kEncode) {
       encoder_.Finish(out);
     } else {
       decoder_.Finish(out);
     }
+    return true;
   }
 
  private:
+  bool FeedThroughCodePage(std::string_view chunk, std::string& out, std::string& error) {
+    text_bytes_.clear();
+    if (direction_ == Direction::kEncode) {
+      if (!text_.Feed(chunk, text_bytes_, error)) return false;
+      encoder_.Feed(text_bytes_, out);
+      return true;
+    }
+    decoder_.Feed(chunk, text_bytes_);
+    return text_.Feed(text_bytes_, out, error);
+  }
+  bool FinishThroughCodePage(std::string& out, std::string& error) {
+    text_bytes_.clear();
+    if (direction_ == Direction::kEncode) {
+      if (!text_.Finish(text_bytes_, error)) return false;
+      encoder_.Feed(text_bytes_, out);
+      encoder_.Finish(out);
+      return true;
+    }
+    decoder_.Finish(text_bytes_);
+    return text_.Feed(text_bytes_, out, error) && text_.Finish(out, error);
+  }
+
   Direction direction_;
+  TextSide& text_;
+  std::string text_bytes_;  // the text side's bytes between code page and core
   TextEncoder encoder_;
   CodeDecoder decoder_;
 };
@@ -46,12 +75,12 @@ std::string Describe(const std::string& name, int error_number) {
 
 }  // namespace
 
-bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, Output& output,
-                   std::string& error) {
+bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
+                   Output& output, std::string& error) {
   const std::vector<std::string> standard_input{"-"};
   const std::vector<std::string>& names = inputs.empty() ? standard_input : inputs;
 
-  Converter converter(direction);
+  Converter converter(direction, text_side);
   const auto buffer = std::make_unique<char[]>(kChunkSize);
   std::string out;
   out.reserve(direction == Direction::kEncode ? 5 * kChunkSize + 8
@@ -65,6 +94,7 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
       error = Describe(label, errno);
       return false;
     }
+    text_side.StartInput(label);
     bool ok = true;
     for (;;) {
       const ssize_t got = read(fd, buffer.get(), kChunkSize);
@@ -76,8 +106,8 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
       }
       if (got == 0) break;
       out.clear();
-      converter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), out);
-      if (!output.Write(out, error)) {
+      if (!converter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), out, error) ||
+          !output.Write(out, error)) {
         ok = false;
         break;
       }
@@ -86,8 +116,13 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
     if (!ok) return false;
   }
   out.clear();
-  converter.Finish(out);
-  return output.Write(out, error);
+  return converter.Finish(out, error) && output.Write(out, error);
+}
+
+bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, Output& output,
+                   std::string& error) {
+  std::optional<TextSide> bytes_as_they_are = TextSide::Open(std::nullopt, direction, error);
+  return ConvertStream(direction, inputs, *bytes_as_they_are, output, error);
 }
 
 }  // namespace glyphmill::cli

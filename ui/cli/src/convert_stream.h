@@ -7,11 +7,16 @@
 
 #include "options.h"
 #include "output.h"
+#include "text_side.h"
 
 namespace glyphmill::cli {
 
-// Returns false with `error` set when an input cannot be read or the output
-// cannot be written.
+// Returns false with `error` set when an input cannot be read, the text side
+// does not fit its code page, or the output cannot be written.
+bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
+                   Output& output, std::string& error);
+
+// The same with the text side's bytes as they are.
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, Output& output,
                    std::string& error);
 

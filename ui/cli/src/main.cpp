@@ -49,12 +49,17 @@ int Run(int argc, char** argv) {
   }
 
   std::string error;
+  std::optional<TextSide> text_side = TextSide::Open(options.code_page, options.direction, error);
+  if (!text_side) {
+    Complain(error);
+    return kUsageError;
+  }
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) {
     Complain(error);
     return kFailure;
   }
-  if (!ConvertStream(options.direction, options.inputs, *output, error) || !output->Commit(error)) {
+  if (!ConvertStream(options.direction, options.inputs, *text_side, *output, error) || !output->Commit(error)) {
     Complain(error);
     return kFailure;
   }

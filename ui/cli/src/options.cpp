@@ -3,8 +3,8 @@
 namespace glyphmill::cli {
 
 const char* const kUsage =
-    "Usage: glyphmill-cli encode [-o FILE] [FILE...]\n"
-    "       glyphmill-cli decode [-o FILE] [FILE...]\n"
+    "Usage: glyphmill-cli encode [-o FILE] [--codepage NAME] [FILE...]\n"
+    "       glyphmill-cli decode [-o FILE] [--codepage NAME] [FILE...]\n"
     "\n"
     "encode  turns text into code notation: \"abc\" gives CHR$(97, 98, 99)\n"
     "decode  turns code notation back into text\n"
@@ -14,6 +14,12 @@ const char* const kUsage =
     "\n"
     "  -o, --output FILE  write to FILE instead of standard output; a regular\n"
     "                     file is replaced only once the whole result is written\n"
+    "      --codepage NAME\n"
+    "                     the text side (encode input, decode output) is UTF-8\n"
+    "                     text, turned into bytes of code page NAME before\n"
+    "                     encoding and from them after decoding (Windows-1252,\n"
+    "                     ISO-8859-15, ... as iconv names them); without it\n"
+    "                     bytes pass as they are\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -42,6 +48,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         options.output = args[++i];
       } else if (arg.rfind("--output=", 0) == 0) {
         options.output = arg.substr(9);
+      } else if (arg == "--codepage") {
+        if (i + 1 >= args.size()) return {std::nullopt, "option '--codepage' needs a code page name"};
+        options.code_page = args[++i];
+      } else if (arg.rfind("--codepage=", 0) == 0) {
+        options.code_page = arg.substr(11);
       } else {
         return {std::nullopt, "unknown option '" + arg + "'"};
       }

@@ -15,6 +15,7 @@ struct Options {
   Direction direction = Direction::kEncode;
   std::vector<std::string> inputs;  // "-" is standard input; none means standard input
   std::optional<std::string> output;
+  std::optional<std::string> code_page;  // none: the text side's bytes as they are
 };
 
 struct ParseResult {
