@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The benchmarks build and run: every core benchmark once at its small sizes,
+# and the inputs that core/bench/compare uses are written and converted.
+# A smoke run only; no figure is judged here.
+set -euo pipefail
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target glyphmill_bench glyphmill_memory_probe \
+  glyphmill_portable_real_bench glyphmill_hostile_input_bench
+bench=build/ci/core/bench/glyphmill_bench
+probe=build/ci/core/bench/glyphmill_memory_probe
+
+"$bench" --benchmark_filter='/(4096|32768)$' --benchmark_min_time=0.01
+build/ci/core/bench/glyphmill_portable_real_bench --benchmark_min_time=0.01
+build/ci/core/bench/glyphmill_hostile_input_bench --benchmark_filter='/(4096|16384)$' --benchmark_min_time=0.01
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+"$bench" --dump-data="$data" --dump-size=4096
+read -r in_size out_size < <("$probe" encode "$data/random.bin")
+[ "$in_size" -eq 4096 ] && [ "$out_size" -eq "$(stat -c %s "$data/notation.txt")" ]
+read -r in_size out_size < <("$probe" decode "$data/notation.txt")
+[ "$out_size" -eq 4096 ]
+"$probe" decode "$data/hostile.txt" >/dev/null
+echo "bench smoke: benchmarks ran, inputs written and converted"
