@@ -15,10 +15,10 @@
 
 namespace glyphmill::qt {
 
-// Liberation Sans stands in for "MS Sans Serif", which Linux does not have:
-// a sans face that Debian installs, with nearly the same average width at
-// 8 points, so the dialog units come out close to the Windows ones.
-inline constexpr const char* kLinuxDialogFontFace = "Liberation Sans";
+// DejaVu Sans Condensed stands in for "MS Sans Serif", which Linux does not
+// have: at 8 points and 96 dpi both measure 6 x 13 pixels in base units, so
+// the dialog comes out the same size as the Windows one (383 x 153).
+inline constexpr const char* kLinuxDialogFontFace = "DejaVu Sans Condensed";
 
 // The object name of the control with `id` from the control table, e.g.
 // "IDC_UPPER_BOX"; tests and accessibility tools find controls by it.

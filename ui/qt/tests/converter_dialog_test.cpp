@@ -119,18 +119,19 @@ class ConverterDialogTest : public QObject {
     QCOMPARE(dialog_->minimumSize(), dialog_->maximumSize());
   }
 
-  // With Liberation Sans 8 pt at 96 dpi the base units are 6 x 12; every
-  // rectangle below is the table's, mapped by hand.
+  // With DejaVu Sans Condensed 8 pt at 96 dpi the base units are 6 x 13, as
+  // with the Windows dialog's font; every rectangle below is the table's,
+  // mapped by hand.
   void controlsStandWhereTheTableSays_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("upper box") << kUpper << QString() << QRect(6, 6, 270, 60);
-    QTest::newRow("encode") << kEncode << QStringLiteral("&Text to CHR$") << QRect(285, 8, 90, 21);
-    QTest::newRow("lower box") << kLower << QString() << QRect(6, 75, 270, 60);
-    QTest::newRow("decode") << kDecode << QStringLiteral("&CHR$ to Text") << QRect(285, 75, 90, 21);
-    QTest::newRow("info") << kInfo << QStringLiteral("&Info") << QRect(285, 114, 45, 21);
-    QTest::newRow("exit, touching info") << kExit << QStringLiteral("E&xit") << QRect(330, 114, 45, 21);
+    QTest::newRow("upper box") << kUpper << QString() << QRect(6, 7, 270, 65);
+    QTest::newRow("encode, one unit lower") << kEncode << QStringLiteral("&Text to CHR$") << QRect(285, 8, 90, 23);
+    QTest::newRow("lower box") << kLower << QString() << QRect(6, 81, 270, 65);
+    QTest::newRow("decode") << kDecode << QStringLiteral("&CHR$ to Text") << QRect(285, 81, 90, 23);
+    QTest::newRow("info") << kInfo << QStringLiteral("&Info") << QRect(285, 124, 45, 22);
+    QTest::newRow("exit, touching info") << kExit << QStringLiteral("E&xit") << QRect(330, 124, 45, 22);
   }
   void controlsStandWhereTheTableSays() {
     QFETCH(QString, name);
@@ -138,10 +139,10 @@ class ConverterDialogTest : public QObject {
     QFETCH(QRect, geometry);
     Open("Windows-1252");
     const DialogBaseUnits base = BaseUnitsOf(dialog_->font());
-    if (base.width != 6 || base.height != 12 || QFontInfo(dialog_->font()).family() != kLinuxDialogFontFace) {
-      QSKIP("Liberation Sans 8 pt at 96 dpi is not what this machine draws with");
+    if (base.width != 6 || base.height != 13 || QFontInfo(dialog_->font()).family() != kLinuxDialogFontFace) {
+      QSKIP("DejaVu Sans Condensed 8 pt at 96 dpi is not what this machine draws with");
     }
-    QCOMPARE(dialog_->size(), QSize(383, 141));
+    QCOMPARE(dialog_->size(), QSize(383, 153));
     QWidget* control = dialog_->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->geometry(), geometry);

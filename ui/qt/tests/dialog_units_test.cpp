@@ -12,7 +12,7 @@ class DialogUnitsTest : public QObject {
   void averageWidth_data() {
     QTest::addColumn<int>("extent");
     QTest::addColumn<int>("average");
-    QTest::newRow("Liberation Sans 8 pt at 96 dpi: 6.40") << 333 << 6;
+    QTest::newRow("6.40") << 333 << 6;
     QTest::newRow("half rounds up: 5.50") << 286 << 6;
     QTest::newRow("just below half rounds down: 5.48") << 285 << 5;
   }
@@ -41,7 +41,7 @@ class DialogUnitsTest : public QObject {
     QCOMPARE(ScaleUnits(units, base, divisor), pixels);
   }
 
-  // Base 6 x 13 is "MS Sans Serif" 8 pt at 96 dpi; 6 x 12 is Liberation Sans.
+  // Base 6 x 13 is "MS Sans Serif" 8 pt at 96 dpi, and DejaVu Sans Condensed.
   void rect_data() {
     QTest::addColumn<int>("base_height");
     QTest::addColumn<QRect>("units");
