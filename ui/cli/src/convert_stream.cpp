@@ -106,7 +106,8 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
       }
       if (got == 0) break;
       out.clear();
-      if (!converter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), out, error) ||
+      if (!converter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), out,
+                          error) ||
           !output.Write(out, error)) {
         ok = false;
         break;

@@ -59,7 +59,8 @@ int Run(int argc, char** argv) {
     Complain(error);
     return kFailure;
   }
-  if (!ConvertStream(options.direction, options.inputs, *text_side, *output, error) || !output->Commit(error)) {
+  if (!ConvertStream(options.direction, options.inputs, *text_side, *output, error) ||
+      !output->Commit(error)) {
     Complain(error);
     return kFailure;
   }

@@ -49,7 +49,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       } else if (arg.rfind("--output=", 0) == 0) {
         options.output = arg.substr(9);
       } else if (arg == "--codepage") {
-        if (i + 1 >= args.size()) return {std::nullopt, "option '--codepage' needs a code page name"};
+        if (i + 1 >= args.size())
+          return {std::nullopt, "option '--codepage' needs a code page name"};
         options.code_page = args[++i];
       } else if (arg.rfind("--codepage=", 0) == 0) {
         options.code_page = arg.substr(11);

@@ -2,8 +2,8 @@
 
 namespace glyphmill::cli {
 
-std::optional<TextSide> TextSide::Open(const std::optional<std::string>& code_page, Direction direction,
-                                       std::string& error) {
+std::optional<TextSide> TextSide::Open(const std::optional<std::string>& code_page,
+                                       Direction direction, std::string& error) {
   if (!code_page) return TextSide(std::nullopt, direction);
   const std::optional<CodePage> page = CodePage::Open(*code_page, error);
   if (!page) return std::nullopt;
@@ -22,7 +22,8 @@ std::string TextSide::Where(std::uint64_t offset) const {
     return "code " + std::to_string(offset + 1) + " of the notation";
   }
   for (auto input = inputs_.rbegin(); input != inputs_.rend(); ++input) {
-    if (input->offset <= offset) return input->label + ": offset " + std::to_string(offset - input->offset);
+    if (input->offset <= offset)
+      return input->label + ": offset " + std::to_string(offset - input->offset);
   }
   return "offset " + std::to_string(offset);
 }

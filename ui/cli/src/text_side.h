@@ -18,8 +18,8 @@ namespace glyphmill::cli {
 class TextSide {
  public:
   // Returns nothing, with `error` set, for a name iconv does not know.
-  static std::optional<TextSide> Open(const std::optional<std::string>& code_page, Direction direction,
-                                      std::string& error);
+  static std::optional<TextSide> Open(const std::optional<std::string>& code_page,
+                                      Direction direction, std::string& error);
 
   bool Converts() const { return stream_.has_value(); }
 

@@ -1,7 +1,6 @@
 // glyphmill-cli --codepage, run as the real binary: UTF-8 text on the text
 // side, code page bytes in the notation, refusals with their offsets.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,44 +44,103 @@ TEST_P(CliCodePage, Behaves) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CliCodePage,
     ::testing::Values(
-        CodePageCase{"bytes_as_they_are_by_default", {"encode"}, "\xC3\xA9", 0, "CHR$(195, 169)", ""},
+        CodePageCase{
+            "bytes_as_they_are_by_default", {"encode"}, "\xC3\xA9", 0, "CHR$(195, 169)", ""},
         CodePageCase{"raw_decode_by_default", {"decode"}, "CHR$(233)", 0, "\xE9", ""},
-        CodePageCase{"encode_1252", {"encode", "--codepage", "Windows-1252"}, "\xC3\xA9\xE2\x82\xAC", 0,
-                     "CHR$(233, 128)", ""},
-        CodePageCase{"encode_1252_unassigned", {"encode", "--codepage=CP1252"}, "\xC2\x81\xC2\x9D", 0,
-                     "CHR$(129, 157)", ""},
-        CodePageCase{"decode_1252", {"decode", "--codepage", "Windows-1252"}, "CHR$(233, 128, 129)", 0,
-                     "\xC3\xA9\xE2\x82\xAC\xC2\x81", ""},
-        CodePageCase{"decode_1251", {"decode", "--codepage", "Windows-1251"}, "CHR$(207, 240, 232)", 0,
-                     "\xD0\x9F\xD1\x80\xD0\xB8", ""},
-        CodePageCase{"encode_utf8", {"encode", "--codepage", "UTF-8"}, "\xE4\xB8\xAD", 0, "CHR$(228, 184, 173)", ""},
+        CodePageCase{"encode_1252",
+                     {"encode", "--codepage", "Windows-1252"},
+                     "\xC3\xA9\xE2\x82\xAC",
+                     0,
+                     "CHR$(233, 128)",
+                     ""},
+        CodePageCase{"encode_1252_unassigned",
+                     {"encode", "--codepage=CP1252"},
+                     "\xC2\x81\xC2\x9D",
+                     0,
+                     "CHR$(129, 157)",
+                     ""},
+        CodePageCase{"decode_1252",
+                     {"decode", "--codepage", "Windows-1252"},
+                     "CHR$(233, 128, 129)",
+                     0,
+                     "\xC3\xA9\xE2\x82\xAC\xC2\x81",
+                     ""},
+        CodePageCase{"decode_1251",
+                     {"decode", "--codepage", "Windows-1251"},
+                     "CHR$(207, 240, 232)",
+                     0,
+                     "\xD0\x9F\xD1\x80\xD0\xB8",
+                     ""},
+        CodePageCase{"encode_utf8",
+                     {"encode", "--codepage", "UTF-8"},
+                     "\xE4\xB8\xAD",
+                     0,
+                     "CHR$(228, 184, 173)",
+                     ""},
         CodePageCase{"empty_input", {"encode", "--codepage", "UTF-8"}, "", 0, "", ""},
-        CodePageCase{"euro_not_in_latin1", {"encode", "--codepage", "ISO-8859-1"}, "ab\xE2\x82\xAC", 1, "",
-                     "glyphmill-cli: standard input: offset 2: character U+20AC cannot be written in ISO-8859-1\n"},
-        CodePageCase{"input_not_utf8", {"encode", "--codepage", "Windows-1252"}, "a\xFF", 1, "",
-                     "glyphmill-cli: standard input: offset 1: byte 255 (0xFF) is not valid UTF-8\n"},
-        CodePageCase{"input_ends_inside_a_character", {"encode", "--codepage", "Windows-1252"}, "ab\xC3", 1, "",
-                     "glyphmill-cli: standard input: offset 2: byte 195 (0xC3) starts a UTF-8 character that the "
+        CodePageCase{"euro_not_in_latin1",
+                     {"encode", "--codepage", "ISO-8859-1"},
+                     "ab\xE2\x82\xAC",
+                     1,
+                     "",
+                     "glyphmill-cli: standard input: offset 2: character U+20AC cannot be written "
+                     "in ISO-8859-1\n"},
+        CodePageCase{
+            "input_not_utf8",
+            {"encode", "--codepage", "Windows-1252"},
+            "a\xFF",
+            1,
+            "",
+            "glyphmill-cli: standard input: offset 1: byte 255 (0xFF) is not valid UTF-8\n"},
+        CodePageCase{"input_ends_inside_a_character",
+                     {"encode", "--codepage", "Windows-1252"},
+                     "ab\xC3",
+                     1,
+                     "",
+                     "glyphmill-cli: standard input: offset 2: byte 195 (0xC3) starts a UTF-8 "
+                     "character that the "
                      "text does not complete\n"},
-        CodePageCase{"lone_195_in_utf8", {"decode", "--codepage", "UTF-8"}, "CHR$(195, 97)", 1, "",
-                     "glyphmill-cli: code 1 of the notation: byte 195 (0xC3) is not valid in UTF-8\n"},
-        CodePageCase{"decoded_text_ends_inside_a_character", {"decode", "--codepage", "UTF-8"}, "CHR$(97, 226, 130)",
-                     1, "",
-                     "glyphmill-cli: code 2 of the notation: byte 226 (0xE2) starts a character of UTF-8 that the "
+        CodePageCase{
+            "lone_195_in_utf8",
+            {"decode", "--codepage", "UTF-8"},
+            "CHR$(195, 97)",
+            1,
+            "",
+            "glyphmill-cli: code 1 of the notation: byte 195 (0xC3) is not valid in UTF-8\n"},
+        CodePageCase{"decoded_text_ends_inside_a_character",
+                     {"decode", "--codepage", "UTF-8"},
+                     "CHR$(97, 226, 130)",
+                     1,
+                     "",
+                     "glyphmill-cli: code 2 of the notation: byte 226 (0xE2) starts a character of "
+                     "UTF-8 that the "
                      "text does not complete\n"},
-        CodePageCase{"unknown_code_page", {"encode", "--codepage", "NO-SUCH"}, "a", 2, "",
+        CodePageCase{"unknown_code_page",
+                     {"encode", "--codepage", "NO-SUCH"},
+                     "a",
+                     2,
+                     "",
                      "glyphmill-cli: unknown code page 'NO-SUCH' (iconv --list shows the names)\n"},
-        CodePageCase{"suffix_that_would_drop_text", {"encode", "--codepage", "ASCII//IGNORE"}, "a", 2, "",
+        CodePageCase{"suffix_that_would_drop_text",
+                     {"encode", "--codepage", "ASCII//IGNORE"},
+                     "a",
+                     2,
+                     "",
                      "glyphmill-cli: 'ASCII//IGNORE' is not a code page name\n"},
-        CodePageCase{"codepage_without_name", {"encode", "--codepage"}, "a", 2, "",
+        CodePageCase{"codepage_without_name",
+                     {"encode", "--codepage"},
+                     "a",
+                     2,
+                     "",
                      "glyphmill-cli: option '--codepage' needs a code page name\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class CliCodePageFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("glyphmill-cli-codepage-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("glyphmill-cli-codepage-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -113,7 +171,8 @@ TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndTheOffsetInIt) {
   const std::string b = Write("b", "d\xE2\x82\xAC");
   const ProcessResult r = Cli({"encode", "--codepage", "ISO-8859-1", a, b});
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "glyphmill-cli: " + b + ": offset 1: character U+20AC cannot be written in ISO-8859-1\n");
+  EXPECT_EQ(r.err, "glyphmill-cli: " + b +
+                       ": offset 1: character U+20AC cannot be written in ISO-8859-1\n");
 }
 
 TEST_F(CliCodePageFiles, FailureLeavesTheOldOutputFile) {

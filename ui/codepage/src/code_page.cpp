@@ -166,9 +166,10 @@ bool CodePageStream::Finish(std::string& out, CodePageFailure& failure) {
   if (!s.pending.empty()) {
     const std::string what = ByteText(static_cast<unsigned char>(s.pending[0]));
     failure.offset = s.offset;
-    failure.message = s.direction == CodePageDirection::kFromCodePage
-                          ? what + " starts a character of " + s.name + " that the text does not complete"
-                          : what + " starts a UTF-8 character that the text does not complete";
+    failure.message =
+        s.direction == CodePageDirection::kFromCodePage
+            ? what + " starts a character of " + s.name + " that the text does not complete"
+            : what + " starts a UTF-8 character that the text does not complete";
     return false;
   }
   // Stateful encodings may need a closing shift sequence.

@@ -26,8 +26,11 @@ TEST(CodePageOpen, RefusesUnknownNamesAndSuffixesThatAlterText) {
 }
 
 TEST(CodePageOpen, TellsWhetherAsciiStaysAscii) {
-  const std::pair<const char*, bool> rows[] = {
-      {"Windows-1252", true}, {"ISO-8859-5", true}, {"UTF-8", true}, {"UTF-16LE", false}, {"IBM037", false}};
+  const std::pair<const char*, bool> rows[] = {{"Windows-1252", true},
+                                               {"ISO-8859-5", true},
+                                               {"UTF-8", true},
+                                               {"UTF-16LE", false},
+                                               {"IBM037", false}};
   for (const auto& [name, keeps] : rows) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Open(name).KeepsAscii(), keeps);
@@ -56,11 +59,11 @@ struct ByteRow {
 
 TEST(CodePageWindows1252, BytesMeanWhatWindowsMakesOfThem) {
   const ByteRow rows[] = {
-      {"euro", "\x80", "\xE2\x82\xAC"},          {"unassigned 81", "\x81", "\xC2\x81"},
-      {"unassigned 8D", "\x8D", "\xC2\x8D"},     {"unassigned 8F", "\x8F", "\xC2\x8F"},
-      {"unassigned 90", "\x90", "\xC2\x90"},     {"unassigned 9D", "\x9D", "\xC2\x9D"},
-      {"Y diaeresis", "\x9F", "\xC5\xB8"},       {"no-break space", "\xA0", "\xC2\xA0"},
-      {"e acute", "\xE9", "\xC3\xA9"},           {"tab", "\t", "\t"},
+      {"euro", "\x80", "\xE2\x82\xAC"},      {"unassigned 81", "\x81", "\xC2\x81"},
+      {"unassigned 8D", "\x8D", "\xC2\x8D"}, {"unassigned 8F", "\x8F", "\xC2\x8F"},
+      {"unassigned 90", "\x90", "\xC2\x90"}, {"unassigned 9D", "\x9D", "\xC2\x9D"},
+      {"Y diaeresis", "\x9F", "\xC5\xB8"},   {"no-break space", "\xA0", "\xC2\xA0"},
+      {"e acute", "\xE9", "\xC3\xA9"},       {"tab", "\t", "\t"},
   };
   const CodePage page = Open(kDefaultCodePage);
   for (const ByteRow& row : rows) {
@@ -92,13 +95,16 @@ TEST(CodePageRefusal, NamesWhatAndWhere) {
        "character U+4E2D cannot be written in Windows-1252"},
       {"C1 control that 1252 has not", "Windows-1252", D::kToCodePage, "\xC2\x80", 0,
        "character U+0080 cannot be written in Windows-1252"},
-      {"bad UTF-8 text", "Windows-1252", D::kToCodePage, "a\xFF", 1, "byte 255 (0xFF) is not valid UTF-8"},
+      {"bad UTF-8 text", "Windows-1252", D::kToCodePage, "a\xFF", 1,
+       "byte 255 (0xFF) is not valid UTF-8"},
       {"text ends inside a character", "Windows-1252", D::kToCodePage, "ab\xC3", 2,
        "byte 195 (0xC3) starts a UTF-8 character that the text does not complete"},
-      {"lone lead byte in UTF-8", "UTF-8", D::kFromCodePage, "\xC3z", 0, "byte 195 (0xC3) is not valid in UTF-8"},
+      {"lone lead byte in UTF-8", "UTF-8", D::kFromCodePage, "\xC3z", 0,
+       "byte 195 (0xC3) is not valid in UTF-8"},
       {"bytes end inside a character", "UTF-8", D::kFromCodePage, "ab\xC3", 2,
        "byte 195 (0xC3) starts a character of UTF-8 that the text does not complete"},
-      {"surrogate in UTF-8", "UTF-8", D::kFromCodePage, "a\xED\xA0\x80", 1, "byte 237 (0xED) is not valid in UTF-8"},
+      {"surrogate in UTF-8", "UTF-8", D::kFromCodePage, "a\xED\xA0\x80", 1,
+       "byte 237 (0xED) is not valid in UTF-8"},
       {"byte 1253 leaves unassigned", "Windows-1253", D::kFromCodePage, "a\xAA", 1,
        "byte 170 (0xAA) is not valid in Windows-1253"},
       {"composing code page", "CP1258", D::kFromCodePage, "a\xCC", 0,
@@ -129,9 +135,12 @@ struct StreamRow {
 TEST(CodePageStream, CharactersCutAtAnyPointComeOutWhole) {
   using D = CodePageDirection;
   const StreamRow rows[] = {
-      {"UTF-8 to 1252", "Windows-1252", D::kToCodePage, "x\xC3\xA9\xE2\x82\xAC\xC2\x81y", "x\xE9\x80\x81y"},
-      {"Shift_JIS to UTF-8", "SHIFT_JIS", D::kFromCodePage, "a\x82\xA0\x88\x9F", "a\xE3\x81\x82\xE4\xBA\x9C"},
-      {"UTF-8 to UTF-16LE", "UTF-16LE", D::kToCodePage, "\xF0\x9F\x98\x80", std::string("\x3D\xD8\x00\xDE", 4)},
+      {"UTF-8 to 1252", "Windows-1252", D::kToCodePage, "x\xC3\xA9\xE2\x82\xAC\xC2\x81y",
+       "x\xE9\x80\x81y"},
+      {"Shift_JIS to UTF-8", "SHIFT_JIS", D::kFromCodePage, "a\x82\xA0\x88\x9F",
+       "a\xE3\x81\x82\xE4\xBA\x9C"},
+      {"UTF-8 to UTF-16LE", "UTF-16LE", D::kToCodePage, "\xF0\x9F\x98\x80",
+       std::string("\x3D\xD8\x00\xDE", 4)},
   };
   for (const StreamRow& row : rows) {
     for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
@@ -139,8 +148,10 @@ TEST(CodePageStream, CharactersCutAtAnyPointComeOutWhole) {
       CodePageStream stream = Open(row.page).Stream(row.direction);
       std::string out;
       CodePageFailure failure;
-      ASSERT_TRUE(stream.Feed(std::string_view(row.input).substr(0, cut), out, failure)) << failure.message;
-      ASSERT_TRUE(stream.Feed(std::string_view(row.input).substr(cut), out, failure)) << failure.message;
+      ASSERT_TRUE(stream.Feed(std::string_view(row.input).substr(0, cut), out, failure))
+          << failure.message;
+      ASSERT_TRUE(stream.Feed(std::string_view(row.input).substr(cut), out, failure))
+          << failure.message;
       ASSERT_TRUE(stream.Finish(out, failure)) << failure.message;
       EXPECT_EQ(out, row.output);
     }

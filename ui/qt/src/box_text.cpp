@@ -6,10 +6,11 @@
 namespace glyphmill::qt {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;       // a lone LF
-constexpr char16_t kParagraphSeparator = 0x2029;  // CR LF: how the document ends a line
+constexpr char16_t kLineSeparator = 0x2028;         // a lone LF
+constexpr char16_t kParagraphSeparator = 0x2029;    // CR LF: how the document ends a line
 constexpr char16_t kCarriageReturnSymbol = 0x240D;  // a lone CR
-constexpr char16_t kBeginningOfFrame = 0xFDD0;  // the document turns both frame marks into line ends
+constexpr char16_t kBeginningOfFrame =
+    0xFDD0;  // the document turns both frame marks into line ends
 constexpr char16_t kEndOfFrame = 0xFDD1;
 
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -48,10 +49,17 @@ std::string BoxTextToUtf8(const QString& raw) {
   text.reserve(raw.size() + raw.count(QChar(kParagraphSeparator)));
   for (const QChar c : raw) {
     switch (c.unicode()) {
-      case kParagraphSeparator: text += QStringLiteral("\r\n"); break;
-      case kLineSeparator: text += QLatin1Char('\n'); break;
-      case kCarriageReturnSymbol: text += QLatin1Char('\r'); break;
-      default: text += c;
+      case kParagraphSeparator:
+        text += QStringLiteral("\r\n");
+        break;
+      case kLineSeparator:
+        text += QLatin1Char('\n');
+        break;
+      case kCarriageReturnSymbol:
+        text += QLatin1Char('\r');
+        break;
+      default:
+        text += c;
     }
   }
   return text.toStdString();
@@ -74,7 +82,9 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
           result += QChar(kCarriageReturnSymbol);
         }
         break;
-      case u'\n': result += QChar(kLineSeparator); break;
+      case u'\n':
+        result += QChar(kLineSeparator);
+        break;
       case kLineSeparator:
       case kParagraphSeparator:
       case kCarriageReturnSymbol:
@@ -82,7 +92,8 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
       case kEndOfFrame:
         failure = {offset, CodeCharacter(c) + " cannot be shown in a box as itself"};
         return false;
-      default: result += QChar(c);
+      default:
+        result += QChar(c);
     }
     // UTF-8 length of this UTF-16 unit: a surrogate pair is 4 bytes, 2 per unit.
     offset += c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isSurrogate(c) ? 2 : 3;
@@ -114,7 +125,8 @@ bool QtBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
   const std::string utf8 = BoxTextToUtf8(raw);
   CodePageFailure failure;
   if (!page_.FromText(utf8, bytes, failure)) {
-    error = BoxName(box) + ", " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+    error =
+        BoxName(box) + ", " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
     return false;
   }
   return true;
@@ -125,8 +137,9 @@ bool QtBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
   CodePageFailure failure;
   if (!page_.ToText(bytes, utf8, failure)) {
     // Writing the upper box follows a decode, which makes one byte of each code.
-    error = box == Box::kUpper ? "Code " + std::to_string(failure.offset + 1) + " of the lower box: "
-                               : BoxName(box) + ", byte " + std::to_string(failure.offset + 1) + ": ";
+    error = box == Box::kUpper
+                ? "Code " + std::to_string(failure.offset + 1) + " of the lower box: "
+                : BoxName(box) + ", byte " + std::to_string(failure.offset + 1) + ": ";
     error += failure.message;
     return false;
   }

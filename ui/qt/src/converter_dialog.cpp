@@ -18,7 +18,9 @@ QString FromView(std::string_view text) {
 }
 
 // The information text keeps CR LF for Windows; a Qt label breaks at LF.
-QString InformationText() { return FromView(kInformationText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString InformationText() {
+  return FromView(kInformationText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 QPlainTextEdit* MakeBox(QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
@@ -45,19 +47,27 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
 
 QString ControlName(int id) {
   switch (id) {
-    case IDC_UPPER_BOX: return QStringLiteral("IDC_UPPER_BOX");
-    case IDC_LOWER_BOX: return QStringLiteral("IDC_LOWER_BOX");
-    case IDC_ENCODE_BUTTON: return QStringLiteral("IDC_ENCODE_BUTTON");
-    case IDC_DECODE_BUTTON: return QStringLiteral("IDC_DECODE_BUTTON");
-    case IDC_INFO_BUTTON: return QStringLiteral("IDC_INFO_BUTTON");
-    case IDC_EXIT_BUTTON: return QStringLiteral("IDCANCEL");
-    default: return QString::number(id);
+    case IDC_UPPER_BOX:
+      return QStringLiteral("IDC_UPPER_BOX");
+    case IDC_LOWER_BOX:
+      return QStringLiteral("IDC_LOWER_BOX");
+    case IDC_ENCODE_BUTTON:
+      return QStringLiteral("IDC_ENCODE_BUTTON");
+    case IDC_DECODE_BUTTON:
+      return QStringLiteral("IDC_DECODE_BUTTON");
+    case IDC_INFO_BUTTON:
+      return QStringLiteral("IDC_INFO_BUTTON");
+    case IDC_EXIT_BUTTON:
+      return QStringLiteral("IDCANCEL");
+    default:
+      return QString::number(id);
   }
 }
 
 ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
   setWindowTitle(FromView(kDialogTitle));
   QFont font(QString::fromLatin1(kLinuxDialogFontFace));
   font.setStyleHint(QFont::SansSerif);
@@ -93,9 +103,14 @@ void ConverterDialog::AddControls() {
         case IDC_DECODE_BUTTON:
           connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunDecodeCommand); });
           break;
-        case IDC_INFO_BUTTON: connect(button, &QPushButton::clicked, this, [this] { ShowInformation(); }); break;
-        case IDC_EXIT_BUTTON: connect(button, &QPushButton::clicked, this, &QWidget::close); break;
-        default: break;
+        case IDC_INFO_BUTTON:
+          connect(button, &QPushButton::clicked, this, [this] { ShowInformation(); });
+          break;
+        case IDC_EXIT_BUTTON:
+          connect(button, &QPushButton::clicked, this, &QWidget::close);
+          break;
+        default:
+          break;
       }
       control = button;
     }
@@ -108,16 +123,18 @@ void ConverterDialog::AddControls() {
   code_page_label_->setObjectName(QStringLiteral("codePageLabel"));
   code_page_label_->setAlignment(Qt::AlignCenter);
   code_page_label_->setToolTip(tr("Code page of the text in both boxes"));
-  code_page_label_->setGeometry(MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y, kCodePageLabel.width,
-                                              kCodePageLabel.height));
+  code_page_label_->setGeometry(MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y,
+                                              kCodePageLabel.width, kCodePageLabel.height));
 }
 
 void ConverterDialog::RunCommand(CommandResult (*command)(BoxAccess&)) {
   const CommandResult result = command(*boxes_);
   switch (result.status) {
-    case CommandStatus::kDone: return;
+    case CommandStatus::kDone:
+      return;
     case CommandStatus::kOutOfMemory:
-      ShowWarning(tr("There is not enough memory for this conversion.\n\nBoth boxes keep their texts."));
+      ShowWarning(
+          tr("There is not enough memory for this conversion.\n\nBoth boxes keep their texts."));
       return;
     case CommandStatus::kUnconvertible:
       ShowWarning(QString::fromStdString(result.error) + tr(".\n\nBoth boxes keep their texts."));
@@ -126,17 +143,19 @@ void ConverterDialog::RunCommand(CommandResult (*command)(BoxAccess&)) {
 }
 
 void ConverterDialog::ShowInformation() {
-  QMessageBox box(QMessageBox::Information, FromView(kInformationTitle), InformationText(), QMessageBox::Ok, this);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
-  SetConversionFpuMode();  // whatever the modal loop ran must not change later conversions
+  ShowMessage(QMessageBox::Information, FromView(kInformationTitle), InformationText());
 }
 
 void ConverterDialog::ShowWarning(const QString& text) {
-  QMessageBox box(QMessageBox::Warning, FromView(kDialogTitle), text, QMessageBox::Ok, this);
+  ShowMessage(QMessageBox::Warning, FromView(kDialogTitle), text);
+}
+
+void ConverterDialog::ShowMessage(QMessageBox::Icon icon, const QString& title,
+                                  const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
-  SetConversionFpuMode();
+  SetConversionFpuMode();  // whatever the modal loop ran must not change later conversions
 }
 
 void ConverterDialog::CenterOnScreen() {

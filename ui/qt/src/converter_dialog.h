@@ -4,6 +4,7 @@
 // the shared commands over its boxes through one code page.
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -33,6 +34,7 @@ class ConverterDialog final : public QWidget {
   void RunCommand(CommandResult (*command)(BoxAccess&));
   void ShowInformation();
   void ShowWarning(const QString& text);
+  void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
   void CenterOnScreen();
 
   QPlainTextEdit* upper_ = nullptr;

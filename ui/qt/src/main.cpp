@@ -32,12 +32,15 @@ bool HasDisplay(int argc, char** argv) {
     if (value != nullptr && *value != '\0') return true;
   }
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+      return true;
   }
   return false;
 }
 
-void Complain(const QString& message) { std::fprintf(stderr, "glyphmill: %s\n", qPrintable(message)); }
+void Complain(const QString& message) {
+  std::fprintf(stderr, "glyphmill: %s\n", qPrintable(message));
+}
 
 }  // namespace
 
@@ -51,15 +54,17 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
-  std::unique_ptr<QCoreApplication> app = information_only ? std::make_unique<QCoreApplication>(argc, argv)
-                                                            : std::make_unique<QApplication>(argc, argv);
+  std::unique_ptr<QCoreApplication> app = information_only
+                                              ? std::make_unique<QCoreApplication>(argc, argv)
+                                              : std::make_unique<QApplication>(argc, argv);
   glyphmill::SetConversionFpuMode();
   QCoreApplication::setApplicationName(QStringLiteral("glyphmill"));
   QCoreApplication::setApplicationVersion(QStringLiteral(GLYPHMILL_VERSION));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Turns text into code notation (\"abc\" gives CHR$(97, 98, 99)) and back, in a small dialog."));
+  parser.setApplicationDescription(
+      QStringLiteral("Turns text into code notation (\"abc\" gives CHR$(97, 98, 99)) and back, in "
+                     "a small dialog."));
   parser.addHelpOption();
   parser.addVersionOption();
   const QCommandLineOption code_page_option(
@@ -68,8 +73,9 @@ int main(int argc, char** argv) {
                      "Windows-1251, ISO-8859-15 or UTF-8.")
           .arg(QString::fromUtf8(glyphmill::kDefaultCodePage.data(),
                                  static_cast<qsizetype>(glyphmill::kDefaultCodePage.size()))),
-      QStringLiteral("NAME"), QString::fromUtf8(glyphmill::kDefaultCodePage.data(),
-                                                static_cast<qsizetype>(glyphmill::kDefaultCodePage.size())));
+      QStringLiteral("NAME"),
+      QString::fromUtf8(glyphmill::kDefaultCodePage.data(),
+                        static_cast<qsizetype>(glyphmill::kDefaultCodePage.size())));
   parser.addOption(code_page_option);
   if (!parser.parse(QCoreApplication::arguments())) {
     Complain(parser.errorText());
@@ -87,7 +93,8 @@ int main(int argc, char** argv) {
   std::optional<glyphmill::CodePage> page =
       glyphmill::CodePage::Open(parser.value(code_page_option).toStdString(), error);
   if (page && !page->KeepsAscii()) {
-    error = "code page '" + page->name() + "' does not write ASCII as ASCII, which the notation needs";
+    error =
+        "code page '" + page->name() + "' does not write ASCII as ASCII, which the notation needs";
     page.reset();
   }
   if (!page) {

@@ -1,8 +1,11 @@
 // The Linux converter dialog as a user meets it: real widgets on the
 // offscreen platform, driven with mouse and key clicks.
+#include "converter_dialog.h"
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -11,7 +14,6 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "converter_dialog.h"
 #include "dialog_units.h"
 #include "failing_allocator.h"
 #include "glyphmill/code_page.h"
@@ -59,7 +61,9 @@ class ConverterDialogTest : public QObject {
     dialog_->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
   }
-  QPlainTextEdit* Box(const QString& name) const { return dialog_->findChild<QPlainTextEdit*>(name); }
+  QPlainTextEdit* Box(const QString& name) const {
+    return dialog_->findChild<QPlainTextEdit*>(name);
+  }
   QPushButton* Button(const QString& name) const { return dialog_->findChild<QPushButton*>(name); }
   QString Raw(const QString& box) const { return Box(box)->document()->toRawText(); }
 
@@ -67,7 +71,9 @@ class ConverterDialogTest : public QObject {
     QPushButton* button = Button(name);
     const QChar mnemonic = button->text().at(button->text().indexOf(QLatin1Char('&')) + 1);
     switch (how) {
-      case Press::kClick: QTest::mouseClick(button, Qt::LeftButton); break;
+      case Press::kClick:
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
       case Press::kMnemonic: {
         // A mnemonic presses its button after a short animation.
         QSignalSpy clicked(button, &QAbstractButton::clicked);
@@ -89,7 +95,8 @@ class ConverterDialogTest : public QObject {
   // Through the window, as the platform delivers a key, so that shortcuts
   // such as the buttons' mnemonics see it.
   void AltKey(QChar letter) {
-    QTest::keyClick(dialog_->windowHandle(), static_cast<Qt::Key>(letter.toUpper().unicode()), Qt::AltModifier);
+    QTest::keyClick(dialog_->windowHandle(), static_cast<Qt::Key>(letter.toUpper().unicode()),
+                    Qt::AltModifier);
   }
 
   std::unique_ptr<ConverterDialog> dialog_;
@@ -127,11 +134,13 @@ class ConverterDialogTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
     QTest::newRow("upper box") << kUpper << QString() << QRect(6, 7, 270, 65);
-    QTest::newRow("encode, one unit lower") << kEncode << QStringLiteral("&Text to CHR$") << QRect(285, 8, 90, 23);
+    QTest::newRow("encode, one unit lower")
+        << kEncode << QStringLiteral("&Text to CHR$") << QRect(285, 8, 90, 23);
     QTest::newRow("lower box") << kLower << QString() << QRect(6, 81, 270, 65);
     QTest::newRow("decode") << kDecode << QStringLiteral("&CHR$ to Text") << QRect(285, 81, 90, 23);
     QTest::newRow("info") << kInfo << QStringLiteral("&Info") << QRect(285, 124, 45, 22);
-    QTest::newRow("exit, touching info") << kExit << QStringLiteral("E&xit") << QRect(330, 124, 45, 22);
+    QTest::newRow("exit, touching info")
+        << kExit << QStringLiteral("E&xit") << QRect(330, 124, 45, 22);
   }
   void controlsStandWhereTheTableSays() {
     QFETCH(QString, name);
@@ -139,7 +148,8 @@ class ConverterDialogTest : public QObject {
     QFETCH(QRect, geometry);
     Open("Windows-1252");
     const DialogBaseUnits base = BaseUnitsOf(dialog_->font());
-    if (base.width != 6 || base.height != 13 || QFontInfo(dialog_->font()).family() != kLinuxDialogFontFace) {
+    if (base.width != 6 || base.height != 13 ||
+        QFontInfo(dialog_->font()).family() != kLinuxDialogFontFace) {
       QSKIP("DejaVu Sans Condensed 8 pt at 96 dpi is not what this machine draws with");
     }
     QCOMPARE(dialog_->size(), QSize(383, 153));
@@ -170,35 +180,55 @@ class ConverterDialogTest : public QObject {
     QTest::addColumn<QString>("upper_after");  // as the box shows it (toPlainText)
     QTest::addColumn<QString>("lower_after");
     const QString cp1252 = QStringLiteral("Windows-1252");
-    QTest::newRow("click encodes") << cp1252 << "abc" << "old" << kEncode << Press::kClick << "abc"
+    QTest::newRow("click encodes") << cp1252 << "abc"
+                                   << "old" << kEncode << Press::kClick << "abc"
                                    << "CHR$(97, 98, 99)";
-    QTest::newRow("Alt+T encodes") << cp1252 << "Hi" << "" << kEncode << Press::kMnemonic << "Hi" << "CHR$(72, 105)";
-    QTest::newRow("Space on the focused button encodes")
-        << cp1252 << "a" << "" << kEncode << Press::kSpace << "a" << "CHR$(97)";
-    QTest::newRow("Enter on the focused button encodes")
-        << cp1252 << "a" << "" << kEncode << Press::kEnter << "a" << "CHR$(97)";
-    QTest::newRow("empty upper box empties the lower")
-        << cp1252 << "" << "old" << kEncode << Press::kClick << "" << "";
-    QTest::newRow("line break encodes as CR LF")
-        << cp1252 << "a\nb" << "" << kEncode << Press::kClick << "a\nb" << "CHR$(97, 13, 10, 98)";
-    QTest::newRow("Windows-1252 letters") << cp1252 << QStringLiteral("é€\u00a0") << "" << kEncode << Press::kClick
-                                          << QStringLiteral("é€ ") << "CHR$(233, 128, 160)";
-    QTest::newRow("UTF-8 letters") << "UTF-8" << QStringLiteral("é中😀") << "" << kEncode << Press::kClick
-                                   << QStringLiteral("é中😀") << "CHR$(195, 169, 228, 184, 173, 240, 159, 152, 128)";
-    QTest::newRow("Alt+C decodes") << cp1252 << "old" << "CHR$(72, 105)" << kDecode << Press::kMnemonic << "Hi"
+    QTest::newRow("Alt+T encodes") << cp1252 << "Hi"
+                                   << "" << kEncode << Press::kMnemonic << "Hi"
                                    << "CHR$(72, 105)";
-    QTest::newRow("empty lower box empties the upper")
-        << cp1252 << "old" << "" << kDecode << Press::kClick << "" << "";
-    QTest::newRow("only CHR$() empties the upper")
-        << cp1252 << "old" << "CHR$()" << kDecode << Press::kClick << "" << "CHR$()";
+    QTest::newRow("Space on the focused button encodes") << cp1252 << "a"
+                                                         << "" << kEncode << Press::kSpace << "a"
+                                                         << "CHR$(97)";
+    QTest::newRow("Enter on the focused button encodes") << cp1252 << "a"
+                                                         << "" << kEncode << Press::kEnter << "a"
+                                                         << "CHR$(97)";
+    QTest::newRow("empty upper box empties the lower") << cp1252 << ""
+                                                       << "old" << kEncode << Press::kClick << ""
+                                                       << "";
+    QTest::newRow("line break encodes as CR LF") << cp1252 << "a\nb"
+                                                 << "" << kEncode << Press::kClick << "a\nb"
+                                                 << "CHR$(97, 13, 10, 98)";
+    QTest::newRow("Windows-1252 letters")
+        << cp1252 << QStringLiteral("é€\u00a0") << "" << kEncode << Press::kClick
+        << QStringLiteral("é€ ") << "CHR$(233, 128, 160)";
+    QTest::newRow("UTF-8 letters")
+        << "UTF-8" << QStringLiteral("é中😀") << "" << kEncode << Press::kClick
+        << QStringLiteral("é中😀") << "CHR$(195, 169, 228, 184, 173, 240, 159, 152, 128)";
+    QTest::newRow("Alt+C decodes") << cp1252 << "old"
+                                   << "CHR$(72, 105)" << kDecode << Press::kMnemonic << "Hi"
+                                   << "CHR$(72, 105)";
+    QTest::newRow("empty lower box empties the upper") << cp1252 << "old"
+                                                       << "" << kDecode << Press::kClick << ""
+                                                       << "";
+    QTest::newRow("only CHR$() empties the upper") << cp1252 << "old"
+                                                   << "CHR$()" << kDecode << Press::kClick << ""
+                                                   << "CHR$()";
     QTest::newRow("codes below 9 decode as TAB")
-        << cp1252 << "" << "CHR$(1, 8, 9)" << kDecode << Press::kClick << "\t\t\t" << "CHR$(1, 8, 9)";
+        << cp1252 << ""
+        << "CHR$(1, 8, 9)" << kDecode << Press::kClick << "\t\t\t"
+        << "CHR$(1, 8, 9)";
     QTest::newRow("CR LF decodes as a line break")
-        << cp1252 << "" << "CHR$(97, 13, 10, 98)" << kDecode << Press::kClick << "a\nb" << "CHR$(97, 13, 10, 98)";
-    QTest::newRow("UTF-8 decodes") << "UTF-8" << "" << "CHR$(195, 169, 226, 130, 172)" << kDecode << Press::kClick
+        << cp1252 << ""
+        << "CHR$(97, 13, 10, 98)" << kDecode << Press::kClick << "a\nb"
+        << "CHR$(97, 13, 10, 98)";
+    QTest::newRow("UTF-8 decodes") << "UTF-8"
+                                   << ""
+                                   << "CHR$(195, 169, 226, 130, 172)" << kDecode << Press::kClick
                                    << QStringLiteral("é€") << "CHR$(195, 169, 226, 130, 172)";
-    QTest::newRow("Windows-1251 decodes") << "Windows-1251" << "" << "CHR$(207, 240, 232)" << kDecode
-                                          << Press::kClick << QStringLiteral("При") << "CHR$(207, 240, 232)";
+    QTest::newRow("Windows-1251 decodes") << "Windows-1251"
+                                          << ""
+                                          << "CHR$(207, 240, 232)" << kDecode << Press::kClick
+                                          << QStringLiteral("При") << "CHR$(207, 240, 232)";
   }
   void commands() {
     QFETCH(QString, code_page);
@@ -215,6 +245,20 @@ class ConverterDialogTest : public QObject {
     QVERIFY2(!message.appeared, qPrintable(message.text));
     QCOMPARE(Box(kUpper)->toPlainText(), upper_after);
     QCOMPARE(Box(kLower)->toPlainText(), lower_after);
+  }
+
+  void boxesOfferCopyAndPasteInTheirOwnMenu() {
+    Open("Windows-1252");
+    for (const QString& name : {kUpper, kLower}) {
+      QCOMPARE(Box(name)->contextMenuPolicy(), Qt::DefaultContextMenu);
+      const std::unique_ptr<QMenu> menu(Box(name)->createStandardContextMenu());
+      QStringList texts;
+      for (const QAction* action : menu->actions()) {
+        texts << action->text().section(QLatin1Char('\t'), 0, 0);  // without the shortcut
+      }
+      QVERIFY2(texts.contains(QStringLiteral("&Copy")) && texts.contains(QStringLiteral("&Paste")),
+               qPrintable(texts.join(QLatin1Char(' '))));
+    }
   }
 
   void encodeThenDecodeGivesTheTextBackAndRepeatsAlike() {
@@ -254,7 +298,8 @@ class ConverterDialogTest : public QObject {
     QTest::addColumn<QString>("notation");
     QTest::addColumn<QString>("raw");  // what the upper box holds
     QTest::newRow("CR LF is a line end") << "CHR$(97, 13, 10, 98)" << QStringLiteral("a\u2029b");
-    QTest::newRow("lone LF is a line separator") << "CHR$(97, 10, 98)" << QStringLiteral("a\u2028b");
+    QTest::newRow("lone LF is a line separator")
+        << "CHR$(97, 10, 98)" << QStringLiteral("a\u2028b");
     QTest::newRow("lone CR is the CR symbol") << "CHR$(97, 13, 98)" << QStringLiteral("a\u240Db");
     QTest::newRow("LF CR") << "CHR$(10, 13)" << QStringLiteral("\u2028\u240D");
     QTest::newRow("unassigned 129 is U+0081") << "CHR$(129)" << QStringLiteral("\u0081");
@@ -278,28 +323,46 @@ class ConverterDialogTest : public QObject {
     QTest::newRow("CJK in Windows-1252")
         << "Windows-1252" << QStringLiteral("ab\nc中") << "keep" << kEncode
         << "Upper box, line 2, column 2: character U+4E2D cannot be written in Windows-1252";
-    QTest::newRow("euro in ISO-8859-1") << "ISO-8859-1" << QStringLiteral("1 €") << "keep" << kEncode
-                                        << "Upper box, line 1, column 3: character U+20AC cannot be written in ISO-8859-1";
+    QTest::newRow("euro in ISO-8859-1")
+        << "ISO-8859-1" << QStringLiteral("1 €") << "keep" << kEncode
+        << "Upper box, line 1, column 3: character U+20AC cannot be written in ISO-8859-1";
     QTest::newRow("lower box beyond the code page")
-        << "Windows-1252" << "keep" << QStringLiteral("CHR$(97)中") << kDecode
+        << "Windows-1252"
+        << "keep" << QStringLiteral("CHR$(97)中") << kDecode
         << "Lower box, line 1, column 9: character U+4E2D cannot be written in Windows-1252";
-    QTest::newRow("lone 195 in UTF-8") << "UTF-8" << "keep" << "CHR$(195, 97)" << kDecode
-                                       << "Code 1 of the lower box: byte 195 (0xC3) is not valid in UTF-8";
+    QTest::newRow("lone 195 in UTF-8")
+        << "UTF-8"
+        << "keep"
+        << "CHR$(195, 97)" << kDecode
+        << "Code 1 of the lower box: byte 195 (0xC3) is not valid in UTF-8";
     QTest::newRow("UTF-8 text ending inside a character")
-        << "UTF-8" << "keep" << "CHR$(97, 226, 130)" << kDecode
-        << "Code 2 of the lower box: byte 226 (0xE2) starts a character of UTF-8 that the text does not complete";
+        << "UTF-8"
+        << "keep"
+        << "CHR$(97, 226, 130)" << kDecode
+        << "Code 2 of the lower box: byte 226 (0xE2) starts a character of UTF-8 that the text "
+           "does not complete";
     QTest::newRow("line separator itself in UTF-8")
-        << "UTF-8" << "keep" << "CHR$(97, 13, 10, 98, 226, 128, 168)" << kDecode
-        << "The text for the upper box, line 2, column 2: character U+2028 cannot be shown in a box as itself";
+        << "UTF-8"
+        << "keep"
+        << "CHR$(97, 13, 10, 98, 226, 128, 168)" << kDecode
+        << "The text for the upper box, line 2, column 2: character U+2028 cannot be shown in a "
+           "box as itself";
     QTest::newRow("CR symbol itself in UTF-8")
-        << "UTF-8" << "keep" << "CHR$(226, 144, 141)" << kDecode
-        << "The text for the upper box, line 1, column 1: character U+240D cannot be shown in a box as itself";
-    QTest::newRow("composing CP1258") << "CP1258" << "keep" << "CHR$(97, 204)" << kDecode
-                                      << "Code 1 of the lower box: byte 97 (0x61) does not come back as itself "
-                                         "through CP1258 text";
+        << "UTF-8"
+        << "keep"
+        << "CHR$(226, 144, 141)" << kDecode
+        << "The text for the upper box, line 1, column 1: character U+240D cannot be shown in a "
+           "box as itself";
+    QTest::newRow("composing CP1258")
+        << "CP1258"
+        << "keep"
+        << "CHR$(97, 204)" << kDecode
+        << "Code 1 of the lower box: byte 97 (0x61) does not come back as itself "
+           "through CP1258 text";
     QTest::newRow("half a surrogate pair")
         << "UTF-8" << QStringLiteral("ab") + QChar(0xD800) << "keep" << kEncode
-        << "Upper box, line 1, column 3: a broken character (half of a UTF-16 surrogate pair) cannot be converted";
+        << "Upper box, line 1, column 3: a broken character (half of a UTF-16 surrogate pair) "
+           "cannot be converted";
   }
   void refusals() {
     QFETCH(QString, code_page);
@@ -312,7 +375,8 @@ class ConverterDialogTest : public QObject {
     Box(kLower)->setPlainText(lower);
     const QString upper_before = Raw(kUpper);
     const QString lower_before = Raw(kLower);
-    const CaughtMessageBox caught = CatchMessageBox([&] { QTest::mouseClick(Button(button), Qt::LeftButton); });
+    const CaughtMessageBox caught =
+        CatchMessageBox([&] { QTest::mouseClick(Button(button), Qt::LeftButton); });
     QVERIFY(caught.appeared);
     QCOMPARE(caught.icon, QMessageBox::Warning);
     QCOMPARE(caught.text, message + QStringLiteral(".\n\nBoth boxes keep their texts."));
@@ -323,7 +387,8 @@ class ConverterDialogTest : public QObject {
   void outOfMemoryKeepsBothBoxes() {
     Open("Windows-1252");
     // Many short lines: one long line would take the box minutes to lay out.
-    const QString big = QString(QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz\n")).repeated(40'000);
+    const QString big =
+        QString(QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz\n")).repeated(40'000);
     Box(kUpper)->setPlainText(big);
     Box(kLower)->setPlainText(QStringLiteral("keep"));
     CaughtMessageBox caught;
@@ -332,7 +397,10 @@ class ConverterDialogTest : public QObject {
       caught = CatchMessageBox([&] { QTest::mouseClick(Button(kEncode), Qt::LeftButton); });
     }
     QVERIFY(caught.appeared);
-    QCOMPARE(caught.text, QStringLiteral("There is not enough memory for this conversion.\n\nBoth boxes keep their texts."));
+    QCOMPARE(
+        caught.text,
+        QStringLiteral(
+            "There is not enough memory for this conversion.\n\nBoth boxes keep their texts."));
     QCOMPARE(Box(kUpper)->toPlainText(), big);
     QCOMPARE(Raw(kLower), QStringLiteral("keep"));
   }
@@ -354,9 +422,12 @@ class ConverterDialogTest : public QObject {
     QTest::addColumn<QString>("start");
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("Tab from the upper box") << kUpper << false << QStringList{kEncode, kDecode, kInfo, kExit, kEncode};
-    QTest::newRow("Tab from the lower box") << kLower << false << QStringList{kDecode, kInfo, kExit, kEncode};
-    QTest::newRow("Shift+Tab from encode") << kEncode << true << QStringList{kExit, kInfo, kDecode, kEncode};
+    QTest::newRow("Tab from the upper box")
+        << kUpper << false << QStringList{kEncode, kDecode, kInfo, kExit, kEncode};
+    QTest::newRow("Tab from the lower box")
+        << kLower << false << QStringList{kDecode, kInfo, kExit, kEncode};
+    QTest::newRow("Shift+Tab from encode")
+        << kEncode << true << QStringList{kExit, kInfo, kDecode, kEncode};
   }
   void tabCyclesOverTheButtonsOnly() {
     QFETCH(QString, start);
@@ -371,7 +442,8 @@ class ConverterDialogTest : public QObject {
     }
     QCOMPARE(QApplication::focusWidget(), first);
     for (const QString& next : order) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                      backwards ? Qt::ShiftModifier : Qt::NoModifier);
       QCOMPARE(QApplication::focusWidget()->objectName(), next);
     }
   }
@@ -411,11 +483,12 @@ class ConverterDialogTest : public QObject {
     const CaughtMessageBox caught = CatchMessageBox([&] { PressButton(kInfo, press); });
     QVERIFY(caught.appeared);
     QCOMPARE(caught.title, QStringLiteral("Information"));
-    QCOMPARE(caught.text, QStringLiteral("Text in upper textbox can be converted to CHR$(..) in lower,\n"
-                                         "ready for copying. Lower textbox can convert from CHR$(..)\n"
-                                         "to text in upper. Use right-click menu in textboxes to copy, etc.\n"
-                                         "\n"
-                                         "That's all, folks..  :-)"));
+    QCOMPARE(caught.text,
+             QStringLiteral("Text in upper textbox can be converted to CHR$(..) in lower,\n"
+                            "ready for copying. Lower textbox can convert from CHR$(..)\n"
+                            "to text in upper. Use right-click menu in textboxes to copy, etc.\n"
+                            "\n"
+                            "That's all, folks..  :-)"));
     QCOMPARE(caught.icon, QMessageBox::Information);
     QCOMPARE(caught.button_count, 1);
     QVERIFY(caught.ok_button);

@@ -1,7 +1,7 @@
 // Dialog units to pixels, with values worked out by hand from the definition.
-#include <QTest>
-
 #include "dialog_units.h"
+
+#include <QTest>
 
 namespace glyphmill::qt {
 
@@ -49,14 +49,16 @@ class DialogUnitsTest : public QObject {
     QTest::newRow("upper box, 13") << 13 << QRect(4, 4, 180, 40) << QRect(6, 7, 270, 65);
     QTest::newRow("encode button, 13") << 13 << QRect(190, 5, 60, 14) << QRect(285, 8, 90, 23);
     QTest::newRow("upper box, 12") << 12 << QRect(4, 4, 180, 40) << QRect(6, 6, 270, 60);
-    QTest::newRow("encode button, 12: edges, not sizes") << 12 << QRect(190, 5, 60, 14) << QRect(285, 8, 90, 21);
+    QTest::newRow("encode button, 12: edges, not sizes")
+        << 12 << QRect(190, 5, 60, 14) << QRect(285, 8, 90, 21);
     QTest::newRow("exit button, 12") << 12 << QRect(220, 76, 30, 14) << QRect(330, 114, 45, 21);
   }
   void rect() {
     QFETCH(int, base_height);
     QFETCH(QRect, units);
     QFETCH(QRect, pixels);
-    QCOMPARE(MapDialogRect({6, base_height}, units.x(), units.y(), units.width(), units.height()), pixels);
+    QCOMPARE(MapDialogRect({6, base_height}, units.x(), units.y(), units.width(), units.height()),
+             pixels);
   }
 
   void dialogSize() {

@@ -15,7 +15,7 @@ struct CaughtMessageBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QList<QAbstractButton*>::size_type button_count = 0;
   bool ok_button = false;
-  bool modal = false;           // the application takes input only in the box
+  bool modal = false;  // the application takes input only in the box
   QWidget* owner = nullptr;
 };
 

@@ -14,17 +14,20 @@ class ProcessTest : public QObject {
     QTest::addColumn<bool>("display");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("err_part");
-    QTest::newRow("no display") << QStringList{} << false << 1
-                                << "glyphmill: no display to show the dialog on; run it as `xvfb-run glyphmill`, "
-                                   "or use glyphmill-cli in a terminal\n";
+    QTest::newRow("no display")
+        << QStringList{} << false << 1
+        << "glyphmill: no display to show the dialog on; run it as `xvfb-run glyphmill`, "
+           "or use glyphmill-cli in a terminal\n";
     QTest::newRow("help without a display") << QStringList{"--help"} << false << 0 << "";
     QTest::newRow("unknown code page") << QStringList{"--codepage", "NO-SUCH"} << true << 2
                                        << "glyphmill: unknown code page 'NO-SUCH'";
-    QTest::newRow("code page that would alter text") << QStringList{"--codepage", "CP1252//TRANSLIT"} << true << 2
-                                                     << "'CP1252//TRANSLIT' is not a code page name";
-    QTest::newRow("code page without ASCII") << QStringList{"--codepage=UTF-16LE"} << true << 2
-                                             << "does not write ASCII as ASCII";
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << true << 2 << "Unknown option 'frobnicate'";
+    QTest::newRow("code page that would alter text")
+        << QStringList{"--codepage", "CP1252//TRANSLIT"} << true << 2
+        << "'CP1252//TRANSLIT' is not a code page name";
+    QTest::newRow("code page without ASCII")
+        << QStringList{"--codepage=UTF-16LE"} << true << 2 << "does not write ASCII as ASCII";
+    QTest::newRow("unknown option")
+        << QStringList{"--frobnicate"} << true << 2 << "Unknown option 'frobnicate'";
   }
   void startsOrRefuses() {
     QFETCH(QStringList, args);
@@ -32,7 +35,8 @@ class ProcessTest : public QObject {
     QFETCH(int, status);
     QFETCH(QString, err_part);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QString::fromLatin1(name));
     if (display) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
     process.setProcessEnvironment(env);
