@@ -1,0 +1,54 @@
+#pragma once
+// A fresh glyphmill.exe for each test, found by its process id.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "glyphmill_process.h"
+#include "input.h"
+#include "wait.h"
+
+namespace glyphmill::testing {
+
+inline constexpr int kUpperBox = 130, kLowerBox = 131, kEncodeButton = 120, kDecodeButton = 121,
+                     kInfoButton = 122, kExitButton = IDCANCEL;
+inline constexpr int kExitTimeoutMs = 10000;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<GlyphmillProcess>();
+    ASSERT_TRUE(app_->started()) << "cannot start the program named by GLYPHMILL_EXE";
+    dialog_ = app_->WaitForDialog();
+    ASSERT_NE(dialog_, nullptr) << "the Glyphmill dialog did not appear";
+    ASSERT_TRUE(BringToFront(dialog_));
+  }
+  void TearDown() override {
+    if (app_ && app_->dialog() != nullptr && IsWindow(app_->dialog())) PostMessageA(app_->dialog(), WM_CLOSE, 0, 0);
+    if (app_) app_->WaitForExit(kExitTimeoutMs);
+    app_.reset();  // ends the process by its handle if it is still running
+  }
+
+  HWND Control(int id) const { return GetDlgItem(dialog_, id); }
+  std::string Text(int id) const { return TextOf(Control(id)); }
+  void SetText(int id, const std::string& text) const { SetTextOf(Control(id), text); }
+  HWND Focus() const { return FocusOf(app_->thread_id()); }
+  // Waits until the box `id` holds `expected`; false after the timeout.
+  bool WaitForText(int id, const std::string& expected) const {
+    return WaitUntil([&] { return Text(id) == expected; });
+  }
+  bool WaitForFocus(int id) const {
+    return WaitUntil([&] { return Focus() == Control(id); });
+  }
+  // A click as a caller makes one: BM_CLICK, posted so that a modal box it
+  // opens does not block the driver.
+  void ClickButton(int id) const { PostMessageA(Control(id), BM_CLICK, 0, 0); }
+
+  std::unique_ptr<GlyphmillProcess> app_;
+  HWND dialog_ = nullptr;
+};
+
+}  // namespace glyphmill::testing

@@ -1,0 +1,128 @@
+// The information box as the user sees it, opened by a click and by Alt+I.
+#include <string>
+#include <vector>
+
+#include "dialog_fixture.h"
+#include "screenshot.h"
+
+namespace glyphmill::testing {
+namespace {
+
+constexpr char kInformationText[] =
+    "Text in upper textbox can be converted to CHR$(..) in lower,\r\n"
+    "ready for copying. Lower textbox can convert from CHR$(..)\r\n"
+    "to text in upper. Use right-click menu in textboxes to copy, etc.\r\n"
+    "\r\n"
+    "That's all, folks..  :-)";
+static_assert(sizeof kInformationText - 1 == 215);
+
+struct OwnedSearch {
+  HWND owner, found;
+};
+
+BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<OwnedSearch*>(context);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) search->found = window;
+  return search->found == nullptr;
+}
+
+class InformationBoxTest : public DialogTest {
+ protected:
+  // The visible window that the dialog owns, once it appears.
+  HWND WaitForBox() const {
+    OwnedSearch search{dialog_, nullptr};
+    WaitUntil([&] {
+      EnumThreadWindows(app_->thread_id(), &MatchOwned, reinterpret_cast<LPARAM>(&search));
+      return search.found != nullptr;
+    });
+    return search.found;
+  }
+
+  struct Contents {
+    std::string text;
+    std::vector<HWND> buttons;
+    int icons = 0;
+  };
+  static Contents ContentsOf(HWND box) {
+    Contents contents;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const LONG style = GetWindowLongA(child, GWL_STYLE);
+      if (!(style & WS_VISIBLE)) continue;
+      const std::string class_name = ClassOf(child);
+      if (lstrcmpiA(class_name.c_str(), "Button") == 0) contents.buttons.push_back(child);
+      if (lstrcmpiA(class_name.c_str(), "Static") == 0) {
+        if ((style & SS_TYPEMASK) == SS_ICON)
+          ++contents.icons;
+        else
+          contents.text += TextOf(child);
+      }
+    }
+    return contents;
+  }
+};
+
+TEST_F(InformationBoxTest, ShowsTitleTextIconAndOneOkButton) {
+  ClickButton(kInfoButton);
+  const HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "no information box appeared";
+  EXPECT_EQ(TextOf(box), "Information");
+  EXPECT_EQ(ClassOf(box), "#32770");
+  const Contents contents = ContentsOf(box);
+  EXPECT_EQ(contents.text, kInformationText);
+  EXPECT_EQ(contents.icons, 1);
+  ASSERT_EQ(contents.buttons.size(), 1u);
+  EXPECT_EQ(TextOf(contents.buttons[0]), "OK");
+  EXPECT_EQ(GetDlgCtrlID(contents.buttons[0]), IDOK);
+
+  Settle(200);  // let it paint before the picture is taken
+  RECT frame{}, box_frame{};
+  GetWindowRect(dialog_, &frame);
+  GetWindowRect(box, &box_frame);
+  UnionRect(&frame, &frame, &box_frame);
+  EXPECT_TRUE(SaveScreenshot(frame, "information.bmp"));
+
+  ASSERT_TRUE(PressChord(box, {VK_RETURN}));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(IsWindow(dialog_));
+}
+
+TEST_F(InformationBoxTest, DialogTakesNoInputWhileTheBoxIsOpen) {
+  SetText(kUpperBox, "abc");
+  SetText(kLowerBox, "lower");
+  ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'I'}));
+  const HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr) << "Alt+I opened no information box";
+  EXPECT_FALSE(IsWindowEnabled(dialog_));
+
+  // A click on the encode button, its mnemonic and Escape for the dialog all
+  // go nowhere while the box is open.
+  ClickAt(box, CentreOf(Control(kEncodeButton)));
+  SetForegroundWindow(dialog_);
+  PressChord(box, {VK_MENU, 'T'});
+  PressChord(box, {VK_MENU, 'X'});
+  Settle();
+  EXPECT_TRUE(IsWindow(box));
+  EXPECT_EQ(Text(kLowerBox), "lower");
+
+  ASSERT_TRUE(PressChord(box, {VK_SPACE}));  // OK has the focus
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog_) != FALSE; }));
+  Settle();
+  EXPECT_TRUE(IsWindow(dialog_));
+  EXPECT_EQ(Text(kUpperBox), "abc");
+  EXPECT_EQ(Text(kLowerBox), "lower");
+}
+
+TEST_F(InformationBoxTest, ConversionsAfterTheBoxKeepSixtyFourBitPrecision) {
+  ClickButton(kInfoButton);
+  const HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(PressChord(box, {VK_RETURN}));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+  SetText(kLowerBox, "CHR$(97.49999999999999999)");
+  ClickButton(kDecodeButton);
+  EXPECT_TRUE(WaitForText(kUpperBox, "a")) << Text(kUpperBox);
+}
+
+}  // namespace
+}  // namespace glyphmill::testing

@@ -1,0 +1,28 @@
+#pragma once
+// Real keyboard and mouse input through SendInput. Wine delivers it to the
+// foreground window, so each call first brings `target` to the front.
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string_view>
+
+namespace glyphmill::testing {
+
+// Makes `window` the foreground window; false when it does not become one.
+bool BringToFront(HWND window);
+
+// Presses the keys in order and releases them in reverse: {VK_MENU, 'T'} is
+// Alt+T, {VK_SHIFT, VK_TAB} is Shift+Tab.
+bool PressChord(HWND target, std::initializer_list<WORD> keys);
+
+// Types plain letters, digits and blanks as key presses.
+bool TypeKeys(HWND target, std::string_view text);
+
+// A left click at a point on the screen.
+bool ClickAt(HWND target, POINT screen_point);
+
+// The centre of a window, in screen coordinates.
+POINT CentreOf(HWND window);
+
+}  // namespace glyphmill::testing

@@ -1,0 +1,331 @@
+// The dialog built inside this process, where Wine answers what it does not
+// answer across processes: fonts, MapDialogRect, icons, the control word.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter_dialog.h"
+#include "glyphmill/fpu_mode.h"
+#include "wait.h"
+
+namespace glyphmill {
+namespace {
+
+using testing::WaitUntil;
+
+// 53-bit precision, as a system routine might leave it.
+constexpr std::uint16_t kDoublePrecisionWord = 0x127F;
+// 0x133F as the processor reads it back: bit 6 always reads as 1.
+constexpr std::uint16_t kConversionWordReadBack = 0x137F;
+
+void LoadControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
+
+std::string TextOf(HWND window) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void Click(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class InProcessDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_ = BuildConverterDialog();
+    ASSERT_NE(dialog_, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(dialog_)) DestroyWindow(dialog_);
+  }
+  HWND Box(int id) const { return GetDlgItem(dialog_, id); }
+
+  HWND dialog_ = nullptr;
+};
+
+TEST(InProcessBuildTest, ControlWordIsReloadedAfterLoadingTheIcons) {
+  LoadControlWord(kDoublePrecisionWord);
+  const HWND dialog = BuildConverterDialog();
+  const std::uint16_t word = ReadFpuControlWord();
+  SetConversionFpuMode();
+  ASSERT_NE(dialog, nullptr);
+  DestroyWindow(dialog);
+  EXPECT_EQ(word, kConversionWordReadBack);
+}
+
+TEST_F(InProcessDialogTest, IsCreatedHiddenWithoutOwner) {
+  EXPECT_FALSE(IsWindowVisible(dialog_));
+  EXPECT_EQ(GetWindow(dialog_, GW_OWNER), nullptr);
+  EXPECT_EQ(GetParent(dialog_), nullptr);
+}
+
+TEST_F(InProcessDialogTest, FontIsEightPointMsSansSerifOnEveryControl) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTA logical{};
+  ASSERT_NE(GetObjectA(font, sizeof logical, &logical), 0);
+  EXPECT_STREQ(logical.lfFaceName, "MS Sans Serif");
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(logical.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+  // The face the system really picked: the font is installed, not substituted.
+  const HGDIOBJ old = SelectObject(screen, font);
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(screen, LF_FACESIZE, face);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  EXPECT_STREQ(face, "MS Sans Serif");
+
+  for (const int id : {130, 120, 131, 121, 122, 2}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(Box(id), WM_GETFONT, 0, 0)), font);
+  }
+}
+
+struct RectCase {
+  int id;
+  int x, y, width, height;  // dialog units
+};
+constexpr RectCase kRects[] = {
+    {130, 4, 4, 180, 40},  {120, 190, 5, 60, 14},  {131, 4, 50, 180, 40},
+    {121, 190, 50, 60, 14}, {122, 190, 76, 30, 14}, {2, 220, 76, 30, 14},
+};
+
+// Dialog base units computed from the font as the dialog manager defines
+// them: the average width of the 52 letters, rounded, and the cell height.
+SIZE BaseUnitsOf(HFONT font) {
+  const HDC screen = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  SIZE letters{};
+  GetTextExtentPoint32A(screen, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  return SIZE{(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+TEST_F(InProcessDialogTest, ControlRectanglesAreTheMappedDialogUnits) {
+  const SIZE base = BaseUnitsOf(reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0)));
+  RECT client{};
+  GetClientRect(dialog_, &client);
+  EXPECT_EQ(client.right, MulDiv(255, base.cx, 4));
+  EXPECT_EQ(client.bottom, MulDiv(94, base.cy, 8));
+
+  for (const RectCase& row : kRects) {
+    SCOPED_TRACE(row.id);
+    RECT mapped{row.x, row.y, row.x + row.width, row.y + row.height};
+    ASSERT_TRUE(MapDialogRect(dialog_, &mapped));
+    EXPECT_EQ(mapped.left, MulDiv(row.x, base.cx, 4));
+    EXPECT_EQ(mapped.top, MulDiv(row.y, base.cy, 8));
+    EXPECT_EQ(mapped.right, MulDiv(row.x + row.width, base.cx, 4));
+    EXPECT_EQ(mapped.bottom, MulDiv(row.y + row.height, base.cy, 8));
+
+    RECT actual{};
+    GetWindowRect(Box(row.id), &actual);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&actual), 2);
+    EXPECT_EQ(actual.left, mapped.left);
+    EXPECT_EQ(actual.top, mapped.top);
+    EXPECT_EQ(actual.right, mapped.right);
+    EXPECT_EQ(actual.bottom, mapped.bottom);
+  }
+}
+
+TEST_F(InProcessDialogTest, BothIconsAreTheStockApplicationIcon) {
+  const HICON stock = LoadIconA(nullptr, IDI_APPLICATION);
+  SetConversionFpuMode();
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog_, WM_GETICON, ICON_SMALL, 0)), stock);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog_, WM_GETICON, ICON_BIG, 0)), stock);
+}
+
+struct AnswerCase {
+  const char* name;
+  UINT message;
+  WPARAM wparam;
+  INT_PTR expected;
+};
+const AnswerCase kAnswers[] = {
+    {"activate inactive", WM_ACTIVATE, WA_INACTIVE, TRUE},
+    {"activate active", WM_ACTIVATE, WA_ACTIVE, TRUE},
+    {"activate click", WM_ACTIVATE, WA_CLICKACTIVE, TRUE},
+    {"init dialog", WM_INITDIALOG, 0, FALSE},
+    {"edit change", WM_COMMAND, MAKEWPARAM(130, EN_CHANGE), FALSE},
+    {"click of an unknown id", WM_COMMAND, MAKEWPARAM(999, BN_CLICKED), FALSE},
+    {"click of encode", WM_COMMAND, MAKEWPARAM(120, BN_CLICKED), FALSE},
+    {"minimise", WM_SYSCOMMAND, SC_MINIMIZE, FALSE},
+    {"edit colour", WM_CTLCOLOREDIT, 0, FALSE},
+    {"button colour", WM_CTLCOLORBTN, 0, FALSE},
+    {"dialog colour", WM_CTLCOLORDLG, 0, FALSE},
+    {"close", WM_CLOSE, 0, FALSE},
+    {"system close", WM_SYSCOMMAND, SC_CLOSE, TRUE},
+};
+
+TEST_F(InProcessDialogTest, ProcedureAnswersEachMessageAsHandledOrNot) {
+  for (const AnswerCase& row : kAnswers) {
+    SCOPED_TRACE(row.name);
+    if (row.message == WM_SYSCOMMAND && row.wparam == SC_CLOSE) {
+      EXPECT_EQ(ConverterDialogProc(dialog_, row.message, row.wparam, 0), row.expected);
+      EXPECT_FALSE(IsWindow(dialog_)) << "SC_CLOSE ends the dialog";
+      continue;
+    }
+    EXPECT_EQ(ConverterDialogProc(dialog_, row.message, row.wparam, 0), row.expected);
+    EXPECT_TRUE(IsWindow(dialog_));
+  }
+}
+
+TEST_F(InProcessDialogTest, OnlyButtonClicksRunCommands) {
+  SetWindowTextA(Box(130), "abc");
+  SetWindowTextA(Box(131), "lower");
+  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(120, EN_CHANGE), 0);
+  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(120, BN_DOUBLECLICKED), 0);
+  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(999, BN_CLICKED), 0);
+  EXPECT_EQ(TextOf(Box(131)), "lower");
+  EXPECT_EQ(TextOf(Box(130)), "abc");
+  Click(dialog_, 120);
+  EXPECT_EQ(TextOf(Box(131)), "CHR$(97, 98, 99)");
+  Click(dialog_, 2);
+  EXPECT_FALSE(IsWindow(dialog_));
+}
+
+TEST_F(InProcessDialogTest, MissingBoxReadsEmptyAndTakesNothing) {
+  SetWindowTextA(Box(131), "CHR$(72, 105)");
+  DestroyWindow(Box(130));
+  Click(dialog_, 121);  // decode into the missing upper box
+  EXPECT_EQ(TextOf(Box(131)), "CHR$(72, 105)");
+  Click(dialog_, 120);  // encode the missing upper box: the empty text
+  EXPECT_EQ(TextOf(Box(131)), "");
+}
+
+TEST_F(InProcessDialogTest, BoxesHaveNoTextLimitOfTheProgramsOwn) {
+  // 46,000 bytes, beyond the 32,767 a user may type into an edit box. Short
+  // lines both ways: Wine's edit control wraps one long line very slowly.
+  // After C, H, R, $, ( and ) are dropped, "10\r\n72" is one field (10).
+  std::string lower, expected = "H";
+  for (int line = 0; line < 2000; ++line) {
+    lower += "CHR$(72, 105, 13, 10)\r\n";
+    expected += "i\r\n";
+  }
+  ASSERT_TRUE(SetWindowTextA(Box(131), lower.c_str()));
+  Click(dialog_, 121);
+  EXPECT_EQ(TextOf(Box(130)), expected);
+  EXPECT_EQ(TextOf(Box(131)), lower);
+}
+
+// Closes the information box once it appears, after recording what it shows.
+struct InformationBoxSeen {
+  std::string title, text;
+  std::vector<std::string> buttons;
+  HICON icon = nullptr;
+  bool owner_disabled = false;
+};
+
+struct OwnedSearch {
+  HWND owner, found;
+};
+
+BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<OwnedSearch*>(context);
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) search->found = window;
+  return search->found == nullptr;
+}
+
+HWND FindOwnedBox(HWND owner) {
+  OwnedSearch search{owner, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), &MatchOwned, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(InProcessDialogTest, InformationBoxShowsTheTextAndReloadsTheControlWord) {
+  InformationBoxSeen seen;
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = FindOwnedBox(dialog_)) != nullptr; })) return;
+    seen.title = TextOf(box);
+    seen.owner_disabled = !IsWindowEnabled(dialog_);
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      char class_name[32] = {};
+      GetClassNameA(child, class_name, sizeof class_name);
+      const LONG style = GetWindowLongA(child, GWL_STYLE);
+      if (lstrcmpiA(class_name, "Button") == 0 && (style & WS_VISIBLE)) seen.buttons.push_back(TextOf(child));
+      if (lstrcmpiA(class_name, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
+        seen.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+      else if (lstrcmpiA(class_name, "Static") == 0 && seen.text.empty())
+        seen.text = TextOf(child);
+    }
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    closed = true;
+  });
+  LoadControlWord(kDoublePrecisionWord);
+  Click(dialog_, 122);  // returns once the box is dismissed
+  const std::uint16_t word = ReadFpuControlWord();
+  SetConversionFpuMode();
+  closer.join();
+  ASSERT_TRUE(closed) << "no information box appeared";
+
+  EXPECT_EQ(word, kConversionWordReadBack);
+  EXPECT_EQ(seen.title, "Information");
+  EXPECT_EQ(seen.text,
+            "Text in upper textbox can be converted to CHR$(..) in lower,\r\n"
+            "ready for copying. Lower textbox can convert from CHR$(..)\r\n"
+            "to text in upper. Use right-click menu in textboxes to copy, etc.\r\n"
+            "\r\n"
+            "That's all, folks..  :-)");
+  EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(seen.icon, LoadIconA(nullptr, IDI_INFORMATION));
+  SetConversionFpuMode();
+  EXPECT_TRUE(seen.owner_disabled);
+  EXPECT_TRUE(IsWindowEnabled(dialog_));
+}
+
+TEST(InProcessLoopTest, ReturnsAtOnceWithoutADialog) {
+  RunConverterDialog(nullptr);
+  SUCCEED();
+}
+
+// A close sent from another thread destroys the dialog inside PeekMessageA;
+// nothing may be left in the queue to wake the loop.
+struct CloseCase {
+  const char* name;
+  UINT message;
+  WPARAM wparam;
+};
+class InProcessLoopCloseTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(InProcessLoopCloseTest, LoopEndsWhenAnotherThreadClosesTheDialog) {
+  const HWND dialog = BuildConverterDialog();
+  ASSERT_NE(dialog, nullptr);
+  HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    if (WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; })) {
+      Sleep(100);  // let the loop drain its queue and poll empty
+      SendMessageA(dialog, GetParam().message, GetParam().wparam, 0);
+    }
+    if (WaitForSingleObject(returned, 10000) != WAIT_OBJECT_0) {
+      std::fprintf(stderr, "FAILED: RunConverterDialog kept polling after %s destroyed the dialog\n",
+                   GetParam().name);
+      std::fflush(stderr);
+      ExitProcess(1);
+    }
+  });
+  RunConverterDialog(dialog);
+  SetEvent(returned);
+  other.join();
+  CloseHandle(returned);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, InProcessLoopCloseTest,
+                         ::testing::Values(CloseCase{"SystemClose", WM_SYSCOMMAND, SC_CLOSE},
+                                           CloseCase{"ExitCommand", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace glyphmill
