@@ -1,7 +1,8 @@
 #include "converter_dialog.h"
 
 #include <cstdint>
-#include <string>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "dialog_template.h"
@@ -35,31 +36,42 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type) {
   return answer;
 }
 
+// The layout's texts come from string literals, so each view ends in a zero
+// byte that MessageBoxA can rely on; nothing is copied, so nothing here can
+// fail for want of memory.
+constexpr bool EndsInZero(std::string_view text) { return text.data()[text.size()] == '\0'; }
+static_assert(EndsInZero(kDialogTitle) && EndsInZero(kInformationTitle) && EndsInZero(kInformationText));
+constexpr bool ControlTextsEndInZero() {
+  for (const ControlSpec& spec : kControls) {
+    if (!EndsInZero(spec.text)) return false;
+  }
+  return true;
+}
+static_assert(ControlTextsEndInZero());
+
 void AddControl(HWND dialog, HINSTANCE module, HFONT font, const ControlSpec& spec) {
   RECT rect{spec.x, spec.y, spec.x + spec.width, spec.y + spec.height};
   MapDialogRect(dialog, &rect);
-  const std::string text(spec.text);
   const HWND control = CreateWindowExA(
-      spec.extended_style, spec.kind == ControlKind::kEditBox ? "EDIT" : "BUTTON", text.c_str(),
+      spec.extended_style, spec.kind == ControlKind::kEditBox ? "EDIT" : "BUTTON", spec.text.data(),
       spec.style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), module, nullptr);
   if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-// The conversions cannot fail on any text; what can fail is memory, and
-// then both boxes keep their texts and the user is told.
+// The conversions accept every text; what can fail is memory for the result
+// or the edit control taking it, and then both boxes keep their texts and
+// the user is told so.
 void ReportFailure(HWND dialog, const CommandResult& result) {
   if (result.status == CommandStatus::kDone) return;
-  const std::string text = result.status == CommandStatus::kOutOfMemory
-                               ? std::string("Not enough memory for this conversion. Both boxes keep their texts.")
-                               : "The conversion failed: " + result.error + ". Both boxes keep their texts.";
-  ShowMessageBox(dialog, text.c_str(), std::string(kDialogTitle).c_str(), MB_OK | MB_ICONERROR);
+  const char* text = result.status == CommandStatus::kOutOfMemory
+                         ? "Not enough memory for this conversion. Both boxes keep their texts."
+                         : "The box could not take the converted text. Both boxes keep their texts.";
+  ShowMessageBox(dialog, text, kDialogTitle.data(), MB_OK | MB_ICONERROR);
 }
 
 void ShowInformation(HWND dialog) {
-  const std::string text(kInformationText);
-  const std::string title(kInformationTitle);
-  ShowMessageBox(dialog, text.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(dialog, kInformationText.data(), kInformationTitle.data(), MB_OK | MB_ICONINFORMATION);
 }
 
 void RunCommand(HWND dialog, int id) {
@@ -86,7 +98,12 @@ void RunCommand(HWND dialog, int id) {
 
 HWND BuildConverterDialog() {
   const HINSTANCE module = GetModuleHandleA(nullptr);
-  const std::vector<std::uint8_t> dialog_template = BuildDialogTemplate();
+  std::vector<std::uint8_t> dialog_template;
+  try {
+    dialog_template = BuildDialogTemplate();
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // like a dialog the system cannot create
+  }
   const HWND dialog = CreateDialogIndirectParamA(
       module, reinterpret_cast<LPCDLGTEMPLATEA>(dialog_template.data()), nullptr,
       &ConverterDialogProc, 0);

@@ -12,6 +12,7 @@
 
 #include "converter_dialog.h"
 #include "glyphmill/fpu_mode.h"
+#include "failing_new.h"
 #include "wait.h"
 
 namespace glyphmill {
@@ -218,14 +219,6 @@ TEST_F(InProcessDialogTest, BoxesHaveNoTextLimitOfTheProgramsOwn) {
   EXPECT_EQ(TextOf(Box(131)), lower);
 }
 
-// Closes the information box once it appears, after recording what it shows.
-struct InformationBoxSeen {
-  std::string title, text;
-  std::vector<std::string> buttons;
-  HICON icon = nullptr;
-  bool owner_disabled = false;
-};
-
 struct OwnedSearch {
   HWND owner, found;
 };
@@ -236,39 +229,73 @@ BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
   return search->found == nullptr;
 }
 
-HWND FindOwnedBox(HWND owner) {
-  OwnedSearch search{owner, nullptr};
-  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), &MatchOwned, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+// What a message box owned by the dialog showed.
+struct MessageBoxSeen {
+  bool appeared = false;
+  std::string title, text;
+  std::vector<std::string> buttons;
+  HICON icon = nullptr;
+  bool owner_disabled = false;
+};
 
-TEST_F(InProcessDialogTest, InformationBoxShowsTheTextAndReloadsTheControlWord) {
-  InformationBoxSeen seen;
-  std::atomic<bool> closed{false};
-  std::thread closer([&] {
-    HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = FindOwnedBox(dialog_)) != nullptr; })) return;
-    seen.title = TextOf(box);
-    seen.owner_disabled = !IsWindowEnabled(dialog_);
+// From another thread, waits for the dialog's message box, records what it
+// shows and dismisses it with OK; the dialog's own thread sits in the box's
+// modal loop meanwhile.
+class MessageBoxCloser {
+ public:
+  explicit MessageBoxCloser(HWND owner) : thread_([this, owner] { Watch(owner); }) {}
+  MessageBoxSeen Join() {
+    thread_.join();
+    return seen_;
+  }
+
+ private:
+  void Watch(HWND owner) {
+    OwnedSearch search{owner, nullptr};
+    const auto thread = GetWindowThreadProcessId(owner, nullptr);
+    if (!WaitUntil([&] {
+          EnumThreadWindows(thread, &MatchOwned, reinterpret_cast<LPARAM>(&search));
+          return search.found != nullptr;
+        })) {
+      return;
+    }
+    const HWND box = search.found;
+    seen_.appeared = true;
+    seen_.title = TextOf(box);
+    seen_.owner_disabled = !IsWindowEnabled(owner);
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       char class_name[32] = {};
       GetClassNameA(child, class_name, sizeof class_name);
       const LONG style = GetWindowLongA(child, GWL_STYLE);
-      if (lstrcmpiA(class_name, "Button") == 0 && (style & WS_VISIBLE)) seen.buttons.push_back(TextOf(child));
-      if (lstrcmpiA(class_name, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
-        seen.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-      else if (lstrcmpiA(class_name, "Static") == 0 && seen.text.empty())
-        seen.text = TextOf(child);
+      if (!(style & WS_VISIBLE)) continue;
+      if (lstrcmpiA(class_name, "Button") == 0) seen_.buttons.push_back(TextOf(child));
+      if (lstrcmpiA(class_name, "Static") != 0) continue;
+      if ((style & SS_TYPEMASK) == SS_ICON)
+        seen_.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+      else
+        seen_.text += TextOf(child);
     }
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    closed = true;
-  });
+  }
+
+  MessageBoxSeen seen_;
+  std::thread thread_;
+};
+
+HICON StockIcon(LPCSTR name) {
+  const HICON icon = LoadIconA(nullptr, name);
+  SetConversionFpuMode();
+  return icon;
+}
+
+TEST_F(InProcessDialogTest, InformationBoxShowsTheTextAndReloadsTheControlWord) {
+  MessageBoxCloser closer(dialog_);
   LoadControlWord(kDoublePrecisionWord);
   Click(dialog_, 122);  // returns once the box is dismissed
   const std::uint16_t word = ReadFpuControlWord();
   SetConversionFpuMode();
-  closer.join();
-  ASSERT_TRUE(closed) << "no information box appeared";
+  const MessageBoxSeen seen = closer.Join();
+  ASSERT_TRUE(seen.appeared) << "no information box appeared";
 
   EXPECT_EQ(word, kConversionWordReadBack);
   EXPECT_EQ(seen.title, "Information");
@@ -279,11 +306,48 @@ TEST_F(InProcessDialogTest, InformationBoxShowsTheTextAndReloadsTheControlWord) 
             "\r\n"
             "That's all, folks..  :-)");
   EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
-  EXPECT_EQ(seen.icon, LoadIconA(nullptr, IDI_INFORMATION));
-  SetConversionFpuMode();
+  EXPECT_EQ(seen.icon, StockIcon(IDI_INFORMATION));
   EXPECT_TRUE(seen.owner_disabled);
   EXPECT_TRUE(IsWindowEnabled(dialog_));
 }
+
+struct OutOfMemoryCase {
+  const char* name;
+  int button;
+  const char* upper;
+  const char* lower;
+};
+class InProcessOutOfMemoryTest : public InProcessDialogTest,
+                                 public ::testing::WithParamInterface<OutOfMemoryCase> {};
+
+// Texts longer than a short string's inline room, so that reading a box or
+// building the result needs memory.
+TEST_P(InProcessOutOfMemoryTest, BothBoxesKeepTheirTextsAndTheUserIsTold) {
+  const OutOfMemoryCase& row = GetParam();
+  SetWindowTextA(Box(130), row.upper);
+  SetWindowTextA(Box(131), row.lower);
+  MessageBoxCloser closer(dialog_);
+  const int refused_before = testing::ScopedFailingNew::refused();
+  {
+    testing::ScopedFailingNew failing;
+    Click(dialog_, row.button);
+  }
+  const MessageBoxSeen seen = closer.Join();
+  EXPECT_GT(testing::ScopedFailingNew::refused(), refused_before);
+  EXPECT_EQ(TextOf(Box(130)), row.upper);
+  EXPECT_EQ(TextOf(Box(131)), row.lower);
+  ASSERT_TRUE(seen.appeared) << "the failure was not reported";
+  EXPECT_EQ(seen.title, "Glyphmill");
+  EXPECT_EQ(seen.text, "Not enough memory for this conversion. Both boxes keep their texts.");
+  EXPECT_EQ(seen.icon, StockIcon(IDI_ERROR));
+  EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, InProcessOutOfMemoryTest,
+    ::testing::Values(OutOfMemoryCase{"Encode", 120, "Hello, world", "lower box text"},
+                      OutOfMemoryCase{"Decode", 121, "upper box text", "CHR$(72, 101, 108, 108, 111)"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(InProcessLoopTest, ReturnsAtOnceWithoutADialog) {
   RunConverterDialog(nullptr);

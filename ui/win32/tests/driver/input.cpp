@@ -55,14 +55,22 @@ bool TypeKeys(HWND target, std::string_view text) {
 bool ClickAt(HWND target, POINT screen_point) {
   if (!BringToFront(target)) return false;
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  std::vector<INPUT> inputs(3);
-  for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-  inputs[0].mi.dx = MulDiv(screen_point.x, 65535, width - 1);
-  inputs[0].mi.dy = MulDiv(screen_point.y, 65535, height - 1);
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  return Send(inputs);
+  std::vector<INPUT> move(1);
+  move[0].type = INPUT_MOUSE;
+  move[0].mi.dx = MulDiv(screen_point.x, 65535, width - 1);
+  move[0].mi.dy = MulDiv(screen_point.y, 65535, height - 1);
+  move[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  // The press goes where the pointer is, so it must have arrived first.
+  const bool arrived = Send(move) && WaitUntil([screen_point] {
+    POINT cursor{};
+    return GetCursorPos(&cursor) && cursor.x == screen_point.x && cursor.y == screen_point.y;
+  });
+  if (!arrived) return false;
+  std::vector<INPUT> press(2);
+  for (INPUT& input : press) input.type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return Send(press);
 }
 
 POINT CentreOf(HWND window) {
