@@ -14,10 +14,14 @@
 #include "glyphmill/fpu_mode.h"
 #include "failing_new.h"
 #include "wait.h"
+#include "window_reading.h"
 
 namespace glyphmill {
 namespace {
 
+using testing::ClassOf;
+using testing::FindOwnedWindow;
+using testing::TextOf;
 using testing::WaitUntil;
 
 // 53-bit precision, as a system routine might leave it.
@@ -26,12 +30,6 @@ constexpr std::uint16_t kDoublePrecisionWord = 0x127F;
 constexpr std::uint16_t kConversionWordReadBack = 0x137F;
 
 void LoadControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
-
-std::string TextOf(HWND window) {
-  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 void Click(HWND dialog, int id) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
@@ -219,16 +217,6 @@ TEST_F(InProcessDialogTest, BoxesHaveNoTextLimitOfTheProgramsOwn) {
   EXPECT_EQ(TextOf(Box(131)), lower);
 }
 
-struct OwnedSearch {
-  HWND owner, found;
-};
-
-BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<OwnedSearch*>(context);
-  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) search->found = window;
-  return search->found == nullptr;
-}
-
 // What a message box owned by the dialog showed.
 struct MessageBoxSeen {
   bool appeared = false;
@@ -251,25 +239,17 @@ class MessageBoxCloser {
 
  private:
   void Watch(HWND owner) {
-    OwnedSearch search{owner, nullptr};
-    const auto thread = GetWindowThreadProcessId(owner, nullptr);
-    if (!WaitUntil([&] {
-          EnumThreadWindows(thread, &MatchOwned, reinterpret_cast<LPARAM>(&search));
-          return search.found != nullptr;
-        })) {
-      return;
-    }
-    const HWND box = search.found;
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = FindOwnedWindow(owner)) != nullptr; })) return;
     seen_.appeared = true;
     seen_.title = TextOf(box);
     seen_.owner_disabled = !IsWindowEnabled(owner);
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      char class_name[32] = {};
-      GetClassNameA(child, class_name, sizeof class_name);
+      const std::string class_name = ClassOf(child);
       const LONG style = GetWindowLongA(child, GWL_STYLE);
       if (!(style & WS_VISIBLE)) continue;
-      if (lstrcmpiA(class_name, "Button") == 0) seen_.buttons.push_back(TextOf(child));
-      if (lstrcmpiA(class_name, "Static") != 0) continue;
+      if (lstrcmpiA(class_name.c_str(), "Button") == 0) seen_.buttons.push_back(TextOf(child));
+      if (lstrcmpiA(class_name.c_str(), "Static") != 0) continue;
       if ((style & SS_TYPEMASK) == SS_ICON)
         seen_.icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
       else

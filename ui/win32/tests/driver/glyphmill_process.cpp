@@ -69,27 +69,8 @@ std::optional<DWORD> GlyphmillProcess::WaitForExit(int timeout_ms) {
   return code;
 }
 
-// WM_GETTEXT, not GetWindowTextA: across processes GetWindowTextA gives the
-// window's creation text, not what an edit control holds now.
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDefaultTimeoutMs, &length)) return {};
-  std::string text(length + 1, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                      kDefaultTimeoutMs, &copied);
-  text.resize(copied);
-  return text;
-}
-
 void SetTextOf(HWND window, const std::string& text) {
   SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
 }
 
 HWND FocusOf(DWORD thread_id) {

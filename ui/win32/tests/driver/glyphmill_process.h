@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "window_reading.h"
+
 namespace glyphmill::testing {
 
 class GlyphmillProcess {
@@ -35,11 +37,8 @@ class GlyphmillProcess {
   HWND dialog_ = nullptr;
 };
 
-// The text of any window, read across processes.
-std::string TextOf(HWND window);
 // Replaces the text of a window in another process.
 void SetTextOf(HWND window, const std::string& text);
-std::string ClassOf(HWND window);
 // The window with the keyboard focus in `thread_id`'s GUI state.
 HWND FocusOf(DWORD thread_id);
 

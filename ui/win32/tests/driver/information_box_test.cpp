@@ -16,26 +16,13 @@ constexpr char kInformationText[] =
     "That's all, folks..  :-)";
 static_assert(sizeof kInformationText - 1 == 215);
 
-struct OwnedSearch {
-  HWND owner, found;
-};
-
-BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<OwnedSearch*>(context);
-  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) search->found = window;
-  return search->found == nullptr;
-}
-
 class InformationBoxTest : public DialogTest {
  protected:
   // The visible window that the dialog owns, once it appears.
   HWND WaitForBox() const {
-    OwnedSearch search{dialog_, nullptr};
-    WaitUntil([&] {
-      EnumThreadWindows(app_->thread_id(), &MatchOwned, reinterpret_cast<LPARAM>(&search));
-      return search.found != nullptr;
-    });
-    return search.found;
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindOwnedWindow(dialog_)) != nullptr; });
+    return box;
   }
 
   struct Contents {
