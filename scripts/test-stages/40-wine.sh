@@ -60,10 +60,12 @@ artifacts=$build/artifacts
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 # One test at a time: they share the display, the foreground and the input.
-timeout 900 ctest --test-dir "$build/ui/win32" --output-on-failure --timeout 600 -j 1
+status=0
+timeout 900 ctest --test-dir "$build/ui/win32" --output-on-failure --timeout 600 -j 1 || status=$?
 
 for bmp in "$artifacts"/*.bmp; do
   [ -e "$bmp" ] || continue
   convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
-ls "$artifacts"
+echo "screenshots: $(ls "$artifacts" | tr '\n' ' ')"
+exit "$status"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,6 +298,7 @@ struct OutOfMemoryCase {
   const char* upper;
   const char* lower;
 };
+void PrintTo(const OutOfMemoryCase& row, std::ostream* out) { *out << row.name; }
 class InProcessOutOfMemoryTest : public InProcessDialogTest,
                                  public ::testing::WithParamInterface<OutOfMemoryCase> {};
 
@@ -341,6 +343,7 @@ struct CloseCase {
   UINT message;
   WPARAM wparam;
 };
+void PrintTo(const CloseCase& row, std::ostream* out) { *out << row.name; }
 class InProcessLoopCloseTest : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(InProcessLoopCloseTest, LoopEndsWhenAnotherThreadClosesTheDialog) {

@@ -1,5 +1,6 @@
 // The conversion commands run by a caller's BM_CLICK, through the real edit
 // controls of the running program.
+#include <ostream>
 #include <string>
 
 #include "dialog_fixture.h"
@@ -13,6 +14,7 @@ struct ConversionCase {
   int from_box, button, to_box;
   std::string input, expected;
 };
+void PrintTo(const ConversionCase& row, std::ostream* out) { *out << row.name; }
 
 const ConversionCase kConversions[] = {
     {"EncodeLetters", kUpperBox, kEncodeButton, kLowerBox, "abc", "CHR$(97, 98, 99)"},

@@ -1,4 +1,5 @@
 // Every way to end the dialog ends the process with exit code 0.
+#include <ostream>
 #include <string>
 
 #include "dialog_fixture.h"
@@ -24,6 +25,7 @@ struct ExitCase {
   const char* name;
   Way way;
 };
+void PrintTo(const ExitCase& row, std::ostream* out) { *out << row.name; }
 
 // The point of the caption's close box, found by asking the window itself.
 bool FindCloseBox(HWND dialog, POINT& point) {
