@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
-#include <cstdlib>
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
@@ -44,7 +44,8 @@ std::string BoxText(std::size_t size) {
 // Sends and waits; false when the dialog did not answer in time.
 bool SendAndWait(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DWORD_PTR result = 0;
-  return SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, kCommandTimeoutMs, &result) != 0;
+  return SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, kCommandTimeoutMs,
+                             &result) != 0;
 }
 
 std::string TextOf(HWND window) {
@@ -52,8 +53,8 @@ std::string TextOf(HWND window) {
   SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kCommandTimeoutMs, &length);
   std::string text(length + 1, '\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                      kCommandTimeoutMs, &copied);
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_NORMAL, kCommandTimeoutMs, &copied);
   text.resize(copied);
   return text;
 }
@@ -68,28 +69,48 @@ HWND WaitForDialog() {
 
 // One direction: put `input` into the source box, press the button, check
 // the other box, and time the core on the same text.
-bool Measure(HWND dialog, const char* name, const std::string& input, const std::string& expected, int source,
-             int target, int button, std::string (*core)(std::string_view)) {
+bool Measure(HWND dialog, const char* name, const std::string& input, const std::string& expected,
+             int source, int target, int button, std::string (*core)(std::string_view)) {
   const double set_start = Seconds();
-  if (!SendAndWait(GetDlgItem(dialog, source), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input.c_str()))) return false;
+  if (!SendAndWait(GetDlgItem(dialog, source), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(input.c_str())))
+    return false;
   const double set_seconds = Seconds() - set_start;
 
   std::fprintf(stderr, "%s: input set in %.1f ms\n", name, set_seconds * 1e3);
+  // Posted as the driver tests post it; a sent BM_CLICK is not answered under
+  // Wine. The first length query that the dialog answers after the command
+  // comes when the command is done, since the dialog handles one message at a
+  // time.
+  HWND target_box = GetDlgItem(dialog, target);
+  if (!SendAndWait(target_box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""))) return false;
   const double press_start = Seconds();
-  if (!SendAndWait(GetDlgItem(dialog, button), BM_CLICK, 0, 0)) return false;
+  PostMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+  DWORD_PTR length = 0;
+  do {
+    if (SendMessageTimeoutA(target_box, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kCommandTimeoutMs,
+                            &length) == 0) {
+      return false;
+    }
+  } while (length == 0 && Seconds() - press_start < kCommandTimeoutMs / 1000.0);
   const double press_seconds = Seconds() - press_start;
 
-  const bool correct = TextOf(GetDlgItem(dialog, target)) == expected;
+  const std::string got = TextOf(target_box);
+  const bool correct = got == expected;
+  if (!correct)
+    std::fprintf(stderr, "%s: the box holds %zu bytes, expected %zu\n", name, got.size(),
+                 expected.size());
 
   const double core_start = Seconds();
   const std::string result = core(input);
   const double core_seconds = Seconds() - core_start;
 
-  std::printf("%-7s input %6.2f MiB  button %8.1f ms  core alone %7.1f ms  rest (boxes, messages) %8.1f ms"
-              "  (setting the input box from outside %7.1f ms)  result %s\n",
-              name, static_cast<double>(input.size()) / (1 << 20), press_seconds * 1e3, core_seconds * 1e3,
-              (press_seconds - core_seconds) * 1e3, set_seconds * 1e3,
-              correct && result == expected ? "correct" : "WRONG");
+  std::printf(
+      "%-7s input %6.2f MiB  button %8.1f ms  core alone %7.1f ms  rest (boxes, messages) %8.1f ms"
+      "  (setting the input box from outside %7.1f ms)  result %s\n",
+      name, static_cast<double>(input.size()) / (1 << 20), press_seconds * 1e3, core_seconds * 1e3,
+      (press_seconds - core_seconds) * 1e3, set_seconds * 1e3,
+      correct && result == expected ? "correct" : "WRONG");
   return correct && result == expected;
 }
 
@@ -102,6 +123,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the Glyphmill dialog did not appear\n");
     return 1;
   }
+  // A button takes a click only in the active window.
+  SetForegroundWindow(dialog);
+  for (int i = 0; i < 100 && GetForegroundWindow() != dialog; ++i) Sleep(50);
   bool ok = true;
   // Sizes in KiB; 1 MiB and 10 MiB unless given.
   std::vector<std::size_t> sizes;
@@ -110,8 +134,12 @@ int main(int argc, char** argv) {
   for (const std::size_t size : sizes) {
     const std::string text = BoxText(size);
     const std::string notation = glyphmill::EncodeText(text);
-    ok = Measure(dialog, "encode", text, notation, kUpperBox, kLowerBox, kEncodeButton, glyphmill::EncodeText) && ok;
-    ok = Measure(dialog, "decode", notation, text, kLowerBox, kUpperBox, kDecodeButton, glyphmill::DecodeCodes) && ok;
+    ok = Measure(dialog, "encode", text, notation, kUpperBox, kLowerBox, kEncodeButton,
+                 glyphmill::EncodeText) &&
+         ok;
+    ok = Measure(dialog, "decode", notation, text, kLowerBox, kUpperBox, kDecodeButton,
+                 glyphmill::DecodeCodes) &&
+         ok;
     std::fflush(stdout);
   }
   PostMessageA(dialog, WM_CLOSE, 0, 0);
