@@ -21,6 +21,20 @@ bool Send(std::vector<INPUT>& inputs) {
   return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
+// Moves the pointer to `screen_point` and waits until it is there.
+bool MovePointer(POINT screen_point) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  std::vector<INPUT> move(1);
+  move[0].type = INPUT_MOUSE;
+  move[0].mi.dx = MulDiv(screen_point.x, 65535, width - 1);
+  move[0].mi.dy = MulDiv(screen_point.y, 65535, height - 1);
+  move[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return Send(move) && WaitUntil([screen_point] {
+           POINT cursor{};
+           return GetCursorPos(&cursor) && cursor.x == screen_point.x && cursor.y == screen_point.y;
+         });
+}
+
 }  // namespace
 
 bool BringToFront(HWND window) {
@@ -54,22 +68,23 @@ bool TypeKeys(HWND target, std::string_view text) {
 
 bool ClickAt(HWND target, POINT screen_point) {
   if (!BringToFront(target)) return false;
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  std::vector<INPUT> move(1);
-  move[0].type = INPUT_MOUSE;
-  move[0].mi.dx = MulDiv(screen_point.x, 65535, width - 1);
-  move[0].mi.dy = MulDiv(screen_point.y, 65535, height - 1);
-  move[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  // The press goes where the pointer is, so it must have arrived first.
-  const bool arrived = Send(move) && WaitUntil([screen_point] {
-    POINT cursor{};
-    return GetCursorPos(&cursor) && cursor.x == screen_point.x && cursor.y == screen_point.y;
-  });
-  if (!arrived) return false;
-  std::vector<INPUT> press(2);
-  for (INPUT& input : press) input.type = INPUT_MOUSE;
+  // The pointer may still stand where an earlier test clicked: move it away
+  // first, so that arriving at the point is a real move that the window under
+  // it sees.
+  const POINT away{screen_point.x > 0 ? 0 : 1, 0};
+  if (!MovePointer(away) || !MovePointer(screen_point)) return false;
+  std::vector<INPUT> press(1);
+  press[0].type = INPUT_MOUSE;
   press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  if (!Send(press)) return false;
+  // A push button acts on the release only if it saw the press: wait for it.
+  const HWND under = WindowFromPoint(screen_point);
+  char class_name[16] = {};
+  GetClassNameA(under, class_name, sizeof class_name);
+  if (lstrcmpiA(class_name, "Button") == 0) {
+    WaitUntil([under] { return (SendMessageA(under, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; });
+  }
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   return Send(press);
 }
 
