@@ -81,7 +81,7 @@ bool ClickAt(HWND target, POINT screen_point) {
   const HWND under = WindowFromPoint(screen_point);
   char class_name[16] = {};
   GetClassNameA(under, class_name, sizeof class_name);
-  if (lstrcmpiA(class_name, "Button") == 0) {
+  if (lstrcmpiA(class_name, "Button") == 0 && IsWindowEnabled(under)) {
     WaitUntil([under] { return (SendMessageA(under, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; });
   }
   press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
