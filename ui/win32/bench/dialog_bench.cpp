@@ -106,9 +106,9 @@ bool Measure(HWND dialog, const char* name, const std::string& input, const std:
   const double core_seconds = Seconds() - core_start;
 
   std::printf(
-      "%-7s input %6.2f MiB  button %8.1f ms  core alone %7.1f ms  rest (boxes, messages) %8.1f ms"
+      "%-7s input %8.1f KiB  button %8.1f ms  core alone %7.1f ms  rest (boxes, messages) %8.1f ms"
       "  (setting the input box from outside %7.1f ms)  result %s\n",
-      name, static_cast<double>(input.size()) / (1 << 20), press_seconds * 1e3, core_seconds * 1e3,
+      name, static_cast<double>(input.size()) / 1024, press_seconds * 1e3, core_seconds * 1e3,
       (press_seconds - core_seconds) * 1e3, set_seconds * 1e3,
       correct && result == expected ? "correct" : "WRONG");
   return correct && result == expected;
