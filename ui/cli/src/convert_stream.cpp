@@ -14,6 +14,10 @@ namespace glyphmill::cli {
 namespace {
 
 constexpr std::size_t kChunkSize = 32 * 1024;
+// Output is collected up to this size before it is written: decoding shrinks
+// a chunk to a fifth, and small writes cost more in the kernel than the
+// conversion itself.
+constexpr std::size_t kWriteSize = 64 * 1024;
 
 // One converter interface over the two streaming directions. The text side
 // (the encode input, the decode output) goes through `text`.
@@ -83,8 +87,8 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
   Converter converter(direction, text_side);
   const auto buffer = std::make_unique<char[]>(kChunkSize);
   std::string out;
-  out.reserve(direction == Direction::kEncode ? 5 * kChunkSize + 8
-                                              : CodeDecoder::MaxOutput(kChunkSize));
+  out.reserve(kWriteSize + (direction == Direction::kEncode ? 5 * kChunkSize + 8
+                                                            : CodeDecoder::MaxOutput(kChunkSize)));
 
   for (const std::string& name : names) {
     const bool is_stdin = name == "-";
@@ -105,18 +109,22 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
         break;
       }
       if (got == 0) break;
-      out.clear();
       if (!converter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), out,
-                          error) ||
-          !output.Write(out, error)) {
+                          error)) {
         ok = false;
         break;
+      }
+      if (out.size() >= kWriteSize) {
+        if (!output.Write(out, error)) {
+          ok = false;
+          break;
+        }
+        out.clear();
       }
     }
     if (!is_stdin) close(fd);
     if (!ok) return false;
   }
-  out.clear();
   return converter.Finish(out, error) && output.Write(out, error);
 }
 
