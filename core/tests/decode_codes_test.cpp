@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "decode_bytewise.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
 
@@ -109,11 +110,7 @@ TEST(CodeDecoderTest, ByteAtATimeGivesTheWholeResult) {
   std::mt19937 rng(8);
   for (int round = 0; round < 1500; ++round) {
     const std::string notation = RandomNotation(rng);
-    CodeDecoder decoder;
-    std::string out;
-    for (const char c : notation) decoder.Feed(std::string_view(&c, 1), out);
-    decoder.Finish(out);
-    ASSERT_EQ(out, DecodeCodes(notation)) << '"' << notation << '"';
+    ASSERT_EQ(testing::DecodeBytewise(notation), DecodeCodes(notation)) << '"' << notation << '"';
   }
 }
 

@@ -12,19 +12,14 @@
 
 #include "block_masks.h"
 #include "code_range.h"
+#include "decode_bytewise.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/read_number.h"
 
 namespace glyphmill {
 namespace {
 
-std::string DecodeBytewise(std::string_view text) {
-  std::string out;
-  CodeDecoder decoder;
-  for (const char c : text) decoder.Feed(std::string_view(&c, 1), out);
-  decoder.Finish(out);
-  return out;
-}
+using testing::DecodeBytewise;
 
 // Short fields of one, two and three digits, `bytes` long in all (at least 3).
 std::string ShortFieldsOfLength(std::size_t bytes) {

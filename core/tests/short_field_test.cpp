@@ -7,18 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "decode_bytewise.h"
 #include "glyphmill/decode_codes.h"
 
 namespace glyphmill {
 namespace {
 
-std::string DecodeBytewise(std::string_view text) {
-  std::string out;
-  CodeDecoder decoder;
-  for (const char c : text) decoder.Feed(std::string_view(&c, 1), out);
-  decoder.Finish(out);
-  return out;
-}
+using testing::DecodeBytewise;
 
 // The field three times: first, between delimiters, and last.
 std::string ThreeTimes(const std::string& field) { return field + ", " + field + ", " + field; }
