@@ -15,9 +15,12 @@ enum class Shape { kDigits, kLeadingZeros, kExponentDigits, kDelimiters, kRemove
 
 std::string Make(Shape shape, std::size_t n) {
   switch (shape) {
-    case Shape::kDigits: return std::string(n, '7');
-    case Shape::kLeadingZeros: return std::string(n, '0') + "65";
-    case Shape::kExponentDigits: return "1E" + std::string(n, '9');
+    case Shape::kDigits:
+      return std::string(n, '7');
+    case Shape::kLeadingZeros:
+      return std::string(n, '0') + "65";
+    case Shape::kExponentDigits:
+      return "1E" + std::string(n, '9');
     case Shape::kDelimiters: {
       std::string s;
       while (s.size() < n) s += ", ";
@@ -53,8 +56,11 @@ void BM_ReadNumberHostile(benchmark::State& state, Shape shape) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-#define GLYPHMILL_HOSTILE(function, shape) \
-  BENCHMARK_CAPTURE(function, shape, Shape::shape)->RangeMultiplier(4)->Range(1 << 12, 1 << 24)->Complexity()
+#define GLYPHMILL_HOSTILE(function, shape)         \
+  BENCHMARK_CAPTURE(function, shape, Shape::shape) \
+      ->RangeMultiplier(4)                         \
+      ->Range(1 << 12, 1 << 24)                    \
+      ->Complexity()
 
 GLYPHMILL_HOSTILE(BM_ReadNumberHostile, kDigits);
 GLYPHMILL_HOSTILE(BM_ReadNumberHostile, kLeadingZeros);

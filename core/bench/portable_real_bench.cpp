@@ -22,7 +22,8 @@ std::vector<R> Operands(std::uint64_t seed) {
   std::vector<R> values;
   for (std::size_t i = 0; i < kOperands; ++i) {
     // Ordinary magnitudes, both signs: the work the reader does.
-    const long double v = static_cast<long double>(rng() >> 11) / static_cast<long double>(1 + (rng() >> 40));
+    const long double v =
+        static_cast<long double>(rng() >> 11) / static_cast<long double>(1 + (rng() >> 40));
     values.push_back(R((rng() & 1) ? v : -v));
   }
   return values;

@@ -107,7 +107,8 @@ void CheckConversion(Direction direction, std::string_view first, std::string_vi
   std::string error;
   bool ok = false;
   {
-    std::optional<glyphmill::cli::Output> output = glyphmill::cli::Output::Open(out.string(), error);
+    std::optional<glyphmill::cli::Output> output =
+        glyphmill::cli::Output::Open(out.string(), error);
     FUZZ_CHECK(output.has_value());
     ok = glyphmill::cli::ConvertStream(direction, inputs, *output, error) && output->Commit(error);
   }

@@ -34,7 +34,8 @@ std::string ReferenceDecode(std::string_view text) {
   for (;;) {
     const std::size_t delimiter = cleaned.find(", ", start);
     const std::size_t end = delimiter == std::string::npos ? cleaned.size() : delimiter;
-    out += static_cast<char>(ReferenceCode(glyphmill::ReadNumber(std::string_view(cleaned).substr(start, end - start))));
+    out += static_cast<char>(
+        ReferenceCode(glyphmill::ReadNumber(std::string_view(cleaned).substr(start, end - start))));
     if (delimiter == std::string::npos) break;
     start = delimiter + 2;
   }

@@ -28,10 +28,19 @@ unsigned DigitValue(unsigned char byte) {
 // The base that a base letter selects, 0 for any other byte.
 std::uint8_t BaseOfLetter(unsigned char byte) {
   switch (byte) {
-    case 'B': case 'b': return 2;
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': case 'Q': case 'q': return 8;
-    default: return 0;
+    case 'B':
+    case 'b':
+      return 2;
+    case 'H':
+    case 'h':
+      return 16;
+    case 'O':
+    case 'o':
+    case 'Q':
+    case 'q':
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -143,9 +152,12 @@ void FieldReader::FeedPrefixedDigit(unsigned char byte) noexcept {
 
 Real FieldReader::Value() const noexcept {
   switch (kind_) {
-    case Kind::kDecimal: return DecimalValue();
-    case Kind::kPrefixed: return PrefixedValue();
-    case Kind::kNone: break;
+    case Kind::kDecimal:
+      return DecimalValue();
+    case Kind::kPrefixed:
+      return PrefixedValue();
+    case Kind::kNone:
+      break;
   }
   return Real(0);
 }

@@ -132,8 +132,8 @@ SoftExtended operator+(SoftExtended a, SoftExtended b) noexcept {
   const Unpacked ua = Unpack(a);
   const Unpacked ub = Unpack(b);
   const Wide big{ua.significand, 0};
-  const Wide small = ShiftRightSticky({ub.significand, 0},
-                                      static_cast<std::uint32_t>(ua.exponent - ub.exponent));
+  const Wide small =
+      ShiftRightSticky({ub.significand, 0}, static_cast<std::uint32_t>(ua.exponent - ub.exponent));
   // big and small are scaled so that bit 127 weighs 2^ua.exponent.
   if (a.IsNegative() == b.IsNegative()) {
     Wide sum{big.hi + small.hi, big.lo + small.lo};

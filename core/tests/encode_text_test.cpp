@@ -1,9 +1,9 @@
+#include "glyphmill/encode_text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-
-#include "glyphmill/encode_text.h"
 
 namespace glyphmill {
 namespace {
@@ -24,21 +24,19 @@ TEST_P(EncodeTextTable, GivesTheNotation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, EncodeTextTable,
-    ::testing::Values(
-        EncodeCase{"abc", "abc", "CHR$(97, 98, 99)"},
-        EncodeCase{"single_letter", "A", "CHR$(65)"},
-        EncodeCase{"line_break", "a\r\nb", "CHR$(97, 13, 10, 98)"},
-        EncodeCase{"hi", "Hi", "CHR$(72, 105)"},
-        EncodeCase{"tab", "\t", "CHR$(9)"},
-        EncodeCase{"e_acute_1252", "\xE9", "CHR$(233)"},
-        EncodeCase{"hiragana_a_932", "\x82\xA0", "CHR$(130, 160)"},
-        EncodeCase{"empty", "", ""},
-        EncodeCase{"one_two_three_digits", "\x09\x41\xFF", "CHR$(9, 65, 255)"},
-        EncodeCase{"byte_255_is_positive", "\xFF", "CHR$(255)"},
-        EncodeCase{"zero_byte", std::string(1, '\0'), "CHR$(0)"},
-        EncodeCase{"blanks_not_trimmed", " a ", "CHR$(32, 97, 32)"},
-        EncodeCase{"looks_like_notation", "CHR$(", "CHR$(67, 72, 82, 36, 40)"},
-        EncodeCase{"hundred", "d", "CHR$(100)"}),
+    ::testing::Values(EncodeCase{"abc", "abc", "CHR$(97, 98, 99)"},
+                      EncodeCase{"single_letter", "A", "CHR$(65)"},
+                      EncodeCase{"line_break", "a\r\nb", "CHR$(97, 13, 10, 98)"},
+                      EncodeCase{"hi", "Hi", "CHR$(72, 105)"}, EncodeCase{"tab", "\t", "CHR$(9)"},
+                      EncodeCase{"e_acute_1252", "\xE9", "CHR$(233)"},
+                      EncodeCase{"hiragana_a_932", "\x82\xA0", "CHR$(130, 160)"},
+                      EncodeCase{"empty", "", ""},
+                      EncodeCase{"one_two_three_digits", "\x09\x41\xFF", "CHR$(9, 65, 255)"},
+                      EncodeCase{"byte_255_is_positive", "\xFF", "CHR$(255)"},
+                      EncodeCase{"zero_byte", std::string(1, '\0'), "CHR$(0)"},
+                      EncodeCase{"blanks_not_trimmed", " a ", "CHR$(32, 97, 32)"},
+                      EncodeCase{"looks_like_notation", "CHR$(", "CHR$(67, 72, 82, 36, 40)"},
+                      EncodeCase{"hundred", "d", "CHR$(100)"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(EncodeTextTest, EveryByteGivesItsDecimalCode) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "glyphmill/fpu_mode.h"
+
+#include <gtest/gtest.h>
 
 namespace glyphmill {
 namespace {

@@ -32,9 +32,11 @@ TEST(HostileInputTest, HugeFieldsReadCorrectly) {
       {"millions of digits, negative", "-" + kNines, -k2To127},
       {"millions of leading zeros", kZeros + "65", 65},
       {"millions of zeros after the point", "0." + kZeros + "1", 0},
-      {"leading zeros on both sides of the point", kZeros + "." + std::string(4000, '0') + "65E4002", 65},
+      {"leading zeros on both sides of the point",
+       kZeros + "." + std::string(4000, '0') + "65E4002", 65},
       // Only the first 18 significant digits count: 975555555555555555 / 10^16.
-      {"millions of digits after the point", "97." + std::string(kMillions, '5'), 975555555555555555.0L / 1e16L},
+      {"millions of digits after the point", "97." + std::string(kMillions, '5'),
+       975555555555555555.0L / 1e16L},
       // The exponent is held at 9999 and cannot bring the value back down.
       {"millions of digits before a point", "25" + kZeros + "." + kNines + "E-3000000", k2To127},
       {"exponent of millions of nines", "1E" + kNines, k2To127},
@@ -42,7 +44,8 @@ TEST(HostileInputTest, HugeFieldsReadCorrectly) {
       {"exponent of millions of leading zeros", "1E" + kZeros + "2", 100},
       // The exponent is held at 9999, so it cannot make up for a position
       // of minus millions.
-      {"held exponent against a far point", "." + kZeros + "65E" + std::to_string(kMillions + 2), 0},
+      {"held exponent against a far point", "." + kZeros + "65E" + std::to_string(kMillions + 2),
+       0},
       {"millions of blanks first", std::string(kMillions, ' ') + "\t\n42", 42},
       {"prefixed with millions of zeros", "&h" + kZeros + "41", 65},
       {"prefixed with millions of digits", "&b" + std::string(kMillions, '1'), 0},
@@ -83,7 +86,7 @@ TEST(HostileInputTest, OnlyDelimitersOrRemovedCharacters) {
 unsigned char ExpectedBefore(unsigned char b) {  // b + "65"
   if (b == 'C' || b == 'H' || b == 'R' || b == '$' || b == '(' || b == ')') return 'A';
   if (b == ' ' || b == '\t' || b == '\n' || b == '+') return 'A';  // passed over, or a sign
-  if (b == '0') return 'A';                                          // 065
+  if (b == '0') return 'A';                                        // 065
   if (b == '1') return 165;
   if (b >= '2' && b <= '9') return 255;
   if (b == '&') return '5';  // octal 65 = 53
@@ -92,23 +95,26 @@ unsigned char ExpectedBefore(unsigned char b) {  // b + "65"
 
 unsigned char ExpectedInside(unsigned char b) {  // "6" + b + "5"
   if (b == 'C' || b == 'H' || b == 'R' || b == '$' || b == '(' || b == ')') return 'A';
-  if (b >= '0' && b <= '9') return 255;                            // 605 .. 695
-  if (b == 'E' || b == 'e' || b == 'D' || b == 'd') return 255;    // 6e5
+  if (b >= '0' && b <= '9') return 255;                          // 605 .. 695
+  if (b == 'E' || b == 'e' || b == 'D' || b == 'd') return 255;  // 6e5
   return 9;  // 6.5 rounds to 6; any other byte ends the number at 6
 }
 
 unsigned char ExpectedAfter(unsigned char b) {  // "65" + b
-  if (b >= '0' && b <= '9') return 255;  // 650 .. 659
-  return 'A';                            // ends the number, or is removed
+  if (b >= '0' && b <= '9') return 255;         // 650 .. 659
+  return 'A';                                   // ends the number, or is removed
 }
 
 TEST(HostileInputTest, EveryByteValueBeforeInsideAndAfterANumber) {
   for (unsigned b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
     const char c = static_cast<char>(b);
-    EXPECT_EQ(DecodeCodes(std::string(1, c) + "65"), std::string(1, static_cast<char>(ExpectedBefore(static_cast<unsigned char>(b)))));
-    EXPECT_EQ(DecodeCodes("6" + std::string(1, c) + "5"), std::string(1, static_cast<char>(ExpectedInside(static_cast<unsigned char>(b)))));
-    EXPECT_EQ(DecodeCodes("65" + std::string(1, c)), std::string(1, static_cast<char>(ExpectedAfter(static_cast<unsigned char>(b)))));
+    EXPECT_EQ(DecodeCodes(std::string(1, c) + "65"),
+              std::string(1, static_cast<char>(ExpectedBefore(static_cast<unsigned char>(b)))));
+    EXPECT_EQ(DecodeCodes("6" + std::string(1, c) + "5"),
+              std::string(1, static_cast<char>(ExpectedInside(static_cast<unsigned char>(b)))));
+    EXPECT_EQ(DecodeCodes("65" + std::string(1, c)),
+              std::string(1, static_cast<char>(ExpectedAfter(static_cast<unsigned char>(b)))));
   }
 }
 

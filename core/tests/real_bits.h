@@ -32,7 +32,7 @@ inline std::string HexOf(Real value) {
 }  // namespace glyphmill::testing
 
 // Lets gtest print a Real as hex float in failure messages.
-#define EXPECT_REAL_BITS_EQ(expected, actual)                                              \
+#define EXPECT_REAL_BITS_EQ(expected, actual)                                             \
   EXPECT_EQ(::glyphmill::testing::BitsOf(expected), ::glyphmill::testing::BitsOf(actual)) \
       << "expected " << ::glyphmill::testing::HexOf(expected) << ", got "                 \
       << ::glyphmill::testing::HexOf(actual)

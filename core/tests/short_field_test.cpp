@@ -43,8 +43,12 @@ TEST(ShortFieldTest, EveryFieldOfThreeBytesOfNumberCharactersAgrees) {
 
 TEST(ShortFieldTest, EveryCodeOfOneToThreeDigitsIsLimitedToTheRange) {
   for (unsigned value = 0; value < 1000; ++value) {
-    const unsigned char expected = value < 9 ? 9 : (value > 255 ? 255 : static_cast<unsigned char>(value));
-    for (const std::string& digits : {std::to_string(value), std::string(value < 10 ? "00" : value < 100 ? "0" : "") + std::to_string(value)}) {
+    const unsigned char expected =
+        value < 9 ? 9 : (value > 255 ? 255 : static_cast<unsigned char>(value));
+    for (const std::string& digits : {std::to_string(value), std::string(value < 10    ? "00"
+                                                                         : value < 100 ? "0"
+                                                                                       : "") +
+                                                                 std::to_string(value)}) {
       SCOPED_TRACE(digits);
       EXPECT_EQ(DecodeCodes(ThreeTimes(digits)), std::string(3, static_cast<char>(expected)));
     }

@@ -58,7 +58,8 @@ bool IsNan(Bits b) { return (b.sign_exponent & 0x7FFF) == 0x7FFF && (b.significa
 // Equal bits, or both NaN: the reader never makes a NaN, so payloads are
 // not part of the contract.
 ::testing::AssertionResult SameResult(Bits expected, Bits actual) {
-  if (expected == actual || (IsNan(expected) && IsNan(actual))) return ::testing::AssertionSuccess();
+  if (expected == actual || (IsNan(expected) && IsNan(actual)))
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "x87 gives " << expected << ", soft gives " << actual;
 }
 
@@ -69,10 +70,18 @@ Bits X87(Op op, Bits a, Bits b) {
   volatile long double y = LongDoubleOf(b);
   volatile long double r = 0;
   switch (op) {
-    case Op::kAdd: r = x + y; break;
-    case Op::kSubtract: r = x - y; break;
-    case Op::kMultiply: r = x * y; break;
-    case Op::kDivide: r = x / y; break;
+    case Op::kAdd:
+      r = x + y;
+      break;
+    case Op::kSubtract:
+      r = x - y;
+      break;
+    case Op::kMultiply:
+      r = x * y;
+      break;
+    case Op::kDivide:
+      r = x / y;
+      break;
   }
   return BitsOf(static_cast<long double>(r));
 }
@@ -80,10 +89,14 @@ Bits X87(Op op, Bits a, Bits b) {
 Bits Soft(Op op, Bits a, Bits b) {
   const SoftExtended x = SoftOf(a), y = SoftOf(b);
   switch (op) {
-    case Op::kAdd: return BitsOf(x + y);
-    case Op::kSubtract: return BitsOf(x - y);
-    case Op::kMultiply: return BitsOf(x * y);
-    case Op::kDivide: return BitsOf(x / y);
+    case Op::kAdd:
+      return BitsOf(x + y);
+    case Op::kSubtract:
+      return BitsOf(x - y);
+    case Op::kMultiply:
+      return BitsOf(x * y);
+    case Op::kDivide:
+      return BitsOf(x / y);
   }
   return {};
 }
@@ -98,7 +111,9 @@ constexpr Bits kDefaultNan{0xFFFF, 0xC000000000000000};
 constexpr Bits kZero{0x0000, 0};
 constexpr Bits kNegativeZero{0x8000, 0};
 
-Bits Negated(Bits b) { return {static_cast<std::uint16_t>(b.sign_exponent ^ 0x8000), b.significand}; }
+Bits Negated(Bits b) {
+  return {static_cast<std::uint16_t>(b.sign_exponent ^ 0x8000), b.significand};
+}
 
 struct OpCase {
   const char* name;
@@ -110,7 +125,11 @@ struct OpCase {
 const OpCase kEdgeCases[] = {
     {"one plus one", Op::kAdd, kOne, kOne, {0x4000, 0x8000000000000000}},
     {"one plus half an ulp ties to even", Op::kAdd, kOne, {0x3FBF, 0x8000000000000000}, kOne},
-    {"one plus just over half an ulp", Op::kAdd, kOne, {0x3FBF, 0x8000000000000001}, {0x3FFF, 0x8000000000000001}},
+    {"one plus just over half an ulp",
+     Op::kAdd,
+     kOne,
+     {0x3FBF, 0x8000000000000001},
+     {0x3FFF, 0x8000000000000001}},
     {"x minus x is +0", Op::kSubtract, kOne, kOne, kZero},
     {"-0 plus -0 is -0", Op::kAdd, kNegativeZero, kNegativeZero, kNegativeZero},
     {"+0 plus -0 is +0", Op::kAdd, kZero, kNegativeZero, kZero},
@@ -118,18 +137,42 @@ const OpCase kEdgeCases[] = {
     {"min normal minus min subnormal", Op::kSubtract, kMinNormal, kMinSubnormal, kMaxSubnormal},
     {"overflow gives infinity", Op::kAdd, kMaxFinite, kMaxFinite, kInfinity},
     {"inf minus inf is the default NaN", Op::kSubtract, kInfinity, kInfinity, kDefaultNan},
-    {"min normal halved is subnormal", Op::kMultiply, kMinNormal, {0x3FFE, 0x8000000000000000}, {0x0000, 0x4000000000000000}},
-    {"half of min subnormal ties to zero", Op::kMultiply, kMinSubnormal, {0x3FFE, 0x8000000000000000}, kZero},
-    {"three halves of min subnormal ties to two", Op::kMultiply, kMinSubnormal, {0x3FFF, 0xC000000000000000}, {0x0000, 2}},
-    {"negative underflow keeps the sign", Op::kMultiply, Negated(kMinSubnormal), {0x3FFD, 0x8000000000000000}, kNegativeZero},
+    {"min normal halved is subnormal",
+     Op::kMultiply,
+     kMinNormal,
+     {0x3FFE, 0x8000000000000000},
+     {0x0000, 0x4000000000000000}},
+    {"half of min subnormal ties to zero",
+     Op::kMultiply,
+     kMinSubnormal,
+     {0x3FFE, 0x8000000000000000},
+     kZero},
+    {"three halves of min subnormal ties to two",
+     Op::kMultiply,
+     kMinSubnormal,
+     {0x3FFF, 0xC000000000000000},
+     {0x0000, 2}},
+    {"negative underflow keeps the sign",
+     Op::kMultiply,
+     Negated(kMinSubnormal),
+     {0x3FFD, 0x8000000000000000},
+     kNegativeZero},
     {"zero times infinity is NaN", Op::kMultiply, kZero, kInfinity, kDefaultNan},
-    {"max finite times two is infinity", Op::kMultiply, kMaxFinite, {0x4000, 0x8000000000000000}, kInfinity},
+    {"max finite times two is infinity",
+     Op::kMultiply,
+     kMaxFinite,
+     {0x4000, 0x8000000000000000},
+     kInfinity},
     {"one third", Op::kDivide, kOne, {0x4000, 0xC000000000000000}, {0x3FFD, 0xAAAAAAAAAAAAAAAB}},
     {"one by zero is infinity", Op::kDivide, kOne, kZero, kInfinity},
     {"minus one by +0 is -infinity", Op::kDivide, Negated(kOne), kZero, Negated(kInfinity)},
     {"zero by zero is NaN", Op::kDivide, kZero, kZero, kDefaultNan},
     {"one by infinity is zero", Op::kDivide, kOne, kInfinity, kZero},
-    {"min subnormal by two ties to zero", Op::kDivide, kMinSubnormal, {0x4000, 0x8000000000000000}, kZero},
+    {"min subnormal by two ties to zero",
+     Op::kDivide,
+     kMinSubnormal,
+     {0x4000, 0x8000000000000000},
+     kZero},
 };
 
 TEST(SoftExtendedTest, EdgeCasesOfTheFormat) {
@@ -152,7 +195,8 @@ class OperandSource {
     const auto kind = static_cast<unsigned>(rng_() % 100);
     if (kind < 3) return {sign, 0};
     if (kind < 5) return {static_cast<std::uint16_t>(sign | 0x7FFF), 0x8000000000000000};
-    if (kind < 6) return {static_cast<std::uint16_t>(sign | 0x7FFF), 0xC000000000000000 | (rng_() >> 2)};
+    if (kind < 6)
+      return {static_cast<std::uint16_t>(sign | 0x7FFF), 0xC000000000000000 | (rng_() >> 2)};
     if (kind < 16) return {sign, rng_() >> (rng_() % 64) >> 1};  // subnormal
     const std::uint64_t significand = Significand();
     std::uint16_t biased;
@@ -256,7 +300,8 @@ TEST(SoftExtendedTest, ConstantsConvertAtCompileTime) {
 
 TEST(SoftExtendedTest, PowersOfTenAgreeWithX87ForEveryExponent) {
   for (std::uint32_t m = 0; m <= 4950; ++m) {
-    ASSERT_EQ(BitsOf(detail::PowerOfTen<long double>(m)), BitsOf(detail::PowerOfTen<SoftExtended>(m)))
+    ASSERT_EQ(BitsOf(detail::PowerOfTen<long double>(m)),
+              BitsOf(detail::PowerOfTen<SoftExtended>(m)))
         << "10^" << m;
   }
 }
@@ -265,7 +310,8 @@ TEST(SoftExtendedTest, PowersOfTenAgreeWithX87ForEveryExponent) {
 // digits, and the ones whose scaling rounds in the subnormal range.
 TEST(SoftExtendedTest, DecimalScalingAgreesWithX87ForEveryExponent) {
   std::mt19937_64 rng(0xDEC1);
-  std::vector<std::uint64_t> mantissas = {1, 9, 10, 97, 255, 999999999999999999, 123456789012345678};
+  std::vector<std::uint64_t> mantissas = {
+      1, 9, 10, 97, 255, 999999999999999999, 123456789012345678};
   std::uint64_t limit = 10;
   for (int digits = 1; digits <= 18; ++digits, limit *= 10) {
     for (int i = 0; i < 3; ++i) mantissas.push_back(limit / 10 + rng() % (limit - limit / 10));

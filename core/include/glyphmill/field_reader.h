@@ -29,7 +29,7 @@ class FieldReader {
     kExponentLetter,  // right after E, e, D or d
     kExponentSign,    // right after the exponent's sign
     kExponentDigits,
-    kBase,            // right after the ampersand
+    kBase,  // right after the ampersand
     kPrefixedDigits,
     kSuffixAmpersand,  // after "&" that follows prefixed digits
     kSuffixQuestion,   // after one or more "?"
@@ -54,8 +54,8 @@ class FieldReader {
   std::uint64_t mantissa_ = 0;            // first 18 significant digits
   std::uint64_t significant_digits_ = 0;  // n, all of them
   std::uint64_t significant_before_point_ = 0;
-  std::uint64_t zeros_after_point_ = 0;   // between the point and the first significant digit
-  std::int32_t exponent_ = 0;             // X, magnitude held at 9999
+  std::uint64_t zeros_after_point_ = 0;  // between the point and the first significant digit
+  std::int32_t exponent_ = 0;            // X, magnitude held at 9999
 
   // Prefixed reading.
   std::uint8_t base_ = 8;

@@ -80,7 +80,9 @@ class SoftExtended {
 
   // The value as long double: exact where long double is the x87 format.
   explicit operator long double() const noexcept;
-  explicit operator double() const noexcept { return static_cast<double>(static_cast<long double>(*this)); }
+  explicit operator double() const noexcept {
+    return static_cast<double>(static_cast<long double>(*this));
+  }
   // Truncates toward zero, like the built-in conversion; values outside the
   // range of T, and NaN, give T's limit of the value's sign.
   template <std::integral T>
@@ -89,8 +91,9 @@ class SoftExtended {
     if constexpr (std::is_signed_v<T>) {
       using U = std::make_unsigned_t<T>;
       constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-      if (IsNegative()) return magnitude > kMax ? std::numeric_limits<T>::min()
-                                                : static_cast<T>(-static_cast<T>(static_cast<U>(magnitude)));
+      if (IsNegative())
+        return magnitude > kMax ? std::numeric_limits<T>::min()
+                                : static_cast<T>(-static_cast<T>(static_cast<U>(magnitude)));
       return magnitude > kMax ? std::numeric_limits<T>::max() : static_cast<T>(magnitude);
     } else {
       if (IsNegative()) return T{0};
@@ -129,7 +132,8 @@ class SoftExtended {
     const auto order = magnitude(a) <=> magnitude(b);
     if (order == 0) return std::partial_ordering::equivalent;
     const bool a_larger = order > 0;
-    return a_larger != a.IsNegative() ? std::partial_ordering::greater : std::partial_ordering::less;
+    return a_larger != a.IsNegative() ? std::partial_ordering::greater
+                                      : std::partial_ordering::less;
   }
 
  private:
@@ -192,7 +196,8 @@ constexpr SoftExtended RoundToExtended(bool negative, std::int32_t exponent, std
   // A subnormal that rounds up to the integer bit is the smallest normal.
   if (biased == 0 && (hi & kIntegerBit) != 0) biased = 1;
   if (biased >= kMaxBiasedExponent) {
-    return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | kMaxBiasedExponent), kIntegerBit);
+    return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | kMaxBiasedExponent),
+                                  kIntegerBit);
   }
   return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | biased), hi);
 }
@@ -212,8 +217,9 @@ constexpr SoftExtended::SoftExtended(double value) noexcept {
   const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0x7FF) {
-    *this = fraction == 0 ? FromBits(negative ? 0xFFFF : 0x7FFF, detail::kIntegerBit)
-                          : FromBits(negative ? 0xFFFF : 0x7FFF, fraction << 11 | 0xC000000000000000);
+    *this = fraction == 0
+                ? FromBits(negative ? 0xFFFF : 0x7FFF, detail::kIntegerBit)
+                : FromBits(negative ? 0xFFFF : 0x7FFF, fraction << 11 | 0xC000000000000000);
     return;
   }
   // value = fraction' * 2^(e - 52), with the implicit bit for normal numbers.

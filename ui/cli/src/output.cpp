@@ -62,10 +62,15 @@ void InstallSignalHandling() {
 }
 
 Output::Output(int fd, std::string name, std::string temporary, std::string target)
-    : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), target_(std::move(target)) {}
+    : fd_(fd),
+      name_(std::move(name)),
+      temporary_(std::move(temporary)),
+      target_(std::move(target)) {}
 
 Output::Output(Output&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), temporary_(std::move(other.temporary_)),
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)) {
   other.fd_ = -1;
   other.temporary_.clear();

@@ -4,9 +4,8 @@
 // a non-zero status, and must leave a previous output file as it was.
 // Last, the streaming reader against the whole-buffer functions at every
 // split point.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,7 +37,8 @@ const std::string kCli = GLYPHMILL_CLI_PATH;
 // standard error goes to a file that Finish reads.
 class Child {
  public:
-  Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd, const fs::path& err_file) {
+  Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd,
+        const fs::path& err_file) {
     err_file_ = err_file;
     const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     posix_spawn_file_actions_t actions;
@@ -96,8 +96,9 @@ class CliFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    dir_ = fs::temp_directory_path() / ("glyphmill-cli-fault-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("glyphmill-cli-fault-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "work");
   }
@@ -116,7 +117,8 @@ class CliFaultTest : public ::testing::Test {
 
   std::vector<std::string> WorkFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_ / "work")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir_ / "work"))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -200,15 +202,25 @@ TEST_F(CliFaultTest, FailuresLeaveThePreviousOutputFile) {
   const OutputFault faults[] = {
       {"read error after open", {"/proc/self/mem"}, "@/out", "/proc/self/mem: Input/output error"},
       {"input is a folder", {"@"}, "@/out", "Is a directory"},
-      {"input missing after a good one", {"@/in", "@/gone"}, "@/out", "gone: No such file or directory"},
-      {"output folder missing", {"@/in"}, "@/missing/out", "missing/out: No such file or directory"},
+      {"input missing after a good one",
+       {"@/in", "@/gone"},
+       "@/out",
+       "gone: No such file or directory"},
+      {"output folder missing",
+       {"@/in"},
+       "@/missing/out",
+       "missing/out: No such file or directory"},
       // sysfs refuses new files even to root, unlike a folder without write
       // permission.
-      {"read-only folder, also as root", {"@/in"}, "/sys/glyphmill-out", "/sys/glyphmill-out: Permission denied"},
+      {"read-only folder, also as root",
+       {"@/in"},
+       "/sys/glyphmill-out",
+       "/sys/glyphmill-out: Permission denied"},
       {"output is a folder", {"@/in"}, "@", "Is a directory"},
   };
   const auto place = [&](std::string s) {
-    if (const std::size_t at = s.find('@'); at != std::string::npos) s.replace(at, 1, (dir_ / "work").string());
+    if (const std::size_t at = s.find('@'); at != std::string::npos)
+      s.replace(at, 1, (dir_ / "work").string());
     return s;
   };
   for (const OutputFault& f : faults) {
@@ -239,7 +251,8 @@ TEST_F(CliFaultTest, TemporaryFileRemovedDuringTheRunFails) {
   close(pipe_fds[1]);
   const Child::Outcome r = child.Finish();
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.err.find(Work("out").string() + ": No such file or directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(Work("out").string() + ": No such file or directory"), std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadFile(Work("out")), "precious");
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
 }
@@ -286,8 +299,10 @@ TEST_F(CliFaultTest, EverySplitPointGivesTheWholeResult) {
       WriteFile(Work("b"), text.substr(cut));
       for (const char* direction : {"decode", "encode"}) {
         const bool decode = direction[0] == 'd';
-        ASSERT_EQ(Run({direction, "-o", Work("out"), Work("a"), Work("b")}, null_out).exit_status, 0);
-        ASSERT_EQ(ReadFile(Work("out")), decode ? DecodeCodes(text) : EncodeText(text)) << direction;
+        ASSERT_EQ(Run({direction, "-o", Work("out"), Work("a"), Work("b")}, null_out).exit_status,
+                  0);
+        ASSERT_EQ(ReadFile(Work("out")), decode ? DecodeCodes(text) : EncodeText(text))
+            << direction;
         ++runs;
       }
     }
@@ -300,7 +315,8 @@ TEST_F(CliFaultTest, EverySplitPointGivesTheWholeResult) {
 // delimiters and exponents wherever they happen to fall.
 TEST_F(CliFaultTest, InputsOfManyReadsGiveTheWholeResult) {
   std::string text;
-  const char* const fields[] = {"97", " 1e+2", "CHR$(6C5)", "&h41", "12345678901234567890", "", "-0.5"};
+  const char* const fields[] = {"97", " 1e+2", "CHR$(6C5)", "&h41", "12345678901234567890",
+                                "",   "-0.5"};
   for (std::size_t i = 0; text.size() < 3'000'000; ++i) {
     text += fields[i % 7];
     text += (i % 11 == 0) ? "," : ", ";

@@ -1,6 +1,5 @@
 // glyphmill-cli as a user runs it: the real binary in a child process.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +21,9 @@ const std::string kCli = GLYPHMILL_CLI_PATH;
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("glyphmill-cli-test-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("glyphmill-cli-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -55,7 +55,8 @@ class CliTest : public ::testing::Test {
     std::vector<std::string> others;
     for (const auto& entry : fs::directory_iterator(dir_)) {
       const std::string name = entry.path().filename().string();
-      if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
+      if (std::find(expected.begin(), expected.end(), name) == expected.end())
+        others.push_back(name);
     }
     return others;
   }
@@ -92,8 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"encode_dash", {"encode", "-"}, "abc", 0, "CHR$(97, 98, 99)", ""},
         CliCase{"encode_echo_newline", {"encode"}, "abc\n", 0, "CHR$(97, 98, 99, 10)", ""},
         CliCase{"encode_empty", {"encode"}, "", 0, "", ""},
-        CliCase{"encode_high_and_zero", {"encode"}, std::string("\xFF\0\x80", 3), 0,
-                "CHR$(255, 0, 128)", ""},
+        CliCase{"encode_high_and_zero",
+                {"encode"},
+                std::string("\xFF\0\x80", 3),
+                0,
+                "CHR$(255, 0, 128)",
+                ""},
         CliCase{"decode_stdin", {"decode"}, "CHR$(97, 98, 99)", 0, "abc", ""},
         CliCase{"decode_trailing_newline", {"decode"}, "CHR$(97, 98, 99)\n", 0, "abc", ""},
         CliCase{"decode_lenient", {"decode"}, "chr$(97, &h41, 1E2, 300, -5)", 0, "\tAd\xFF\t", ""},
@@ -103,10 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"unknown_command", {"translate"}, "", 2, "", "unknown command 'translate'"},
         CliCase{"unknown_option", {"encode", "--frobnicate"}, "", 2, "", "unknown option"},
         CliCase{"o_without_file", {"encode", "-o"}, "", 2, "", "needs a file name"},
-        CliCase{"missing_file", {"encode", "/nonexistent/file"}, "", 1, "",
+        CliCase{"missing_file",
+                {"encode", "/nonexistent/file"},
+                "",
+                1,
+                "",
                 "/nonexistent/file: No such file or directory"},
         CliCase{"directory_input", {"decode", "/"}, "", 1, "", "/: Is a directory"},
-        CliCase{"full_device", {"encode", "-o", "/dev/full"}, "abc", 1, "",
+        CliCase{"full_device",
+                {"encode", "-o", "/dev/full"},
+                "abc",
+                1,
+                "",
                 "/dev/full: No space left on device"},
         CliCase{"dev_null", {"encode", "-o", "/dev/null"}, "abc", 0, "", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -1,10 +1,11 @@
+#include "glyphmill/box_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include "failing_allocator.h"
-#include "glyphmill/box_commands.h"
 
 namespace glyphmill {
 namespace {

@@ -7,7 +7,7 @@
 namespace {
 std::atomic<std::size_t> g_fail_from{0};  // 0: nothing fails
 std::atomic<int> g_spared{0};
-}
+}  // namespace
 
 namespace glyphmill::testing {
 FailAllocationsFrom::FailAllocationsFrom(std::size_t min_size, int spared) {

@@ -40,7 +40,8 @@ int ShowMessageBox(HWND owner, const char* text, const char* title, UINT type) {
 // byte that MessageBoxA can rely on; nothing is copied, so nothing here can
 // fail for want of memory.
 constexpr bool EndsInZero(std::string_view text) { return text.data()[text.size()] == '\0'; }
-static_assert(EndsInZero(kDialogTitle) && EndsInZero(kInformationTitle) && EndsInZero(kInformationText));
+static_assert(EndsInZero(kDialogTitle) && EndsInZero(kInformationTitle) &&
+              EndsInZero(kInformationText));
 constexpr bool ControlTextsEndInZero() {
   for (const ControlSpec& spec : kControls) {
     if (!EndsInZero(spec.text)) return false;
@@ -64,14 +65,16 @@ void AddControl(HWND dialog, HINSTANCE module, HFONT font, const ControlSpec& sp
 // the user is told so.
 void ReportFailure(HWND dialog, const CommandResult& result) {
   if (result.status == CommandStatus::kDone) return;
-  const char* text = result.status == CommandStatus::kOutOfMemory
-                         ? "Not enough memory for this conversion. Both boxes keep their texts."
-                         : "The box could not take the converted text. Both boxes keep their texts.";
+  const char* text =
+      result.status == CommandStatus::kOutOfMemory
+          ? "Not enough memory for this conversion. Both boxes keep their texts."
+          : "The box could not take the converted text. Both boxes keep their texts.";
   ShowMessageBox(dialog, text, kDialogTitle.data(), MB_OK | MB_ICONERROR);
 }
 
 void ShowInformation(HWND dialog) {
-  ShowMessageBox(dialog, kInformationText.data(), kInformationTitle.data(), MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(dialog, kInformationText.data(), kInformationTitle.data(),
+                 MB_OK | MB_ICONINFORMATION);
 }
 
 void RunCommand(HWND dialog, int id) {
@@ -104,9 +107,9 @@ HWND BuildConverterDialog() {
   } catch (const std::bad_alloc&) {
     return nullptr;  // like a dialog the system cannot create
   }
-  const HWND dialog = CreateDialogIndirectParamA(
-      module, reinterpret_cast<LPCDLGTEMPLATEA>(dialog_template.data()), nullptr,
-      &ConverterDialogProc, 0);
+  const HWND dialog =
+      CreateDialogIndirectParamA(module, reinterpret_cast<LPCDLGTEMPLATEA>(dialog_template.data()),
+                                 nullptr, &ConverterDialogProc, 0);
   if (dialog == nullptr) return nullptr;
 
   const auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));

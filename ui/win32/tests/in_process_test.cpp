@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "converter_dialog.h"
-#include "glyphmill/fpu_mode.h"
 #include "failing_new.h"
+#include "glyphmill/fpu_mode.h"
 #include "wait.h"
 #include "window_reading.h"
 
@@ -33,7 +33,8 @@ constexpr std::uint16_t kConversionWordReadBack = 0x137F;
 void LoadControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
 
 void Click(HWND dialog, int id) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 class InProcessDialogTest : public ::testing::Test {
@@ -93,7 +94,7 @@ struct RectCase {
   int x, y, width, height;  // dialog units
 };
 constexpr RectCase kRects[] = {
-    {130, 4, 4, 180, 40},  {120, 190, 5, 60, 14},  {131, 4, 50, 180, 40},
+    {130, 4, 4, 180, 40},   {120, 190, 5, 60, 14},  {131, 4, 50, 180, 40},
     {121, 190, 50, 60, 14}, {122, 190, 76, 30, 14}, {2, 220, 76, 30, 14},
 };
 
@@ -105,7 +106,8 @@ SIZE BaseUnitsOf(HFONT font) {
   TEXTMETRICA metrics{};
   GetTextMetricsA(screen, &metrics);
   SIZE letters{};
-  GetTextExtentPoint32A(screen, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  GetTextExtentPoint32A(screen, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52,
+                        &letters);
   SelectObject(screen, old);
   ReleaseDC(nullptr, screen);
   return SIZE{(letters.cx / 26 + 1) / 2, metrics.tmHeight};
@@ -325,11 +327,12 @@ TEST_P(InProcessOutOfMemoryTest, BothBoxesKeepTheirTextsAndTheUserIsTold) {
   EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, InProcessOutOfMemoryTest,
-    ::testing::Values(OutOfMemoryCase{"Encode", 120, "Hello, world", "lower box text"},
-                      OutOfMemoryCase{"Decode", 121, "upper box text", "CHR$(72, 101, 108, 108, 111)"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, InProcessOutOfMemoryTest,
+                         ::testing::Values(OutOfMemoryCase{"Encode", 120, "Hello, world",
+                                                           "lower box text"},
+                                           OutOfMemoryCase{"Decode", 121, "upper box text",
+                                                           "CHR$(72, 101, 108, 108, 111)"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(InProcessLoopTest, ReturnsAtOnceWithoutADialog) {
   RunConverterDialog(nullptr);
@@ -356,7 +359,8 @@ TEST_P(InProcessLoopCloseTest, LoopEndsWhenAnotherThreadClosesTheDialog) {
       SendMessageA(dialog, GetParam().message, GetParam().wparam, 0);
     }
     if (WaitForSingleObject(returned, 10000) != WAIT_OBJECT_0) {
-      std::fprintf(stderr, "FAILED: RunConverterDialog kept polling after %s destroyed the dialog\n",
+      std::fprintf(stderr,
+                   "FAILED: RunConverterDialog kept polling after %s destroyed the dialog\n",
                    GetParam().name);
       std::fflush(stderr);
       ExitProcess(1);
@@ -371,7 +375,8 @@ TEST_P(InProcessLoopCloseTest, LoopEndsWhenAnotherThreadClosesTheDialog) {
 
 INSTANTIATE_TEST_SUITE_P(Closes, InProcessLoopCloseTest,
                          ::testing::Values(CloseCase{"SystemClose", WM_SYSCOMMAND, SC_CLOSE},
-                                           CloseCase{"ExitCommand", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)}),
+                                           CloseCase{"ExitCommand", WM_COMMAND,
+                                                     MAKEWPARAM(IDCANCEL, BN_CLICKED)}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -49,7 +49,8 @@ inline constexpr std::uint32_t kButtonStyle = 0x50010000;
 inline constexpr std::array<ControlSpec, 6> kControls = {{
     {IDC_UPPER_BOX, ControlKind::kEditBox, "", 4, 4, 180, 40, kEditBoxStyle, kEditBoxExtendedStyle},
     {IDC_ENCODE_BUTTON, ControlKind::kButton, "&Text to CHR$", 190, 5, 60, 14, kButtonStyle, 0},
-    {IDC_LOWER_BOX, ControlKind::kEditBox, "", 4, 50, 180, 40, kEditBoxStyle, kEditBoxExtendedStyle},
+    {IDC_LOWER_BOX, ControlKind::kEditBox, "", 4, 50, 180, 40, kEditBoxStyle,
+     kEditBoxExtendedStyle},
     {IDC_DECODE_BUTTON, ControlKind::kButton, "&CHR$ to Text", 190, 50, 60, 14, kButtonStyle, 0},
     {IDC_INFO_BUTTON, ControlKind::kButton, "&Info", 190, 76, 30, 14, kButtonStyle, 0},
     {IDC_EXIT_BUTTON, ControlKind::kButton, "E&xit", 220, 76, 30, 14, kButtonStyle, 0},

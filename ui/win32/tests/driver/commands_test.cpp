@@ -33,7 +33,8 @@ const ConversionCase kConversions[] = {
     {"DecodeHalfDownToEven", kLowerBox, kDecodeButton, kUpperBox, "CHR$(98.5)", "b"},
     // Below 97.5 with a 64-bit significand, exactly 97.5 (and so 98, "b")
     // with a 53-bit one: shows the precision inside the running program.
-    {"DecodeNeedsSixtyFourBitPrecision", kLowerBox, kDecodeButton, kUpperBox, "CHR$(97.49999999999999999)", "a"},
+    {"DecodeNeedsSixtyFourBitPrecision", kLowerBox, kDecodeButton, kUpperBox,
+     "CHR$(97.49999999999999999)", "a"},
 };
 
 class CommandTest : public DialogTest, public ::testing::WithParamInterface<ConversionCase> {};
@@ -78,8 +79,10 @@ TEST_F(RoundTripTest, EveryByteFromNineTo255ThroughTheEditControls) {
 TEST_F(RoundTripTest, ScreenshotOfTheDialogAfterAnEncode) {
   SetText(kUpperBox, "Hello, world!\r\nabc");
   ClickButton(kEncodeButton);
-  ASSERT_TRUE(WaitForText(kLowerBox, "CHR$(72, 101, 108, 108, 111, 44, 32, 119, 111, 114, 108, 100, 33, 13, 10, "
-                                     "97, 98, 99)"));
+  ASSERT_TRUE(
+      WaitForText(kLowerBox,
+                  "CHR$(72, 101, 108, 108, 111, 44, 32, 119, 111, 114, 108, 100, 33, 13, 10, "
+                  "97, 98, 99)"));
   Settle(200);  // let the dialog repaint before the picture is taken
   RECT frame{};
   GetWindowRect(dialog_, &frame);

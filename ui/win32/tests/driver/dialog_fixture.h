@@ -27,7 +27,8 @@ class DialogTest : public ::testing::Test {
     ASSERT_TRUE(BringToFront(dialog_));
   }
   void TearDown() override {
-    if (app_ && app_->dialog() != nullptr && IsWindow(app_->dialog())) PostMessageA(app_->dialog(), WM_CLOSE, 0, 0);
+    if (app_ && app_->dialog() != nullptr && IsWindow(app_->dialog()))
+      PostMessageA(app_->dialog(), WM_CLOSE, 0, 0);
     if (app_) app_->WaitForExit(kExitTimeoutMs);
     app_.reset();  // ends the process by its handle if it is still running
   }

@@ -43,7 +43,8 @@ bool FindCloseBox(HWND dialog, POINT& point) {
 }
 
 bool PopupMenuIsOpen() {
-  return FindWindowA("#32768", nullptr) != nullptr && IsWindowVisible(FindWindowA("#32768", nullptr));
+  return FindWindowA("#32768", nullptr) != nullptr &&
+         IsWindowVisible(FindWindowA("#32768", nullptr));
 }
 
 class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCase> {

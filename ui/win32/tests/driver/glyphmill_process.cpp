@@ -13,8 +13,8 @@ GlyphmillProcess::GlyphmillProcess() {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(exe, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info)) {
+  if (!CreateProcessA(exe, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
     return;
   }
   CloseHandle(info.hThread);
@@ -42,7 +42,8 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<DialogSearch*>(context);
   DWORD owner_process = 0;
   GetWindowThreadProcessId(window, &owner_process);
-  if (owner_process == search->process_id && IsWindowVisible(window) && TextOf(window) == "Glyphmill")
+  if (owner_process == search->process_id && IsWindowVisible(window) &&
+      TextOf(window) == "Glyphmill")
     search->found = window;
   return search->found == nullptr;
 }
@@ -63,7 +64,8 @@ HWND GlyphmillProcess::WaitForDialog() {
 
 std::optional<DWORD> GlyphmillProcess::WaitForExit(int timeout_ms) {
   if (process_ == nullptr) return std::nullopt;
-  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) return std::nullopt;
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0)
+    return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(process_, &code);
   return code;

@@ -48,7 +48,8 @@ bool PressChord(HWND target, std::initializer_list<WORD> keys) {
   if (!BringToFront(target)) return false;
   std::vector<INPUT> inputs;
   for (const WORD key : keys) inputs.push_back(Key(key, false));
-  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) inputs.push_back(Key(*key, true));
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+    inputs.push_back(Key(*key, true));
   return Send(inputs);
 }
 

@@ -34,15 +34,18 @@ TEST_F(KeyboardTest, SpaceClicksTheFocusedButton) {
 
 TEST_F(KeyboardTest, TabAndShiftTabCycleOverTheFourButtonsOnly) {
   ASSERT_TRUE(WaitForFocus(kUpperBox));
-  const int forward[] = {kEncodeButton, kDecodeButton, kInfoButton, kExitButton, kEncodeButton, kDecodeButton};
+  const int forward[] = {kEncodeButton, kDecodeButton, kInfoButton,
+                         kExitButton,   kEncodeButton, kDecodeButton};
   for (const int id : forward) {
     ASSERT_TRUE(PressChord(dialog_, {VK_TAB}));
-    EXPECT_TRUE(WaitForFocus(id)) << "Tab should reach " << id << ", focus is on " << GetDlgCtrlID(Focus());
+    EXPECT_TRUE(WaitForFocus(id)) << "Tab should reach " << id << ", focus is on "
+                                  << GetDlgCtrlID(Focus());
   }
   const int backward[] = {kEncodeButton, kExitButton, kInfoButton, kDecodeButton, kEncodeButton};
   for (const int id : backward) {
     ASSERT_TRUE(PressChord(dialog_, {VK_SHIFT, VK_TAB}));
-    EXPECT_TRUE(WaitForFocus(id)) << "Shift+Tab should reach " << id << ", focus is on " << GetDlgCtrlID(Focus());
+    EXPECT_TRUE(WaitForFocus(id)) << "Shift+Tab should reach " << id << ", focus is on "
+                                  << GetDlgCtrlID(Focus());
   }
 }
 
@@ -59,7 +62,8 @@ TEST_F(KeyboardTest, EnterInTheUpperBoxStartsANewLineAndRunsNoCommand) {
 
 TEST_F(KeyboardTest, EnterInTheLowerBoxStartsANewLineAndRunsNoCommand) {
   SetText(kUpperBox, "upper");
-  ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(kLowerBox))));  // the boxes are reached with the mouse
+  ASSERT_TRUE(
+      ClickAt(dialog_, CentreOf(Control(kLowerBox))));  // the boxes are reached with the mouse
   ASSERT_TRUE(WaitForFocus(kLowerBox));
   ASSERT_TRUE(TypeKeys(dialog_, "x"));
   ASSERT_TRUE(PressChord(dialog_, {VK_RETURN}));

@@ -23,7 +23,8 @@ TEST_F(LayoutTest, CanBeMinimisedButNotMaximisedOrResized) {
   constexpr std::uint32_t kMustHave = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
   EXPECT_EQ(style & kMustHave, kMustHave);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME | WS_POPUP | WS_CHILD | WS_DISABLED), 0u);
-  EXPECT_EQ(style & 0xFFFF, static_cast<std::uint32_t>(DS_CENTER | DS_SETFONT | DS_NOFAILCREATE | DS_3DLOOK));
+  EXPECT_EQ(style & 0xFFFF,
+            static_cast<std::uint32_t>(DS_CENTER | DS_SETFONT | DS_NOFAILCREATE | DS_3DLOOK));
 
   // No sizing border anywhere on the frame.
   RECT frame{};
@@ -34,7 +35,8 @@ TEST_F(LayoutTest, CanBeMinimisedButNotMaximisedOrResized) {
                          {frame.right - 1, frame.bottom - 1}};
   for (const POINT& edge : edges) {
     const LRESULT hit = SendMessageA(dialog_, WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y));
-    EXPECT_TRUE(hit < HTSIZEFIRST || hit > HTSIZELAST) << "hit test " << hit << " at " << edge.x << "," << edge.y;
+    EXPECT_TRUE(hit < HTSIZEFIRST || hit > HTSIZELAST)
+        << "hit test " << hit << " at " << edge.x << "," << edge.y;
   }
 
   SendMessageA(dialog_, WM_SYSCOMMAND, SC_MINIMIZE, 0);

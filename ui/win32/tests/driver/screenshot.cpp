@@ -33,7 +33,8 @@ bool SaveScreenshot(RECT rect, const std::string& file_name, int margin) {
   header.biBitCount = 24;
   header.biCompression = BI_RGB;
   const DWORD row_bytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(height));
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(row_bytes) *
+                                    static_cast<std::size_t>(height));
   const int rows = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
                              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
   DeleteObject(bitmap);

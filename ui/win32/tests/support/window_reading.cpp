@@ -11,7 +11,8 @@ struct OwnedSearch {
 
 BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<OwnedSearch*>(context);
-  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) search->found = window;
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window))
+    search->found = window;
   return search->found == nullptr;
 }
 
@@ -19,11 +20,13 @@ BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
 
 std::string TextOf(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDefaultTimeoutMs, &length)) return {};
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDefaultTimeoutMs,
+                           &length))
+    return {};
   std::string text(length + 1, '\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                      kDefaultTimeoutMs, &copied);
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, kDefaultTimeoutMs, &copied);
   text.resize(copied);
   return text;
 }
@@ -36,7 +39,8 @@ std::string ClassOf(HWND window) {
 
 HWND FindOwnedWindow(HWND owner) {
   OwnedSearch search{owner, nullptr};
-  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), &MatchOwned, reinterpret_cast<LPARAM>(&search));
+  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), &MatchOwned,
+                    reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
