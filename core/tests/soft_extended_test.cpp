@@ -173,6 +173,24 @@ const OpCase kEdgeCases[] = {
      kMinSubnormal,
      {0x4000, 0x8000000000000000},
      kZero},
+    // Products that land in the subnormal range between two units of
+    // 2^-16445: a tie goes to the even unit, and a bit below the tie that
+    // shifts out of the significand (the sticky bit) still rounds up.
+    {"subnormal product 2.5 units ties to 2",
+     Op::kMultiply,
+     {0x20C1, 0xA000000000000000},
+     {0x1F01, 0x8000000000000000},
+     {0x0000, 2}},
+    {"subnormal product 1.5 units ties to 2",
+     Op::kMultiply,
+     {0x20C0, 0xC000000000000000},
+     {0x1F01, 0x8000000000000000},
+     {0x0000, 2}},
+    {"subnormal product just above 2.5 units rounds to 3",
+     Op::kMultiply,
+     {0x20C1, 0xA000000000000001},
+     {0x1F01, 0x8000000000000000},
+     {0x0000, 3}},
 };
 
 TEST(SoftExtendedTest, EdgeCasesOfTheFormat) {
