@@ -96,6 +96,23 @@ struct CodePageStream::State {
     return true;
   }
 
+  // Where the next sequence that TakeUnassigned converts starts, from `from`
+  // on. iconv is handed the text up to there only: on each byte it rejects,
+  // glibc converts again the thousands of characters it had read ahead.
+  std::size_t NextUnassigned(std::string_view input, std::size_t from) const {
+    if (!windows_1252) return input.size();
+    for (std::size_t i = from; i < input.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(input[i]);
+      if (direction == CodePageDirection::kFromCodePage
+              ? IsUnassignedIn1252(byte)
+              : byte == 0xC2 && i + 1 < input.size() &&
+                    IsUnassignedIn1252(static_cast<unsigned char>(input[i + 1]))) {
+        return i;
+      }
+    }
+    return input.size();
+  }
+
   std::string Rejection(std::string_view rest) const {
     const auto byte = static_cast<unsigned char>(rest[0]);
     if (direction == CodePageDirection::kFromCodePage) {
@@ -129,34 +146,52 @@ bool CodePageStream::Feed(std::string_view chunk, std::string& out, CodePageFail
     input = joined;
     s.pending.clear();
   }
+  // out's bytes from `used` on are room for iconv. The room grows only when it
+  // runs short: zeroing it anew after each unassigned byte that iconv stops at
+  // made a text full of them take quadratic time.
+  std::size_t used = out.size();
   std::size_t done = 0;
   while (done < input.size()) {
     const std::size_t start = done;
+    const std::size_t stop = s.NextUnassigned(input, done);
     char* in_p = const_cast<char*>(input.data() + done);
-    std::size_t in_left = input.size() - done;
-    const std::size_t old_size = out.size();
-    out.resize(old_size + in_left + in_left / 2 + 16);
-    char* out_p = out.data() + old_size;
-    std::size_t out_left = out.size() - old_size;
+    std::size_t in_left = stop - done;
+    const std::size_t room = in_left + in_left / 2 + 16;
+    if (out.size() - used < room) out.resize(used + room);
+    char* out_p = out.data() + used;
+    std::size_t out_left = out.size() - used;
     const std::size_t result = iconv(s.cd, &in_p, &in_left, &out_p, &out_left);
     const int error_number = errno;
-    out.resize(out.size() - out_left);
-    done = input.size() - in_left;
+    used = out.size() - out_left;
+    done = stop - in_left;
     if (result != kIconvFailed) {
-      if (result == 0) break;
-      // iconv replaced something with an approximation; nothing may be altered.
-      failure = {s.offset + start, "some character here has no exact form in " + s.name};
-      return false;
-    }
-    if (error_number == E2BIG) continue;
-    if (error_number == EINVAL) {  // the chunk ends inside a character
+      if (result != 0) {
+        // iconv replaced something with an approximation; nothing may be altered.
+        out.resize(used);
+        failure = {s.offset + start, "some character here has no exact form in " + s.name};
+        return false;
+      }
+      if (done == input.size()) break;
+    } else if (error_number == E2BIG) {
+      continue;
+    } else if (error_number == EINVAL && stop == input.size()) {
+      // The chunk ends inside a character; before a stop the text is broken.
       s.pending.assign(input.substr(done));
       break;
     }
-    if (error_number == EILSEQ && s.TakeUnassigned(input, done, out)) continue;
+    std::string taken;
+    if ((result != kIconvFailed || error_number == EILSEQ) &&
+        s.TakeUnassigned(input, done, taken)) {
+      if (out.size() - used < taken.size()) out.resize(used + taken.size());
+      out.replace(used, taken.size(), taken);
+      used += taken.size();
+      continue;
+    }
+    out.resize(used);
     failure = {s.offset + done, s.Rejection(input.substr(done))};
     return false;
   }
+  out.resize(used);
   s.offset += input.size() - s.pending.size();
   return true;
 }

@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "dialog_units.h"
 #include "failing_allocator.h"
@@ -403,6 +405,52 @@ class ConverterDialogTest : public QObject {
             "There is not enough memory for this conversion.\n\nBoth boxes keep their texts."));
     QCOMPARE(Box(kUpper)->toPlainText(), big);
     QCOMPARE(Raw(kLower), QStringLiteral("keep"));
+  }
+
+  // Megabytes of text in one long line each way, the notation on one wrapped
+  // line of the lower box; the codes are written by hand from the bytes.
+  void bigTextsConvertExactlyBothWays_data() {
+    QTest::addColumn<QString>("code_page");
+    QTest::addColumn<int>("mib");
+    QTest::addColumn<bool>("random");  // else every byte 9..255 in turn
+    QTest::newRow("Windows-1252, random bytes, its unassigned ones among them")
+        << "Windows-1252" << 3 << true;
+    QTest::newRow("ISO-8859-15, every byte in turn") << "ISO-8859-15" << 1 << false;
+  }
+  void bigTextsConvertExactlyBothWays() {
+    QFETCH(QString, code_page);
+    QFETCH(int, mib);
+    QFETCH(bool, random);
+    Open(code_page.toLatin1().constData());
+    std::string bytes(static_cast<std::size_t>(mib) << 20, '\0');
+    QStringList codes;
+    std::uint32_t state = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      const int code = 9 + static_cast<int>(random ? (state >> 8) % 247 : i % 247);
+      bytes[i] = static_cast<char>(code);
+      codes << QString::number(code);
+    }
+    const QString notation = QStringLiteral("CHR$(") + codes.join(QStringLiteral(", ")) + ')';
+    codes.clear();
+    std::string error;
+    std::string utf8;
+    CodePageFailure failure;
+    QString text;
+    QVERIFY(CodePage::Open(code_page.toStdString(), error)->ToText(bytes, utf8, failure));
+    QVERIFY(Utf8ToBoxText(utf8, text, failure));
+
+    Box(kUpper)->setPlainText(text);
+    CaughtMessageBox caught =
+        CatchMessageBox([&] { QTest::mouseClick(Button(kEncode), Qt::LeftButton); });
+    QVERIFY2(!caught.appeared, qPrintable(caught.text));
+    QCOMPARE(Box(kLower)->document()->blockCount(), 1);
+    QVERIFY(Raw(kLower) == notation);  // QCOMPARE would print megabytes
+
+    Box(kUpper)->clear();
+    caught = CatchMessageBox([&] { QTest::mouseClick(Button(kDecode), Qt::LeftButton); });
+    QVERIFY2(!caught.appeared, qPrintable(caught.text));
+    QVERIFY(Raw(kUpper) == text);
   }
 
   void typingRunsNoCommandAndEnterStartsALine() {
