@@ -69,24 +69,36 @@ bool TypeKeys(HWND target, std::string_view text) {
 
 bool ClickAt(HWND target, POINT screen_point) {
   if (!BringToFront(target)) return false;
-  // The pointer may still stand where an earlier test clicked: move it away
-  // first, so that arriving at the point is a real move that the window under
-  // it sees.
-  const POINT away{screen_point.x > 0 ? 0 : 1, 0};
-  if (!MovePointer(away) || !MovePointer(screen_point)) return false;
   std::vector<INPUT> press(1);
   press[0].type = INPUT_MOUSE;
-  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  if (!Send(press)) return false;
-  // A push button acts on the release only if it saw the press: wait for it.
-  const HWND under = WindowFromPoint(screen_point);
-  char class_name[16] = {};
-  GetClassNameA(under, class_name, sizeof class_name);
-  if (lstrcmpiA(class_name, "Button") == 0 && IsWindowEnabled(under)) {
-    WaitUntil([under] { return (SendMessageA(under, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; });
+  // On a loaded machine Wine now and then loses a press that arrives right
+  // after the pointer. A push button shows whether it saw the press, so a
+  // press it did not see is made again; a window that is gone was clicked.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!IsWindow(target)) return true;
+    // The pointer may still stand where an earlier test clicked: move it
+    // away first, so that arriving at the point is a real move.
+    const POINT away{screen_point.x > 0 ? 0 : 1, 0};
+    if (!MovePointer(away) || !MovePointer(screen_point)) return false;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    if (!Send(press)) return false;
+    const HWND under = WindowFromPoint(screen_point);
+    char class_name[16] = {};
+    GetClassNameA(under, class_name, sizeof class_name);
+    const bool push_button = lstrcmpiA(class_name, "Button") == 0 && IsWindowEnabled(under) &&
+                             IsWindowEnabled(GetAncestor(under, GA_ROOT));
+    const bool pressed =
+        !push_button || WaitUntil(
+                            [under] {
+                              return !IsWindow(under) ||
+                                     (SendMessageA(under, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+                            },
+                            3000);
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    if (!Send(press)) return false;
+    if (pressed) return true;
   }
-  press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  return Send(press);
+  return false;
 }
 
 POINT CentreOf(HWND window) {
