@@ -13,6 +13,7 @@
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
 #include "glyphmill/fpu_mode.h"
+#include "window_reading.h"
 
 namespace {
 
@@ -49,14 +50,7 @@ bool SendAndWait(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kCommandTimeoutMs, &length);
-  std::string text(length + 1, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                      SMTO_NORMAL, kCommandTimeoutMs, &copied);
-  text.resize(copied);
-  return text;
+  return glyphmill::testing::TextOf(window, static_cast<int>(kCommandTimeoutMs));
 }
 
 HWND WaitForDialog() {

@@ -18,15 +18,15 @@ BOOL CALLBACK MatchOwned(HWND window, LPARAM context) {
 
 }  // namespace
 
-std::string TextOf(HWND window) {
+std::string TextOf(HWND window, int timeout_ms) {
+  const auto timeout = static_cast<UINT>(timeout_ms);
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kDefaultTimeoutMs,
-                           &length))
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeout, &length))
     return {};
   std::string text(length + 1, '\0');
   DWORD_PTR copied = 0;
   SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                      SMTO_ABORTIFHUNG, kDefaultTimeoutMs, &copied);
+                      SMTO_ABORTIFHUNG, timeout, &copied);
   text.resize(copied);
   return text;
 }

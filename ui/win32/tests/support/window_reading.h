@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "wait.h"
+
 namespace glyphmill::testing {
 
 // The text of any window through WM_GETTEXT: across processes
 // GetWindowTextA gives a control's creation text, not what it holds now.
-std::string TextOf(HWND window);
+// Empty when the window does not answer within `timeout_ms`.
+std::string TextOf(HWND window, int timeout_ms = kDefaultTimeoutMs);
 std::string ClassOf(HWND window);
 // A visible window of `owner`'s thread that `owner` owns (a message box),
 // or NULL.
