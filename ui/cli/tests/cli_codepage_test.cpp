@@ -6,19 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run_process.h"
+#include "cli_test_support.h"
 
 namespace glyphmill {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcessResult;
-using testing::RunProcess;
 
-ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
-  args.insert(args.begin(), GLYPHMILL_CLI_PATH);
-  return RunProcess(args, input);
-}
+using testing::RunCli;
 
 struct CodePageCase {
   const char* name;
@@ -33,7 +29,7 @@ class CliCodePage : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CliCodePage, Behaves) {
   const CodePageCase& c = GetParam();
-  const ProcessResult r = Cli(c.args, c.input);
+  const ProcessResult r = RunCli(c.args, c.input);
   EXPECT_EQ(r.exit_status, c.status) << r.err;
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
   if (c.status == 0) {
@@ -135,33 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphmill-cli: option '--codepage' needs a code page name\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-class CliCodePageFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("glyphmill-cli-codepage-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    return (dir_ / name).string();
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  fs::path dir_;
-};
+using CliCodePageFiles = testing::TestFolder;
 
 TEST_F(CliCodePageFiles, ACharacterMayStraddleTwoFiles) {
   const std::string a = Write("a", "x\xC3");
   const std::string b = Write("b", "\xA9y");
-  const ProcessResult r = Cli({"encode", "--codepage", "Windows-1252", a, b});
+  const ProcessResult r = RunCli({"encode", "--codepage", "Windows-1252", a, b});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out, "CHR$(120, 233, 121)");
 }
@@ -169,7 +144,7 @@ TEST_F(CliCodePageFiles, ACharacterMayStraddleTwoFiles) {
 TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndTheOffsetInIt) {
   const std::string a = Write("a", "abc");
   const std::string b = Write("b", "d\xE2\x82\xAC");
-  const ProcessResult r = Cli({"encode", "--codepage", "ISO-8859-1", a, b});
+  const ProcessResult r = RunCli({"encode", "--codepage", "ISO-8859-1", a, b});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "glyphmill-cli: " + b +
                        ": offset 1: character U+20AC cannot be written in ISO-8859-1\n");
@@ -177,7 +152,7 @@ TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndTheOffsetInIt) {
 
 TEST_F(CliCodePageFiles, FailureLeavesTheOldOutputFile) {
   const std::string out = Write("out", "precious");
-  const ProcessResult r = Cli({"decode", "--codepage", "UTF-8", "-o", out}, "CHR$(97, 98, 195)");
+  const ProcessResult r = RunCli({"decode", "--codepage", "UTF-8", "-o", out}, "CHR$(97, 98, 195)");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(Read(out), "precious");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
@@ -193,10 +168,10 @@ TEST_F(CliCodePageFiles, CharactersCutBetweenReadsConvertWhole) {
     codes += i % 2 == 0 ? ", 233" : ", 128";
   }
   const std::string file = Write("text", text);
-  const ProcessResult encoded = Cli({"encode", "--codepage", "Windows-1252", file});
+  const ProcessResult encoded = RunCli({"encode", "--codepage", "Windows-1252", file});
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
   EXPECT_TRUE(encoded.out == "CHR$(" + codes + ")");
-  const ProcessResult decoded = Cli({"decode", "--codepage", "Windows-1252"}, encoded.out);
+  const ProcessResult decoded = RunCli({"decode", "--codepage", "Windows-1252"}, encoded.out);
   ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
   EXPECT_TRUE(decoded.out == text);
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli_test_support.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
 
@@ -92,27 +93,19 @@ class Child {
   fs::path err_file_;
 };
 
-class CliFaultTest : public ::testing::Test {
+class CliFaultTest : public testing::TestFolder {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    dir_ = fs::temp_directory_path() /
-           ("glyphmill-cli-fault-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    TestFolder::SetUp();
     fs::create_directories(dir_ / "work");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Files for the child live in work/; its standard error goes beside it.
   fs::path Work(const std::string& name) const { return dir_ / "work" / name; }
 
   static void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   std::vector<std::string> WorkFiles() const {
@@ -144,8 +137,6 @@ class CliFaultTest : public ::testing::Test {
     }
     return {};
   }
-
-  fs::path dir_;
 };
 
 TEST_F(CliFaultTest, FullStandardOutputFails) {
@@ -232,7 +223,7 @@ TEST_F(CliFaultTest, FailuresLeaveThePreviousOutputFile) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find(f.err_part), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
-    EXPECT_EQ(ReadFile(Work("out")), "precious");
+    EXPECT_EQ(Read(Work("out")), "precious");
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"in", "out"}));
   }
 }
@@ -253,7 +244,7 @@ TEST_F(CliFaultTest, TemporaryFileRemovedDuringTheRunFails) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.err.find(Work("out").string() + ": No such file or directory"), std::string::npos)
       << r.err;
-  EXPECT_EQ(ReadFile(Work("out")), "precious");
+  EXPECT_EQ(Read(Work("out")), "precious");
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
 }
 
@@ -274,7 +265,7 @@ TEST_F(CliFaultTest, SignalDuringOutputLeavesThePreviousFileAndNoTemporary) {
     const Child::Outcome r = child.Finish();
     close(pipe_fds[1]);
     EXPECT_EQ(r.signal, sig);
-    EXPECT_EQ(ReadFile(Work("out")), "precious");
+    EXPECT_EQ(Read(Work("out")), "precious");
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
   }
 }
@@ -301,8 +292,7 @@ TEST_F(CliFaultTest, EverySplitPointGivesTheWholeResult) {
         const bool decode = direction[0] == 'd';
         ASSERT_EQ(Run({direction, "-o", Work("out"), Work("a"), Work("b")}, null_out).exit_status,
                   0);
-        ASSERT_EQ(ReadFile(Work("out")), decode ? DecodeCodes(text) : EncodeText(text))
-            << direction;
+        ASSERT_EQ(Read(Work("out")), decode ? DecodeCodes(text) : EncodeText(text)) << direction;
         ++runs;
       }
     }
@@ -324,9 +314,9 @@ TEST_F(CliFaultTest, InputsOfManyReadsGiveTheWholeResult) {
   WriteFile(Work("in"), text);
   const int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   ASSERT_EQ(Run({"decode", "-o", Work("out"), Work("in")}, null_out).exit_status, 0);
-  EXPECT_TRUE(ReadFile(Work("out")) == DecodeCodes(text));
+  EXPECT_TRUE(Read(Work("out")) == DecodeCodes(text));
   ASSERT_EQ(Run({"encode", "-o", Work("out"), "-"}, null_out, Work("in")).exit_status, 0);
-  EXPECT_TRUE(ReadFile(Work("out")) == EncodeText(text));
+  EXPECT_TRUE(Read(Work("out")) == EncodeText(text));
   close(null_out);
 }
 

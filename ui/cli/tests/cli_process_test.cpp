@@ -7,46 +7,18 @@
 #include <fstream>
 #include <random>
 
-#include "run_process.h"
+#include "cli_test_support.h"
 
 namespace glyphmill {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcessResult;
-using testing::RunProcess;
 
-const std::string kCli = GLYPHMILL_CLI_PATH;
-
-class CliTest : public ::testing::Test {
+class CliTest : public testing::TestFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("glyphmill-cli-test-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) const {
-    args.insert(args.begin(), kCli);
-    return RunProcess(args, input);
+  static ProcessResult Cli(std::vector<std::string> args, const std::string& input = {}) {
+    return testing::RunCli(std::move(args), input);
   }
 
   // Files in the test folder other than the ones named: leftovers such as
@@ -60,8 +32,6 @@ class CliTest : public ::testing::Test {
     }
     return others;
   }
-
-  fs::path dir_;
 };
 
 struct CliCase {
