@@ -71,8 +71,9 @@ void CheckArguments(std::string_view encoded) {
     return;
   }
   const glyphmill::cli::Options& options = *parsed.options;
-  if (options.action != glyphmill::cli::Action::kConvert) return;
-  const char* const word = options.direction == Direction::kEncode ? "encode" : "decode";
+  if (options.action != glyphmill::cli::Action::kRun) return;
+  const char* const word =
+      options.command == glyphmill::cli::Command::kEncode ? "encode" : "decode";
   FUZZ_CHECK(std::find(args.begin(), args.end(), word) != args.end());
   // The inputs appear in the arguments, in order.
   auto next = args.begin();
@@ -83,8 +84,12 @@ void CheckArguments(std::string_view encoded) {
   }
   if (options.output) {
     FUZZ_CHECK(!options.output->empty());
+    // The whole word after -o or --output, or the end of an option word
+    // (-oFILE, --output=FILE, --out=FILE).
+    const std::string& name = *options.output;
     const bool given = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
-      return arg == *options.output || arg == "--output=" + *options.output;
+      return arg == name || (arg.size() > name.size() && arg[0] == '-' &&
+                             arg.compare(arg.size() - name.size(), name.size(), name) == 0);
     });
     FUZZ_CHECK(given);
   }

@@ -35,12 +35,12 @@ int Run(int argc, char** argv) {
   const ParseResult parsed = ParseArguments(args);
   if (!parsed.options) {
     Complain(parsed.error);
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "Try 'glyphmill-cli --help' for more information.\n");
     return kUsageError;
   }
   const Options& options = *parsed.options;
   if (options.action == Action::kHelp) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage().c_str(), stdout);
     return FlushStandardOutput();
   }
   if (options.action == Action::kVersion) {
@@ -48,8 +48,10 @@ int Run(int argc, char** argv) {
     return FlushStandardOutput();
   }
 
+  const Direction direction =
+      options.command == Command::kEncode ? Direction::kEncode : Direction::kDecode;
   std::string error;
-  std::optional<TextSide> text_side = TextSide::Open(options.code_page, options.direction, error);
+  std::optional<TextSide> text_side = TextSide::Open(options.code_page, direction, error);
   if (!text_side) {
     Complain(error);
     return kUsageError;
@@ -59,7 +61,7 @@ int Run(int argc, char** argv) {
     Complain(error);
     return kFailure;
   }
-  if (!ConvertStream(options.direction, options.inputs, *text_side, *output, error) ||
+  if (!ConvertStream(direction, options.inputs, *text_side, *output, error) ||
       !output->Commit(error)) {
     Complain(error);
     return kFailure;

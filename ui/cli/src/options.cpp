@@ -1,80 +1,254 @@
 #include "options.h"
 
-namespace glyphmill::cli {
+#include <getopt.h>
 
-const char* const kUsage =
-    "Usage: glyphmill-cli encode [-o FILE] [--codepage NAME] [FILE...]\n"
-    "       glyphmill-cli decode [-o FILE] [--codepage NAME] [FILE...]\n"
-    "\n"
-    "encode  turns text into code notation: \"abc\" gives CHR$(97, 98, 99)\n"
-    "decode  turns code notation back into text\n"
-    "\n"
-    "Reads the FILEs one after another as one byte string, or standard input\n"
-    "when there is none or a FILE is \"-\", and writes the result as raw bytes.\n"
-    "\n"
-    "  -o, --output FILE  write to FILE instead of standard output; a regular\n"
-    "                     file is replaced only once the whole result is written\n"
-    "      --codepage NAME\n"
-    "                     the text side (encode input, decode output) is UTF-8\n"
-    "                     text, turned into bytes of code page NAME before\n"
-    "                     encoding and from them after decoding (Windows-1252,\n"
-    "                     ISO-8859-15, ... as iconv names them); without it\n"
-    "                     bytes pass as they are\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
-    "\n"
-    "A trailing newline is a byte like any other: `echo abc` encodes as\n"
-    "CHR$(97, 98, 99, 10). Use `printf %s abc` or `echo -n abc` to leave it out.\n"
-    "\n"
-    "Exit status: 0 on success, 1 when reading or writing failed, 2 for bad usage.\n";
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+namespace glyphmill::cli {
+namespace {
+
+constexpr const char* kProgram = "glyphmill-cli";
+
+struct CommandSpec {
+  const char* name;
+  Command command;
+  const char* summary;
+};
+
+constexpr CommandSpec kCommands[] = {
+    {"encode", Command::kEncode, "turns text into code notation: \"abc\" gives CHR$(97, 98, 99)"},
+    {"decode", Command::kDecode, "turns code notation back into text"},
+};
+
+using CommandSet = unsigned;
+constexpr CommandSet Only(Command command) { return 1U << static_cast<unsigned>(command); }
+constexpr CommandSet kEncodeAndDecode = Only(Command::kEncode) | Only(Command::kDecode);
+constexpr CommandSet kEveryCommand = ~0U;
+
+struct OptionSpec {
+  const char* long_name;
+  char short_name;         // '\0' when there is none
+  const char* value_name;  // as --help shows it ("FILE"); nullptr for an option without one
+  const char* value_what;  // for the message when the value is missing ("a file name")
+  CommandSet commands;     // where the option may be given
+  // Records the option in `options`; returns false with `error` set for a
+  // value it refuses. `value` is null for an option without one.
+  bool (*apply)(Options& options, const char* value, std::string& error);
+  const char* help;  // lines after the first are indented under it
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', "FILE", "a file name", kEncodeAndDecode,
+     [](Options& options, const char* value, std::string& error) {
+       if (*value == '\0') {
+         error = "empty output file name";
+         return false;
+       }
+       // "-" is standard output, as it is standard input among the FILEs.
+       if (std::string_view(value) == "-") {
+         options.output.reset();
+       } else {
+         options.output = value;
+       }
+       return true;
+     },
+     "write to FILE instead of standard output (\"-\");\n"
+     "a regular file is replaced only once the whole\n"
+     "result is written"},
+    {"codepage", '\0', "NAME", "a code page name", kEncodeAndDecode,
+     [](Options& options, const char* value, std::string&) {
+       options.code_page = value;
+       return true;
+     },
+     "the text side (encode input, decode output) is UTF-8\n"
+     "text, turned into bytes of code page NAME before\n"
+     "encoding and from them after decoding (Windows-1252,\n"
+     "ISO-8859-15, ... as iconv names them); without it\n"
+     "bytes pass as they are"},
+    {"help", 'h', nullptr, nullptr, kEveryCommand,
+     [](Options& options, const char*, std::string&) {
+       options.action = Action::kHelp;
+       return true;
+     },
+     "show this help and exit"},
+    {"version", '\0', nullptr, nullptr, kEveryCommand,
+     [](Options& options, const char*, std::string&) {
+       options.action = Action::kVersion;
+       return true;
+     },
+     "show the version and exit"},
+};
+
+constexpr std::size_t kOptionCount = std::size(kOptions);
+// getopt_long reports a long option by this plus its row, a short one by its letter.
+constexpr int kLongOptionBase = 256;
+
+std::string ShortOptionString() {
+  std::string letters = ":";  // a missing value is reported as ':', not '?'
+  for (const OptionSpec& option : kOptions) {
+    if (option.short_name == '\0') continue;
+    letters += option.short_name;
+    if (option.value_name) letters += ':';
+  }
+  return letters;
+}
+
+std::vector<option> LongOptionTable() {
+  std::vector<option> table;
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    const OptionSpec& spec = kOptions[i];
+    table.push_back({spec.long_name, spec.value_name ? required_argument : no_argument, nullptr,
+                     kLongOptionBase + static_cast<int>(i)});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+// The row getopt_long's `code` stands for, or nullptr.
+const OptionSpec* OptionOf(int code) {
+  if (code >= kLongOptionBase && code < kLongOptionBase + static_cast<int>(kOptionCount))
+    return &kOptions[code - kLongOptionBase];
+  for (const OptionSpec& option : kOptions) {
+    if (option.short_name != '\0' && option.short_name == code) return &option;
+  }
+  return nullptr;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string LongForm(const OptionSpec& option) { return std::string("--") + option.long_name; }
+
+// An unknown or ambiguous "--word" or "--word=value".
+std::string LongOptionError(std::string_view arg) {
+  const std::string_view word = arg.substr(2, arg.find('=') - 2);
+  std::string matches;
+  int count = 0;
+  for (const OptionSpec& option : kOptions) {
+    if (std::string_view(option.long_name).substr(0, word.size()) != word) continue;
+    matches += (count++ ? ", " : "") + LongForm(option);
+  }
+  if (count > 1) return "option " + Quoted(arg) + " is ambiguous (" + matches + ")";
+  return "unknown option " + Quoted(arg);
+}
+
+std::string KnownCommands() {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    if (i > 0) names += i + 1 == std::size(kCommands) ? " or " : ", ";
+    names += kCommands[i].name;
+  }
+  return names;
+}
+
+const CommandSpec* CommandNamed(std::string_view name) {
+  for (const CommandSpec& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+ParseResult Failure(std::string message) { return {std::nullopt, std::move(message)}; }
+
+}  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
+  // getopt_long reorders the pointers (not the strings) so that the words
+  // that are not options end up last, in their order.
+  std::vector<std::string> words{kProgram};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  const std::string short_options = ShortOptionString();
+  const std::vector<option> long_options = LongOptionTable();
   Options options;
-  bool have_direction = false;
-  bool only_files = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!only_files && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        only_files = true;
-      } else if (arg == "-h" || arg == "--help") {
-        options.action = Action::kHelp;
-        return {options, {}};
-      } else if (arg == "--version") {
-        options.action = Action::kVersion;
-        return {options, {}};
-      } else if (arg == "-o" || arg == "--output") {
-        if (i + 1 >= args.size()) return {std::nullopt, "option '" + arg + "' needs a file name"};
-        options.output = args[++i];
-      } else if (arg.rfind("--output=", 0) == 0) {
-        options.output = arg.substr(9);
-      } else if (arg == "--codepage") {
-        if (i + 1 >= args.size())
-          return {std::nullopt, "option '--codepage' needs a code page name"};
-        options.code_page = args[++i];
-      } else if (arg.rfind("--codepage=", 0) == 0) {
-        options.code_page = arg.substr(11);
-      } else {
-        return {std::nullopt, "unknown option '" + arg + "'"};
-      }
-      continue;
+  std::vector<const OptionSpec*> given;
+  optind = 0;  // a full restart, including glibc's reordering state
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    const int code =
+        getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+    if (code == -1) break;
+    const std::string_view arg = optind > 0 ? argv[optind - 1] : "";
+    if (code == ':') {
+      const OptionSpec* option = OptionOf(optopt);
+      return Failure("option " + Quoted(arg) + " needs " +
+                     (option ? option->value_what : "a value"));
     }
-    if (!have_direction) {
-      if (arg == "encode") {
-        options.direction = Direction::kEncode;
-      } else if (arg == "decode") {
-        options.direction = Direction::kDecode;
-      } else {
-        return {std::nullopt, "unknown command '" + arg + "' (expected encode or decode)"};
-      }
-      have_direction = true;
-      continue;
+    if (code == '?') {
+      const OptionSpec* option = OptionOf(optopt);
+      if (option) return Failure("option " + Quoted(LongForm(*option)) + " takes no value");
+      if (optopt != 0) return Failure("unknown option " + Quoted(std::string("-") + char(optopt)));
+      return Failure(LongOptionError(arg));
     }
-    options.inputs.push_back(arg);
+    const OptionSpec* option = OptionOf(code);
+    std::string error;
+    if (!option->apply(options, optarg, error)) return Failure(error);
+    if (options.action != Action::kRun) return {options, {}};
+    given.push_back(option);
   }
-  if (!have_direction) return {std::nullopt, "missing command (encode or decode)"};
-  if (options.output && options.output->empty()) return {std::nullopt, "empty output file name"};
+
+  if (optind >= argc) return Failure("missing command (" + KnownCommands() + ")");
+  const CommandSpec* command = CommandNamed(argv[optind]);
+  if (!command) {
+    return Failure("unknown command " + Quoted(argv[optind]) + " (expected " + KnownCommands() +
+                   ")");
+  }
+  options.command = command->command;
+  for (const OptionSpec* option : given) {
+    if ((option->commands & Only(command->command)) == 0) {
+      return Failure("option " + Quoted(LongForm(*option)) + " does not apply to " + command->name);
+    }
+  }
+  options.inputs.assign(argv.begin() + optind + 1, argv.end() - 1);
   return {options, {}};
+}
+
+std::string Usage() {
+  std::string usage;
+  for (const CommandSpec& command : kCommands) {
+    usage += usage.empty() ? "Usage: " : "       ";
+    usage += std::string(kProgram) + " " + command.name + " [OPTION...] [FILE...]\n";
+  }
+  usage += "\n";
+  for (const CommandSpec& command : kCommands) {
+    usage += std::string(command.name) + "  " + command.summary + "\n";
+  }
+  usage +=
+      "\n"
+      "Reads the FILEs one after another as one byte string, or standard input\n"
+      "when there is none or a FILE is \"-\", and writes the result as raw bytes.\n"
+      "Options may stand anywhere; \"--\" makes every later word a FILE.\n"
+      "\n";
+  constexpr std::size_t kHelpColumn = 21;
+  for (const OptionSpec& option : kOptions) {
+    std::string left = option.short_name != '\0' ? std::string("  -") + option.short_name + ", "
+                                                 : std::string("      ");
+    left += LongForm(option);
+    if (option.value_name) left += std::string(" ") + option.value_name;
+    usage += left;
+    if (left.size() + 2 > kHelpColumn) {
+      usage += "\n" + std::string(kHelpColumn, ' ');
+    } else {
+      usage += std::string(kHelpColumn - left.size(), ' ');
+    }
+    for (const char* c = option.help; *c != '\0'; ++c) {
+      usage += *c;
+      if (*c == '\n') usage += std::string(kHelpColumn, ' ');
+    }
+    usage += "\n";
+  }
+  usage +=
+      "\n"
+      "A trailing newline is a byte like any other: `echo abc` encodes as\n"
+      "CHR$(97, 98, 99, 10). Use `printf %s abc` or `echo -n abc` to leave it out.\n"
+      "\n"
+      "Exit status: 0 on success, 1 when reading or writing failed, 2 for bad usage.\n";
+  return usage;
 }
 
 }  // namespace glyphmill::cli

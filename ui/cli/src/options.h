@@ -1,5 +1,12 @@
 #pragma once
-// Command-line parsing for glyphmill-cli.
+// Command-line parsing for glyphmill-cli: one subcommand word and options in
+// the GNU manner (getopt_long), anywhere on the line.
+//
+// A command or an option is one row of a table in options.cpp; the help text
+// is written from those rows, so a new one needs no other change here:
+//   glyphmill-cli encode -oout.txt in.txt      output "out.txt", inputs {"in.txt"}
+//   glyphmill-cli --out=out.txt decode         abbreviations of long names
+//   glyphmill-cli encode -- -o                 after "--" every word is a file
 
 #include <optional>
 #include <string>
@@ -7,12 +14,12 @@
 
 namespace glyphmill::cli {
 
-enum class Direction { kEncode, kDecode };
-enum class Action { kConvert, kHelp, kVersion };
+enum class Command { kEncode, kDecode };
+enum class Action { kRun, kHelp, kVersion };
 
 struct Options {
-  Action action = Action::kConvert;
-  Direction direction = Direction::kEncode;
+  Action action = Action::kRun;
+  Command command = Command::kEncode;
   std::vector<std::string> inputs;  // "-" is standard input; none means standard input
   std::optional<std::string> output;
   std::optional<std::string> code_page;  // none: the text side's bytes as they are
@@ -23,8 +30,12 @@ struct ParseResult {
   std::string error;  // set when options is empty
 };
 
+// `args` are the words after the program name. A --help or --version stops
+// the parse there with that action. Not reentrant: getopt_long keeps global
+// state, reset on each call.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-extern const char* const kUsage;
+// The text --help prints.
+std::string Usage();
 
 }  // namespace glyphmill::cli

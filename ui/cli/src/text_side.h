@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "glyphmill/code_page.h"
-#include "options.h"
 
 namespace glyphmill::cli {
+
+// Which way a run converts: text to notation, or back.
+enum class Direction { kEncode, kDecode };
 
 class TextSide {
  public:

@@ -145,7 +145,8 @@ TEST_F(CliTest, OutputFileIsReplacedWhole) {
 
 TEST_F(CliTest, NewOutputFileIsCreated) {
   const std::string out = Path("new");
-  ASSERT_EQ(Cli({"decode", "--output", out}, "CHR$(72, 105)").exit_status, 0);
+  const ProcessResult r = Cli({"decode", "-o" + out}, "CHR$(72, 105)");
+  ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(Read(out), "Hi");
 }
 

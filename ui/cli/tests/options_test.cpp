@@ -1,0 +1,144 @@
+// The argument parser on its own: what each way of writing a command line
+// gives, and the message for each mistake.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace glyphmill::cli {
+namespace {
+
+// What a parse gave, on one line: "encode in=[a,b] out=FILE cp=NAME"; help
+// and version are "help" and "version".
+std::string Summary(const Options& options) {
+  if (options.action == Action::kHelp) return "help";
+  if (options.action == Action::kVersion) return "version";
+  std::string text = options.command == Command::kEncode ? "encode" : "decode";
+  text += " in=[";
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    text += (i > 0 ? "," : "") + options.inputs[i];
+  }
+  text += "]";
+  if (options.output) text += " out=" + *options.output;
+  if (options.code_page) text += " cp=" + *options.code_page;
+  return text;
+}
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* expected;  // Summary of the options
+};
+
+void PrintTo(const ParseCase& row, std::ostream* out) { *out << row.name; }
+
+class Parses : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(Parses, AsGnuToolsDo) {
+  const ParseCase& row = GetParam();
+  const ParseResult result = ParseArguments(row.args);
+  ASSERT_TRUE(result.options) << result.error;
+  EXPECT_EQ(Summary(*result.options), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Parses,
+    ::testing::Values(
+        ParseCase{"bare_encode", {"encode"}, "encode in=[]"},
+        ParseCase{"decode_with_files", {"decode", "a", "-", "b"}, "decode in=[a,-,b]"},
+        ParseCase{"short_separate", {"encode", "-o", "out"}, "encode in=[] out=out"},
+        ParseCase{"short_attached", {"encode", "-oout"}, "encode in=[] out=out"},
+        ParseCase{"long_separate", {"encode", "--output", "out"}, "encode in=[] out=out"},
+        ParseCase{"long_equals", {"encode", "--output=out"}, "encode in=[] out=out"},
+        ParseCase{"long_abbreviated",
+                  {"decode", "--out=o", "--code", "CP1252"},
+                  "decode in=[] out=o cp=CP1252"},
+        ParseCase{"value_may_start_with_dash", {"encode", "-o", "-x"}, "encode in=[] out=-x"},
+        ParseCase{
+            "dash_output_is_standard_output", {"encode", "-o", "a", "-o", "-"}, "encode in=[]"},
+        ParseCase{"last_output_wins", {"encode", "-o", "a", "--output=b"}, "encode in=[] out=b"},
+        ParseCase{
+            "options_before_command", {"-o", "out", "decode", "in"}, "decode in=[in] out=out"},
+        ParseCase{"options_after_files",
+                  {"encode", "in", "--codepage", "UTF-8", "in2"},
+                  "encode in=[in,in2] cp=UTF-8"},
+        ParseCase{
+            "double_dash_ends_options", {"encode", "--", "-o", "--help"}, "encode in=[-o,--help]"},
+        ParseCase{"double_dash_before_command", {"--", "decode", "-h"}, "decode in=[-h]"},
+        ParseCase{"help_alone", {"--help"}, "help"},
+        ParseCase{"help_short_with_command", {"decode", "-h"}, "help"},
+        ParseCase{"help_before_bad_command", {"--he", "translate"}, "help"},
+        ParseCase{"version_abbreviated", {"--ver"}, "version"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;  // the whole message
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
+
+class Refuses : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refuses, WithAMessageNamingTheMistake) {
+  const RefusalCase& row = GetParam();
+  const ParseResult result = ParseArguments(row.args);
+  EXPECT_FALSE(result.options);
+  EXPECT_EQ(result.error, row.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Refuses,
+    ::testing::Values(
+        RefusalCase{"nothing", {}, "missing command (encode or decode)"},
+        RefusalCase{"only_options", {"-o", "out"}, "missing command (encode or decode)"},
+        RefusalCase{"unknown_command",
+                    {"translate"},
+                    "unknown command 'translate' (expected encode or decode)"},
+        RefusalCase{
+            "command_abbreviated", {"enc"}, "unknown command 'enc' (expected encode or decode)"},
+        RefusalCase{
+            "unknown_long", {"encode", "--frobnicate=1"}, "unknown option '--frobnicate=1'"},
+        RefusalCase{"unknown_short", {"encode", "-x"}, "unknown option '-x'"},
+        RefusalCase{"unknown_short_in_a_cluster", {"encode", "-xh"}, "unknown option '-x'"},
+        RefusalCase{"short_without_value", {"encode", "-o"}, "option '-o' needs a file name"},
+        RefusalCase{"long_without_value",
+                    {"decode", "--codepage"},
+                    "option '--codepage' needs a code page name"},
+        RefusalCase{
+            "abbreviation_without_value", {"decode", "--out"}, "option '--out' needs a file name"},
+        RefusalCase{"value_for_a_flag", {"encode", "--help=yes"}, "option '--help' takes no value"},
+        RefusalCase{"empty_output", {"encode", "--output="}, "empty output file name"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ParseArguments, StartsAfreshOnEveryCall) {
+  // getopt_long keeps its place in globals; a second parse must not go on
+  // from where the first stopped.
+  ASSERT_TRUE(ParseArguments({"encode", "-o", "a", "b"}).options);
+  const ParseResult second = ParseArguments({"decode", "c"});
+  ASSERT_TRUE(second.options) << second.error;
+  EXPECT_EQ(second.options->command, Command::kDecode);
+  EXPECT_EQ(second.options->inputs, std::vector<std::string>{"c"});
+  EXPECT_EQ(second.options->output, std::nullopt);
+}
+
+TEST(Usage, ListsEveryCommandAndOption) {
+  const std::string usage = Usage();
+  for (const char* part : {"Usage: glyphmill-cli encode [OPTION...] [FILE...]\n",
+                           "       glyphmill-cli decode [OPTION...] [FILE...]\n",
+                           "\n  -o, --output FILE  write to FILE", "\n      --codepage NAME\n",
+                           "\n  -h, --help         show", "\n      --version      show"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  // Every line fits a terminal of 80 columns.
+  std::size_t start = 0;
+  for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80U) << usage.substr(start, end - start);
+  }
+}
+
+}  // namespace
+}  // namespace glyphmill::cli
