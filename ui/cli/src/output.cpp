@@ -57,7 +57,14 @@ mode_t CurrentUmask() {
 }  // namespace
 
 void InstallSignalHandling() {
-  std::signal(SIGPIPE, SIG_IGN);
+  // A reader that goes away ends the run silently, as it ends cat, even when
+  // the parent left SIGPIPE ignored or blocked: the status then shows the
+  // signal, never success.
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingAndDie);
 }
 

@@ -34,7 +34,8 @@ class Output {
 };
 
 // Makes SIGINT, SIGTERM and SIGHUP remove a pending temporary file before the
-// process dies, and turns SIGPIPE into an EPIPE write error.
+// process dies, and lets SIGPIPE end the process (a pipe's reader that
+// closed early is no error to report).
 void InstallSignalHandling();
 
 }  // namespace glyphmill::cli

@@ -38,8 +38,10 @@ const std::string kCli = GLYPHMILL_CLI_PATH;
 // standard error goes to a file that Finish reads.
 class Child {
  public:
-  Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd,
-        const fs::path& err_file) {
+  // With `inherit_ignored_sigpipe` the child starts with SIGPIPE ignored, as
+  // the test process has it.
+  Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd, const fs::path& err_file,
+        bool inherit_ignored_sigpipe = false) {
     err_file_ = err_file;
     const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     posix_spawn_file_actions_t actions;
@@ -58,6 +60,7 @@ class Child {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    if (inherit_ignored_sigpipe) sigdelset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     spawned_ = posix_spawn(&pid_, kCli.c_str(), &actions, &attributes, argv.data(), environ) == 0;
@@ -159,25 +162,27 @@ TEST_F(CliFaultTest, FullStandardOutputFails) {
   close(full);
 }
 
-TEST_F(CliFaultTest, ReaderThatExitsEarlyGivesAFailure) {
+TEST_F(CliFaultTest, ReaderThatClosesEarlyEndsTheRunSilently) {
   // Far more output than a pipe holds, so the child is still writing when
-  // the reader goes.
+  // the reader goes. Like cat, it dies of SIGPIPE without a word, also when
+  // its parent had SIGPIPE ignored.
   WriteFile(Work("in"), std::string(4 << 20, 'x'));
-  int pipe_fds[2];
-  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr");
-  close(null_in);
-  close(pipe_fds[1]);
-  ASSERT_TRUE(child.Spawned());
-  char first[16];
-  ASSERT_GT(read(pipe_fds[0], first, sizeof first), 0);
-  EXPECT_EQ(std::string(first, 5), "CHR$(");
-  close(pipe_fds[0]);
-  const Child::Outcome r = child.Finish();
-  EXPECT_EQ(r.signal, 0) << "died of SIGPIPE without a message";
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.err.find("standard output: Broken pipe"), std::string::npos) << r.err;
+  for (const bool inherit_ignored : {false, true}) {
+    SCOPED_TRACE(inherit_ignored ? "SIGPIPE ignored by the parent" : "SIGPIPE as default");
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr", inherit_ignored);
+    close(null_in);
+    close(pipe_fds[1]);
+    ASSERT_TRUE(child.Spawned());
+    char first[5];
+    ASSERT_GT(read(pipe_fds[0], first, sizeof first), 0);
+    close(pipe_fds[0]);
+    const Child::Outcome r = child.Finish();
+    EXPECT_EQ(r.signal, SIGPIPE) << "exit status " << r.exit_status;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 // Each row fails while writing to -o out; the previous out must stay.
