@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
+#include "error_text.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
 
@@ -72,10 +72,6 @@ class Converter {
   TextEncoder encoder_;
   CodeDecoder decoder_;
 };
-
-std::string Describe(const std::string& name, int error_number) {
-  return name + ": " + std::strerror(error_number);
-}
 
 }  // namespace
 

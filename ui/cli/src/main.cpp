@@ -1,12 +1,12 @@
 // glyphmill-cli: the conversion core as a command-line filter.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "convert_stream.h"
+#include "error_text.h"
 #include "glyphmill/fpu_mode.h"
 #include "options.h"
 #include "output.h"
@@ -24,7 +24,7 @@ void Complain(const std::string& message) {
 // Flushes what was printed to standard output; a failure is reported.
 int FlushStandardOutput() {
   if (std::fflush(stdout) == 0) return kSuccess;
-  Complain(std::string("standard output: ") + std::strerror(errno));
+  Complain(glyphmill::cli::Describe("standard output", errno));
   return kFailure;
 }
 

@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-#include <cstring>
 #include <iterator>
 #include <string_view>
 

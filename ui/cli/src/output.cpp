@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "error_text.h"
+
 namespace glyphmill::cli {
 namespace {
 
@@ -32,10 +34,6 @@ extern "C" void RemovePendingAndDie(int signal_number) {
   raise(signal_number);
 }
 
-std::string Describe(const std::string& name, int error_number) {
-  return name + ": " + std::strerror(error_number);
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -46,6 +44,19 @@ std::string DirectoryOf(const std::string& path) {
 std::string BaseNameOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes a rename in the folder of `path` durable; false with errno set when
+// it could not. A folder that cannot be synced (EINVAL: the file system keeps
+// nothing to flush) is no failure.
+bool SyncFolderOf(const std::string& path) {
+  const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  const int error_number = errno;
+  close(fd);
+  errno = error_number;
+  return synced;
 }
 
 mode_t CurrentUmask() {
@@ -166,10 +177,19 @@ bool Output::Commit(std::string& error) {
     }
     return true;
   }
+  // The data reaches the disk before the rename, and the rename itself
+  // after: otherwise a power loss soon after could leave the new name on an
+  // empty or short file, or the old file back in place.
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) {
-    error = Describe(name_, errno);
+  bool written = fsync(fd) == 0;
+  int error_number = errno;
+  if (close(fd) != 0 && written) {
+    written = false;
+    error_number = errno;
+  }
+  if (!written) {
+    error = Describe(name_, error_number);
     Abandon();
     return false;
   }
@@ -180,6 +200,10 @@ bool Output::Commit(std::string& error) {
   }
   temporary_.clear();
   ClearPending();
+  if (!SyncFolderOf(target_)) {
+    error = Describe(name_ + " is replaced, but its folder was not synced", errno);
+    return false;
+  }
   return true;
 }
 

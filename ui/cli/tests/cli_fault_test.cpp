@@ -233,6 +233,33 @@ TEST_F(CliFaultTest, FailuresLeaveThePreviousOutputFile) {
   }
 }
 
+TEST_F(CliFaultTest, FailedSyncIsReported) {
+  // The data's sync fails: nothing is renamed. The folder's sync fails: the
+  // new file is in place, but the run does not claim it is safe on disk.
+  struct SyncFault {
+    const char* which;
+    const char* err_part;
+    const char* out_after;
+  };
+  const SyncFault faults[] = {
+      {"file", "out: Input/output error", "precious"},
+      {"folder", "out is replaced, but its folder was not synced: Input/output error", "Hi"},
+  };
+  WriteFile(Work("in"), "CHR$(72, 105)");
+  for (const SyncFault& f : faults) {
+    SCOPED_TRACE(f.which);
+    WriteFile(Work("out"), "precious");
+    const testing::ProcessResult r = testing::RunProcess(
+        {"/usr/bin/env", std::string("LD_PRELOAD=") + GLYPHMILL_FAILING_FSYNC_PATH,
+         std::string("GLYPHMILL_FAIL_FSYNC=") + f.which, kCli, "decode", "-o", Work("out"),
+         Work("in")});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find(f.err_part), std::string::npos) << r.err;
+    EXPECT_EQ(Read(Work("out")), f.out_after);
+    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
 TEST_F(CliFaultTest, TemporaryFileRemovedDuringTheRunFails) {
   WriteFile(Work("out"), "precious");
   int pipe_fds[2];
