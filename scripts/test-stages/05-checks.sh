@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cheap checks before anything is built: every C++ file is formatted as
-# .clang-format says, and the conversion core includes no platform header.
+# .clang-format says, the conversion core includes no platform header, and
+# the manual pages render cleanly.
 set -euo pipefail
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
@@ -13,4 +14,15 @@ if [ -n "$platform" ]; then
   echo "$platform" >&2
   exit 1
 fi
-echo "checks: formatting and core headers are clean"
+# Every manual page renders without a warning from groff.
+mapfile -t pages < <(git ls-files '*.[1-9]')
+for page in "${pages[@]}"; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "$page:" >&2
+    echo "$warnings" >&2
+    exit 1
+  fi
+done
+
+echo "checks: formatting, core headers and manual pages are clean"

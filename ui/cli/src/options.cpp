@@ -65,7 +65,10 @@ constexpr OptionSpec kOptions[] = {
      "text, turned into bytes of code page NAME before\n"
      "encoding and from them after decoding (Windows-1252,\n"
      "ISO-8859-15, ... as iconv names them); without it\n"
-     "bytes pass as they are"},
+     "bytes pass as they are. Encode refuses text whose\n"
+     "bytes hold one below 9, which no notation brings\n"
+     "back: U+0000 to U+0008, and most text in UTF-16 or\n"
+     "UTF-32 (their bytes hold 0 for every ASCII letter)"},
     {"help", 'h', nullptr, nullptr, kEveryCommand,
      [](Options& options, const char*, std::string&) {
        options.action = Action::kHelp;

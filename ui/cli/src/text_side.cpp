@@ -1,15 +1,26 @@
 #include "text_side.h"
 
+#include <algorithm>
+
 namespace glyphmill::cli {
+namespace {
+
+constexpr const char* kNoWayBack = ", and no notation brings a byte below 9 back (it decodes as 9)";
+
+bool IsBelowNine(char c) { return static_cast<unsigned char>(c) < 9; }
+
+std::string CharacterName(char c) { return "U+000" + std::to_string(c); }
+
+}  // namespace
 
 std::optional<TextSide> TextSide::Open(const std::optional<std::string>& code_page,
                                        Direction direction, std::string& error) {
-  if (!code_page) return TextSide(std::nullopt, direction);
+  if (!code_page) return TextSide(std::nullopt, {}, direction);
   const std::optional<CodePage> page = CodePage::Open(*code_page, error);
   if (!page) return std::nullopt;
   return TextSide(page->Stream(direction == Direction::kEncode ? CodePageDirection::kToCodePage
                                                                : CodePageDirection::kFromCodePage),
-                  direction);
+                  *code_page, direction);
 }
 
 void TextSide::StartInput(const std::string& label) {
@@ -33,18 +44,50 @@ bool TextSide::Feed(std::string_view in, std::string& out, std::string& error) {
     out.append(in);
     return true;
   }
+  const std::uint64_t first = fed_;
   fed_ += in.size();
+  if (direction_ == Direction::kEncode) {
+    // A UTF-8 byte below 0x80 is a whole character; one below 9 is U+0000 to
+    // U+0008, which every code page that keeps ASCII writes as that byte.
+    const auto low = std::find_if(in.begin(), in.end(), [](char c) { return IsBelowNine(c); });
+    if (low != in.end()) {
+      const auto at = static_cast<std::uint64_t>(low - in.begin());
+      error = Where(first + at) + ": character " + CharacterName(*low) + " becomes byte " +
+              std::to_string(*low) + kNoWayBack;
+      return false;
+    }
+  }
+  const std::size_t start = out.size();
   CodePageFailure failure;
-  if (stream_->Feed(in, out, failure)) return true;
-  error = Where(failure.offset) + ": " + failure.message;
-  return false;
+  if (!stream_->Feed(in, out, failure)) {
+    error = Where(failure.offset) + ": " + failure.message;
+    return false;
+  }
+  return AllComeBack(out, start, error);
 }
 
 bool TextSide::Finish(std::string& out, std::string& error) {
   if (!stream_) return true;
+  const std::size_t start = out.size();
   CodePageFailure failure;
-  if (stream_->Finish(out, failure)) return true;
-  error = Where(failure.offset) + ": " + failure.message;
+  if (!stream_->Finish(out, failure)) {
+    error = Where(failure.offset) + ": " + failure.message;
+    return false;
+  }
+  return AllComeBack(out, start, error);
+}
+
+bool TextSide::AllComeBack(const std::string& out, std::size_t start, std::string& error) {
+  if (direction_ != Direction::kEncode) return true;
+  const auto low =
+      std::find_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), IsBelowNine);
+  if (low == out.end()) {
+    written_ += out.size() - start;
+    return true;
+  }
+  const std::uint64_t at = written_ + static_cast<std::uint64_t>(low - out.begin()) - start;
+  error = name_ + " writes byte " + std::to_string(*low) + " at offset " + std::to_string(at) +
+          " of its bytes" + kNoWayBack + "; UTF-16 and UTF-32 write such bytes for most text";
   return false;
 }
 

@@ -111,6 +111,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphmill-cli: code 2 of the notation: byte 226 (0xE2) starts a character of "
                      "UTF-8 that the "
                      "text does not complete\n"},
+        // Bytes below 9 on the code page side would decode as 9.
+        CodePageCase{"utf16_ascii_refused",
+                     {"encode", "--codepage", "UTF-16"},
+                     "A",
+                     1,
+                     "",
+                     "glyphmill-cli: UTF-16 writes byte 0 at offset 3 of its bytes, and no "
+                     "notation brings a byte below 9 back (it decodes as 9); UTF-16 and UTF-32 "
+                     "write such bytes for most text\n"},
+        CodePageCase{"utf32_byte_order_mark_refused",
+                     {"encode", "--codepage", "UTF-32"},
+                     "\xE2\x82\xAC",
+                     1,
+                     "",
+                     "glyphmill-cli: UTF-32 writes byte 0 at offset 2 of its bytes, and no "
+                     "notation brings a byte below 9 back (it decodes as 9); UTF-16 and UTF-32 "
+                     "write such bytes for most text\n"},
+        CodePageCase{"utf16_without_low_bytes",
+                     {"encode", "--codepage", "UTF-16"},
+                     "\xE2\x82\xAC",
+                     0,
+                     "CHR$(255, 254, 172, 32)",
+                     ""},
+        CodePageCase{"control_character_refused",
+                     {"encode", "--codepage", "Windows-1252"},
+                     "ab\x01",
+                     1,
+                     "",
+                     "glyphmill-cli: standard input: offset 2: character U+0001 becomes byte 1, "
+                     "and no notation brings a byte below 9 back (it decodes as 9)\n"},
+        CodePageCase{"tab_passes", {"encode", "--codepage", "UTF-8"}, "\t", 0, "CHR$(9)", ""},
         CodePageCase{"unknown_code_page",
                      {"encode", "--codepage", "NO-SUCH"},
                      "a",
@@ -148,6 +179,17 @@ TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndTheOffsetInIt) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "glyphmill-cli: " + b +
                        ": offset 1: character U+20AC cannot be written in ISO-8859-1\n");
+}
+
+TEST_F(CliCodePageFiles, ALowByteFarIntoTheTextIsFoundAtItsOffset) {
+  // 100,000 euro signs (two UTF-16 bytes each, none below 9) after the byte
+  // order mark, then "A": its 0 byte is at 2 + 200,000 + 1, many reads in.
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += "\xE2\x82\xAC";
+  const ProcessResult r = RunCli({"encode", "--codepage", "UTF-16", Write("t", text + "A")});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find("UTF-16 writes byte 0 at offset 200003 of its bytes"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(CliCodePageFiles, FailureLeavesTheOldOutputFile) {
