@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "convert_stream.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     Complain("out of memory");
+  } catch (const std::system_error& e) {
+    Complain(e.what());
   }
   return kFailure;
 }

@@ -129,6 +129,17 @@ class CliFaultTest : public testing::TestFolder {
     return child.Finish();
   }
 
+  // Runs glyphmill-cli with the failing system calls preloaded and
+  // `assignment` (NAME=VALUE) in its environment to choose the failure.
+  static testing::ProcessResult RunFailing(const std::string& assignment,
+                                           const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/usr/bin/env",
+                                  std::string("LD_PRELOAD=") + GLYPHMILL_FAILING_CALLS_PATH,
+                                  assignment, kCli};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunProcess(argv);
+  }
+
   // Waits (bounded, for a loaded machine) until the child has created its
   // temporary file in work/; returns its name.
   std::string AwaitTemporaryFile() const {
@@ -249,14 +260,29 @@ TEST_F(CliFaultTest, FailedSyncIsReported) {
   for (const SyncFault& f : faults) {
     SCOPED_TRACE(f.which);
     WriteFile(Work("out"), "precious");
-    const testing::ProcessResult r = testing::RunProcess(
-        {"/usr/bin/env", std::string("LD_PRELOAD=") + GLYPHMILL_FAILING_FSYNC_PATH,
-         std::string("GLYPHMILL_FAIL_FSYNC=") + f.which, kCli, "decode", "-o", Work("out"),
-         Work("in")});
+    const testing::ProcessResult r = RunFailing(std::string("GLYPHMILL_FAIL_FSYNC=") + f.which,
+                                                {"decode", "-o", Work("out"), Work("in")});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find(f.err_part), std::string::npos) << r.err;
     EXPECT_EQ(Read(Work("out")), f.out_after);
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
+TEST_F(CliFaultTest, ConverterThatCannotBeOpenedIsReportedAsItFailed) {
+  // iconv_open is called twice to check the name, then once for the stream.
+  struct OpenFault {
+    const char* call;
+    int status;
+  };
+  for (const OpenFault& f : {OpenFault{"1", 2}, OpenFault{"3", 1}}) {
+    SCOPED_TRACE(f.call);
+    const testing::ProcessResult r =
+        RunFailing(std::string("GLYPHMILL_FAIL_ICONV_OPEN=") + f.call,
+                   {"encode", "--codepage", "CP1252", "-o", Work("out")});
+    EXPECT_EQ(r.exit_status, f.status);
+    EXPECT_EQ(r.err, "glyphmill-cli: iconv from UTF-8 to CP1252: Too many open files\n");
+    EXPECT_FALSE(fs::exists(Work("out")));
   }
 }
 

@@ -6,7 +6,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <new>
+#include <cstring>
+#include <system_error>
 
 namespace glyphmill {
 namespace {
@@ -35,6 +36,13 @@ bool IsUnassignedIn1252(unsigned char byte) {
 iconv_t OpenConverter(const std::string& name, CodePageDirection direction) {
   return direction == CodePageDirection::kToCodePage ? iconv_open(name.c_str(), "UTF-8")
                                                      : iconv_open("UTF-8", name.c_str());
+}
+
+// Names a converter for the message when it cannot be opened:
+// "iconv from UTF-8 to CP1252".
+std::string ConverterName(const std::string& name, CodePageDirection direction) {
+  return direction == CodePageDirection::kToCodePage ? "iconv from UTF-8 to " + name
+                                                     : "iconv from " + name + " to UTF-8";
 }
 
 std::string ByteText(unsigned char byte) {
@@ -233,8 +241,10 @@ std::optional<CodePage> CodePage::Open(std::string_view name, std::string& error
   for (const auto direction : {CodePageDirection::kToCodePage, CodePageDirection::kFromCodePage}) {
     const iconv_t cd = OpenConverter(page, direction);
     if (cd == kNoConverter) {
-      if (errno == ENOMEM) throw std::bad_alloc();
-      error = "unknown code page '" + page + "' (iconv --list shows the names)";
+      // EINVAL is iconv's word for a conversion it does not know; anything
+      // else (no memory, no file descriptor for its tables) is told as it is.
+      error = errno == EINVAL ? "unknown code page '" + page + "' (iconv --list shows the names)"
+                              : ConverterName(page, direction) + ": " + std::strerror(errno);
       return std::nullopt;
     }
     iconv_close(cd);
@@ -244,7 +254,9 @@ std::optional<CodePage> CodePage::Open(std::string_view name, std::string& error
 
 CodePageStream CodePage::Stream(CodePageDirection direction) const {
   const iconv_t cd = OpenConverter(name_, direction);
-  if (cd == kNoConverter) throw std::bad_alloc();
+  if (cd == kNoConverter) {
+    throw std::system_error(errno, std::generic_category(), ConverterName(name_, direction));
+  }
   return CodePageStream(std::make_unique<CodePageStream::State>(cd, direction, name_));
 }
 
@@ -256,18 +268,30 @@ bool CodePage::KeepsAscii() const {
   return ToText(ascii, text, failure) && text == ascii;
 }
 
+std::optional<CodePageStream> CodePage::StreamOrFailure(CodePageDirection direction,
+                                                        CodePageFailure& failure) const {
+  try {
+    return Stream(direction);
+  } catch (const std::system_error& e) {
+    failure = {0, e.what()};
+    return std::nullopt;
+  }
+}
+
 bool CodePage::FromText(std::string_view utf8, std::string& bytes, CodePageFailure& failure) const {
-  CodePageStream stream = Stream(CodePageDirection::kToCodePage);
+  std::optional<CodePageStream> stream = StreamOrFailure(CodePageDirection::kToCodePage, failure);
+  if (!stream) return false;
   std::string out;
-  if (!stream.Feed(utf8, out, failure) || !stream.Finish(out, failure)) return false;
+  if (!stream->Feed(utf8, out, failure) || !stream->Finish(out, failure)) return false;
   bytes = std::move(out);
   return true;
 }
 
 bool CodePage::ToText(std::string_view bytes, std::string& utf8, CodePageFailure& failure) const {
-  CodePageStream stream = Stream(CodePageDirection::kFromCodePage);
+  std::optional<CodePageStream> stream = StreamOrFailure(CodePageDirection::kFromCodePage, failure);
+  if (!stream) return false;
   std::string text;
-  if (!stream.Feed(bytes, text, failure) || !stream.Finish(text, failure)) return false;
+  if (!stream->Feed(bytes, text, failure) || !stream->Finish(text, failure)) return false;
   std::string again;
   if (!FromText(text, again, failure) || again != bytes) {
     const auto differ = std::mismatch(bytes.begin(), bytes.end(), again.begin(), again.end());

@@ -57,7 +57,7 @@ class CodePage {
   // A code page by any name iconv knows ("Windows-1252", "CP1251",
   // "ISO-8859-15", "UTF-8", ...). Returns nothing, with `error` set, for a
   // name iconv does not know or one with a "//" suffix (those would replace
-  // or drop characters).
+  // or drop characters), and with iconv's reason when it could not look.
   static std::optional<CodePage> Open(std::string_view name, std::string& error);
 
   // The name as it was given.
@@ -68,11 +68,13 @@ class CodePage {
   // also holds code notation needs.
   bool KeepsAscii() const;
 
-  // A fresh stream in `direction`. Throws std::bad_alloc when iconv has no
-  // memory for it.
+  // A fresh stream in `direction`. Throws std::system_error with iconv's
+  // reason when it cannot open one although Open could (no memory, no file
+  // descriptor left for its tables).
   CodePageStream Stream(CodePageDirection direction) const;
 
-  // A whole text to bytes: "é" -> "\xE9" in Windows-1252.
+  // A whole text to bytes: "é" -> "\xE9" in Windows-1252. These two report a
+  // stream that cannot be opened through `failure`, at offset 0.
   bool FromText(std::string_view utf8, std::string& bytes, CodePageFailure& failure) const;
   // Whole bytes to text, accepted only when the text converts back to the
   // same bytes (a code page that composes characters, such as CP1258, may
@@ -81,6 +83,8 @@ class CodePage {
 
  private:
   explicit CodePage(std::string name) : name_(std::move(name)) {}
+  std::optional<CodePageStream> StreamOrFailure(CodePageDirection direction,
+                                                CodePageFailure& failure) const;
   std::string name_;
 };
 
