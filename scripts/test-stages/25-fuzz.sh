@@ -13,13 +13,14 @@ artifacts="$root/build/fuzz/artifacts"
 work="$root/build/fuzz/work"
 mkdir -p "$artifacts"
 failed=0
-for seeds in core/fuzz/corpus/*/; do
+for seeds in core/fuzz/corpus/*/ ui/cli/fuzz/corpus/*/; do
   name="$(basename "$seeds")"
+  folder="${seeds%/corpus/*}"  # the fuzz target's folder, as in the build tree
   # A fresh working corpus each run, so that the saved seeds stay as they are.
   rm -rf "${work:?}/$name"
   mkdir -p "$work/$name"
   log="$work/$name.log"
-  if "build/fuzz/core/fuzz/glyphmill_fuzz_$name" -max_total_time="$seconds" -timeout=20 \
+  if "build/fuzz/$folder/glyphmill_fuzz_$name" -max_total_time="$seconds" -timeout=20 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$work/$name" "$seeds" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
     echo "fuzz $name: ${runs:-?} executions in ${seconds} s, no failure"

@@ -175,17 +175,23 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     const int code =
         getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
     if (code == -1) break;
-    const std::string_view arg = optind > 0 ? argv[optind - 1] : "";
     if (code == ':') {
+      // optopt is the letter of a short option, or the code of a long one.
       const OptionSpec* option = OptionOf(optopt);
-      return Failure("option " + Quoted(arg) + " needs " +
-                     (option ? option->value_what : "a value"));
+      const std::string name = optopt < kLongOptionBase
+                                   ? std::string("-") + static_cast<char>(optopt)
+                                   : LongForm(*option);
+      return Failure("option " + Quoted(name) + " needs " + option->value_what);
     }
     if (code == '?') {
-      const OptionSpec* option = OptionOf(optopt);
-      if (option) return Failure("option " + Quoted(LongForm(*option)) + " takes no value");
-      if (optopt != 0) return Failure("unknown option " + Quoted(std::string("-") + char(optopt)));
-      return Failure(LongOptionError(arg));
+      if (const OptionSpec* option = OptionOf(optopt)) {
+        return Failure("option " + Quoted(LongForm(*option)) + " takes no value");
+      }
+      if (optopt != 0) {
+        return Failure("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+      }
+      // An unknown or ambiguous long option: the word just read.
+      return Failure(LongOptionError(argv[static_cast<std::size_t>(optind) - 1]));
     }
     const OptionSpec* option = OptionOf(code);
     std::string error;
@@ -195,9 +201,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   }
 
   if (optind >= argc) return Failure("missing command (" + KnownCommands() + ")");
-  const CommandSpec* command = CommandNamed(argv[optind]);
+  const auto first = static_cast<std::size_t>(optind);  // of the words that are no option
+  const CommandSpec* command = CommandNamed(argv[first]);
   if (!command) {
-    return Failure("unknown command " + Quoted(argv[optind]) + " (expected " + KnownCommands() +
+    return Failure("unknown command " + Quoted(argv[first]) + " (expected " + KnownCommands() +
                    ")");
   }
   options.command = command->command;
@@ -206,7 +213,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       return Failure("option " + Quoted(LongForm(*option)) + " does not apply to " + command->name);
     }
   }
-  options.inputs.assign(argv.begin() + optind + 1, argv.end() - 1);
+  options.inputs.assign(argv.begin() + static_cast<std::ptrdiff_t>(first) + 1, argv.end() - 1);
   return {options, {}};
 }
 

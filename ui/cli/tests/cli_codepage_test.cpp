@@ -25,6 +25,9 @@ struct CodePageCase {
   std::string err;  // the whole message; empty on success
 };
 
+// Rows are shown by name: their bytes would make the test names unreadable.
+void PrintTo(const CodePageCase& row, std::ostream* out) { *out << row.name; }
+
 class CliCodePage : public ::testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CliCodePage, Behaves) {

@@ -43,6 +43,9 @@ struct CliCase {
   std::string err_part;
 };
 
+// Rows are shown by name: their bytes would make the test names unreadable.
+void PrintTo(const CliCase& row, std::ostream* out) { *out << row.name; }
+
 class CliTable : public CliTest, public ::testing::WithParamInterface<CliCase> {};
 
 TEST_P(CliTable, Behaves) {

@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"long_without_value",
                     {"decode", "--codepage"},
                     "option '--codepage' needs a code page name"},
-        RefusalCase{
-            "abbreviation_without_value", {"decode", "--out"}, "option '--out' needs a file name"},
+        RefusalCase{"abbreviation_without_value",
+                    {"decode", "--out"},
+                    "option '--output' needs a file name"},
         RefusalCase{"value_for_a_flag", {"encode", "--help=yes"}, "option '--help' takes no value"},
         RefusalCase{"empty_output", {"encode", "--output="}, "empty output file name"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "convert_stream.h"
@@ -36,13 +37,33 @@ namespace {
 namespace fs = std::filesystem;
 using glyphmill::cli::Direction;
 
-const fs::path& WorkFolder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "glyphmill-cli-fuzz-XXXXXX").string();
+// A folder of the run's own, removed when the process exits.
+class WorkFolderOfTheRun {
+ public:
+  WorkFolderOfTheRun() {
+    // In memory where there is such a folder: Output syncs every file it
+    // commits, which on a disk would cost far more than the run itself.
+    const fs::path shm = "/dev/shm";
+    const fs::path base = fs::is_directory(shm) ? shm : fs::temp_directory_path();
+    std::string pattern = (base / "glyphmill-cli-fuzz-XXXXXX").string();
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return fs::path(pattern);
-  }();
-  return folder;
+    path_ = pattern;
+  }
+  WorkFolderOfTheRun(const WorkFolderOfTheRun&) = delete;
+  WorkFolderOfTheRun& operator=(const WorkFolderOfTheRun&) = delete;
+  ~WorkFolderOfTheRun() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& WorkFolder() {
+  static const WorkFolderOfTheRun folder;
+  return folder.path();
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
