@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "chunk_converter.h"
 #include "error_text.h"
 #include "glyphmill/decode_codes.h"
-#include "glyphmill/encode_text.h"
 
 namespace glyphmill::cli {
 namespace {
@@ -19,60 +19,6 @@ constexpr std::size_t kChunkSize = 32 * 1024;
 // conversion itself.
 constexpr std::size_t kWriteSize = 64 * 1024;
 
-// One converter interface over the two streaming directions. The text side
-// (the encode input, the decode output) goes through `text`.
-class Converter {
- public:
-  Converter(Direction direction, TextSide& text) : direction_(direction), text_(text) {}
-  bool Feed(std::string_view chunk, std::string& out, std::string& error) {
-    if (text_.Converts()) return FeedThroughCodePage(chunk, out, error);
-    if (direction_ == Direction::kEncode) {
-      encoder_.Feed(chunk, out);
-    } else {
-      decoder_.Feed(chunk, out);
-    }
-    return true;
-  }
-  bool Finish(std::string& out, std::string& error) {
-    if (text_.Converts()) return FinishThroughCodePage(out, error);
-    if (direction_ == Direction::kEncode) {
-      encoder_.Finish(out);
-    } else {
-      decoder_.Finish(out);
-    }
-    return true;
-  }
-
- private:
-  bool FeedThroughCodePage(std::string_view chunk, std::string& out, std::string& error) {
-    text_bytes_.clear();
-    if (direction_ == Direction::kEncode) {
-      if (!text_.Feed(chunk, text_bytes_, error)) return false;
-      encoder_.Feed(text_bytes_, out);
-      return true;
-    }
-    decoder_.Feed(chunk, text_bytes_);
-    return text_.Feed(text_bytes_, out, error);
-  }
-  bool FinishThroughCodePage(std::string& out, std::string& error) {
-    text_bytes_.clear();
-    if (direction_ == Direction::kEncode) {
-      if (!text_.Finish(text_bytes_, error)) return false;
-      encoder_.Feed(text_bytes_, out);
-      encoder_.Finish(out);
-      return true;
-    }
-    decoder_.Finish(text_bytes_);
-    return text_.Feed(text_bytes_, out, error) && text_.Finish(out, error);
-  }
-
-  Direction direction_;
-  TextSide& text_;
-  std::string text_bytes_;  // the text side's bytes between code page and core
-  TextEncoder encoder_;
-  CodeDecoder decoder_;
-};
-
 }  // namespace
 
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
@@ -80,7 +26,7 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
   const std::vector<std::string> standard_input{"-"};
   const std::vector<std::string>& names = inputs.empty() ? standard_input : inputs;
 
-  Converter converter(direction, text_side);
+  ChunkConverter converter(direction, text_side);
   const auto buffer = std::make_unique<char[]>(kChunkSize);
   std::string out;
   out.reserve(kWriteSize + (direction == Direction::kEncode ? 5 * kChunkSize + 8
