@@ -17,20 +17,19 @@ class CoreConverter {
     }
   }
 
-  // The conversion of the next bytes, in order, as a fresh array.
-  Feed(bytes) {
-    const parts = [];
+  // Converts the next bytes, in order, handing each piece of output to
+  // `sink` as a view into the core's memory, valid only during the call.
+  Feed(bytes, sink) {
     for (let at = 0; at < bytes.length; at += CORE_PIECE) {
       const piece = bytes.subarray(at, at + CORE_PIECE);
       this.core.HEAPU8.set(piece, this.input);
-      parts.push(this.Output(this.core._GlyphmillConverterFeed(this.handle, this.input, piece.length)));
+      sink(this.Output(this.core._GlyphmillConverterFeed(this.handle, this.input, piece.length)));
     }
-    return parts.length === 1 ? parts[0] : JoinBytes(parts);
   }
 
-  // What the end of the text adds: the closing parenthesis, or the last field.
-  Finish() {
-    return this.Output(this.core._GlyphmillConverterFinish(this.handle));
+  // Hands `sink` what the end of the text adds: the closing parenthesis, or the last field.
+  Finish(sink) {
+    sink(this.Output(this.core._GlyphmillConverterFinish(this.handle)));
   }
 
   Close() {
@@ -44,30 +43,34 @@ class CoreConverter {
     if (size < 0) throw new RangeError("no memory for the conversion");
     const at = this.core._GlyphmillConverterOutput(this.handle) >>> 0;
     // HEAPU8 is looked up anew: growing memory replaces it.
-    return this.core.HEAPU8.slice(at, at + size);
+    return this.core.HEAPU8.subarray(at, at + size);
   }
 }
 
-function JoinBytes(parts) {
-  let size = 0;
-  for (const part of parts) size += part.length;
-  const joined = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    joined.set(part, at);
-    at += part.length;
-  }
-  return joined;
+// The most bytes that converting `size` bytes can give: five per byte when
+// encoding ("255, ") and the frame; when decoding, half a byte per byte
+// (each field but the last ends in ", ") and two for every piece's end.
+function MaxOutput(decode, size) {
+  const pieces = Math.ceil(size / CORE_PIECE) + 1;
+  return decode ? Math.floor(size / 2) + 2 * pieces : 5 * size + 6;
 }
 
-// A whole text through the core at once.
+// A whole text through the core at once, into one array of the result's size.
 function ConvertWhole(core, decode, bytes) {
+  const out = new Uint8Array(MaxOutput(decode, bytes.length));
+  let size = 0;
+  const sink = (piece) => {
+    out.set(piece, size);
+    size += piece.length;
+  };
   const converter = new CoreConverter(core, decode);
   try {
-    return JoinBytes([converter.Feed(bytes), converter.Finish()]);
+    converter.Feed(bytes, sink);
+    converter.Finish(sink);
   } finally {
     converter.Close();
   }
+  return out.subarray(0, size);
 }
 
-if (typeof module !== "undefined") module.exports = {CoreConverter, ConvertWhole, JoinBytes, CORE_PIECE};
+if (typeof module !== "undefined") module.exports = {CoreConverter, ConvertWhole, CORE_PIECE};

@@ -97,7 +97,8 @@ async function Convert(request) {
   const progress = {last: performance.now()};
   let done = 0;
   let firstUnassigned = -1;
-  const check = (bytes) => {
+  const check = (view) => {
+    const bytes = view.slice();  // the view is the core's memory, reused by the next call
     // The decoded bytes must all mean a character of the code page.
     if (decode && firstUnassigned < 0) {
       const at = FirstUnassigned(bytes, page);
@@ -109,12 +110,12 @@ async function Convert(request) {
     for await (const piece of InputPieces(request.input, page, box)) {
       for (let at = 0; at < piece.length; at += CORE_PIECE) {
         const part = piece.subarray(at, at + CORE_PIECE);
-        check(converter.Feed(part));
+        converter.Feed(part, check);
         done += request.input.blob === undefined ? Math.round((part.length / piece.length) * total) : part.length;
         ReportProgress(request.id, progress, Math.min(done, total), total);
       }
     }
-    check(converter.Finish());
+    converter.Finish(check);
   } finally {
     converter.Close();
   }

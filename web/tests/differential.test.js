@@ -8,7 +8,7 @@ const assert = require("node:assert/strict");
 const path = require("node:path");
 const {execFileSync} = require("node:child_process");
 
-const {CoreConverter, ConvertWhole, JoinBytes, CORE_PIECE} = require(path.join(__dirname, "..", "page", "core_api.js"));
+const {CoreConverter, ConvertWhole, CORE_PIECE} = require(path.join(__dirname, "..", "page", "core_api.js"));
 
 for (const name of ["GLYPHMILL_CORE_JS", "GLYPHMILL_CLI"]) {
   if (!process.env[name]) throw new Error(`set ${name} (see the top of ${__filename})`);
@@ -60,17 +60,18 @@ function RandomBytes(random, size) {
 function ConvertInPieces(core, decode, bytes, random) {
   const converter = new CoreConverter(core, decode);
   const parts = [];
+  const sink = (view) => parts.push(Buffer.from(view));
   try {
     for (let at = 0; at < bytes.length;) {
       const size = 1 + random(Math.min(bytes.length - at, 3 * CORE_PIECE));
-      parts.push(converter.Feed(bytes.subarray(at, at + size)));
+      converter.Feed(bytes.subarray(at, at + size), sink);
       at += size;
     }
-    parts.push(converter.Finish());
+    converter.Finish(sink);
   } finally {
     converter.Close();
   }
-  return JoinBytes(parts);
+  return new Uint8Array(Buffer.concat(parts));
 }
 
 test("encoding random texts gives the native bytes", async () => {
