@@ -217,6 +217,11 @@ for (const name of ["upper", "lower"]) {
   });
   box.textarea.addEventListener("keydown", (event) => {
     if (event.key === "Escape" && box.held) box.SetText("");
+    if (event.key === "Enter" && event.shiftKey && !box.held) {
+      // A lone line feed, as Shift+Enter types one in the Linux dialog.
+      event.preventDefault();
+      box.textarea.setRangeText("\u2028", box.textarea.selectionStart, box.textarea.selectionEnd, "end");
+    }
   });
 }
 

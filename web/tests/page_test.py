@@ -165,6 +165,11 @@ class PageTest(unittest.TestCase):
         self.run_command(lambda: ActionChains(self.d).send_keys(Keys.SPACE).perform())
         self.assertEqual(self.value("lower"), "CHR$(97)")
 
+    def test_shift_enter_types_a_lone_line_feed(self):
+        self.box("upper").send_keys("a", Keys.SHIFT, Keys.ENTER, Keys.SHIFT, "b", Keys.ENTER, "c")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(97, 10, 98, 13, 10, 99)")
+
     def test_lone_line_feed_and_carriage_return_survive_the_box(self):
         self.set_box("lower", "CHR$(97, 10, 98, 13, 99, 13, 10, 100, 13)")
         self.click("decode")
