@@ -3,10 +3,13 @@ access keys, the copy button, files, code pages, large texts, zoom.
 
   /usr/bin/python3 web/tests/page_test.py PAGE.html [SCREENSHOT_DIR]
 """
+import functools
+import http.server
 import os
 import random
 import sys
 import tempfile
+import threading
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -52,6 +55,11 @@ def box_text_1252(data):
             text.append(bytes([b]).decode("cp1252"))
         i += 1
     return "".join(text)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 class PageTest(unittest.TestCase):
@@ -251,6 +259,8 @@ class PageTest(unittest.TestCase):
         self.screenshot("web-large.png")
         self.click("lower-save")
         self.assertEqual(self.saved("chr.txt"), notation(data).encode())
+        self.click("lower-copy")
+        self.assertEqual(self.browser.clipboard(), notation(data))
         self.box("upper").send_keys(Keys.ESCAPE)
         self.assertEqual(self.value("upper"), "")
         self.click("decode")
@@ -274,6 +284,18 @@ class PageTest(unittest.TestCase):
             self.assertGreaterEqual(rect["left"], 0, control)
             self.assertLessEqual(rect["right"], 500, control)
         self.screenshot("web-zoom-200.png")
+
+    def test_works_from_a_static_server_too(self):
+        handler = functools.partial(QuietHandler, directory=os.path.dirname(PAGE))
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.d.get(f"http://127.0.0.1:{server.server_port}/{os.path.basename(PAGE)}")
+        self.browser.wait_for("document.body.dataset.ready === 'true'")
+        self.box("upper").send_keys("web")
+        self.alt("t")
+        self.assertEqual(self.value("lower"), "CHR$(119, 101, 98)")
 
     def test_screenshot_of_the_page_in_use(self):
         self.box("upper").send_keys("Hello, world!", Keys.ENTER, "Euro: €")
