@@ -119,14 +119,14 @@ $("info").addEventListener("click", () => {
 // --- copy, open, save, drop -----------------------------------------------
 
 async function CopyBox(name) {
-  const box = boxes[name];
-  if (!box.held) {
-    await WriteClipboardText(box.textarea.value);
-    return "Copied.";
+  const {held, textarea} = boxes[name];
+  if (!held || held.input.text !== undefined) {
+    await WriteClipboardText(held ? held.input.text : textarea.value);
+  } else {
+    const answer = await Ask({op: "text", input: held.input});
+    await navigator.clipboard.write([new ClipboardItem({"text/plain": answer.blob})]);
   }
-  const answer = await Ask({op: "text", input: {blob: box.held.blob}});
-  await navigator.clipboard.write([new ClipboardItem({"text/plain": answer.blob})]);
-  return `Copied ${box.held.size.toLocaleString("en")} bytes.`;
+  return held ? `Copied ${held.size.toLocaleString("en")} ${held.unit}.` : "Copied.";
 }
 
 async function WriteClipboardText(text) {
@@ -150,9 +150,10 @@ async function WriteClipboardText(text) {
 }
 
 // A box's bytes in the chosen code page.
-function BoxBlob(name) {
+async function BoxBlob(name) {
   const box = boxes[name];
-  if (box.held) return box.held.blob;
+  if (box.held && box.held.input.blob) return box.held.input.blob;
+  if (box.held) return (await Ask({op: "bytes", box: name, input: box.held.input})).blob;
   const result = BoxTextToBytes(box.textarea.value, Page());
   if (result.error) {
     const at = PositionIn(box.textarea.value, result.error.index);
@@ -162,8 +163,8 @@ function BoxBlob(name) {
   return new Blob([result.bytes], {type: "application/octet-stream"});
 }
 
-function SaveBox(name) {
-  const blob = BoxBlob(name);
+async function SaveBox(name) {
+  const blob = await BoxBlob(name);
   const link = document.createElement("a");
   link.href = URL.createObjectURL(blob);
   link.download = name === "upper" ? "text.txt" : "chr.txt";
@@ -191,7 +192,7 @@ async function LoadFile(name, file) {
   if (unassigned >= 0) preview.forEach((byte, i) => {
     if (page.toChar[byte] === 0xffff) preview[i] = 0x3f;  // "?" stands in, in the preview only
   });
-  boxes[name].Hold(file, file.size, BytesToText(preview, page).text);
+  boxes[name].Hold({blob: file}, file.size, BytesToText(preview, page).text);
   return `Opened ${file.name}: ${file.size.toLocaleString("en")} bytes.`;
 }
 
@@ -199,7 +200,7 @@ for (const name of ["upper", "lower"]) {
   const box = boxes[name];
   const input = $(`${name}-file`);
   $(`${name}-copy`).addEventListener("click", () => RunCommand("copy", () => CopyBox(name)));
-  $(`${name}-save`).addEventListener("click", () => RunCommand("save", async () => SaveBox(name)));
+  $(`${name}-save`).addEventListener("click", () => RunCommand("save", () => SaveBox(name)));
   $(`${name}-open`).addEventListener("click", () => input.click());
   input.addEventListener("change", () => {
     const [file] = input.files;
@@ -214,6 +215,16 @@ for (const name of ["upper", "lower"]) {
     if (!file) return;
     event.preventDefault();
     RunCommand("open", () => LoadFile(name, file));
+  });
+  box.textarea.addEventListener("paste", (event) => {
+    // A large text is held rather than laid out; the box's own text around
+    // the selection stays in it.
+    const pasted = event.clipboardData.getData("text/plain");
+    if (box.held || pasted.length <= SHOW_LIMIT) return;
+    event.preventDefault();
+    const {value, selectionStart, selectionEnd} = box.textarea;
+    const text = value.slice(0, selectionStart) + pasted + value.slice(selectionEnd);
+    box.Hold({text}, text.length, text.slice(0, PREVIEW_BYTES));
   });
   box.textarea.addEventListener("keydown", (event) => {
     if (event.key === "Escape" && box.held) box.SetText("");

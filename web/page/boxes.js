@@ -13,12 +13,14 @@ class DialogBox {
   constructor(textarea, note) {
     this.textarea = textarea;
     this.note = note;
-    this.held = null;  // {blob, size} while a large text is held
+    // While a large text is held: {input, size, unit}, with `input` what a
+    // conversion reads ({blob} of bytes, or {text}).
+    this.held = null;
   }
 
   // What a conversion reads: {text} or {blob}.
   Input() {
-    return this.held ? {blob: this.held.blob} : {text: this.textarea.value};
+    return this.held ? this.held.input : {text: this.textarea.value};
   }
 
   // An answer of the worker: the whole text, or a held one with its preview.
@@ -26,7 +28,7 @@ class DialogBox {
     if (answer.whole) {
       this.SetText(answer.text);
     } else {
-      this.Hold(answer.blob, answer.size, answer.text);
+      this.Hold({blob: answer.blob}, answer.size, answer.text);
     }
   }
 
@@ -38,14 +40,16 @@ class DialogBox {
     this.note.textContent = "";
   }
 
-  Hold(blob, size, preview) {
-    this.held = {blob, size};
+  // Holds `input` ({blob} of `size` bytes, or {text}) and shows `preview`.
+  Hold(input, size, preview) {
+    const unit = input.text === undefined ? "bytes" : "characters";
+    this.held = {input, size, unit};
     this.textarea.value = preview;
     this.textarea.readOnly = true;
     this.note.hidden = false;
     this.note.textContent =
-      `Too large to show whole: ${size.toLocaleString("en")} bytes, of which the first ` +
-      `${Math.min(size, PREVIEW_BYTES).toLocaleString("en")} are shown. ` +
+      `Too large to show whole: ${size.toLocaleString("en")} ${unit}, of which the first ` +
+      `${preview.length.toLocaleString("en")} characters are shown. ` +
       "Converting, copying and saving use all of it. Press Escape in the box to empty it.";
   }
 }

@@ -2,9 +2,10 @@
 // pieces, with progress. Runs after code_pages.js, box_text.js, core_api.js
 // and the core's glue (GlyphmillCore) in the same worker script.
 //
-// Request: {id, op: "encode" | "decode" | "text", page, input, showLimit, preview}
+// Request: {id, op: "encode" | "decode" | "text" | "bytes", page, input, showLimit, preview}
 //   input: {text} (a box's text) or {blob} (bytes, a file or a held result);
-//   "text" turns bytes into box text as UTF-8, for the clipboard.
+//   "text" turns bytes into box text as UTF-8, for the clipboard, and
+//   "bytes" box text (of request.box) into bytes, for saving.
 // Answers: {id, type: "progress", done, total}, then {id, type: "error", message}
 //   or {id, type: "done", blob, size, text, whole}: `blob` holds the result's
 //   bytes, `text` its box text, whole or the first `preview` bytes' worth.
@@ -135,6 +136,14 @@ function BytesToTextError(byte, page) {
   return BytesToText(Uint8Array.of(byte), page).error.message;
 }
 
+// A held text as bytes in the code page, for saving.
+async function ToBytes(request) {
+  const parts = [];
+  for await (const piece of InputPieces(request.input, Page(request.page), request.box)) parts.push(piece);
+  const blob = new Blob(parts, {type: "application/octet-stream"});
+  return {blob, size: blob.size, text: "", whole: false};
+}
+
 // Bytes as box text in UTF-8, for the clipboard.
 async function ToText(request) {
   const page = Page(request.page);
@@ -159,7 +168,8 @@ async function ToText(request) {
 onmessage = async (event) => {
   const request = event.data;
   try {
-    const answer = request.op === "text" ? await ToText(request) : await Convert(request);
+    const work = {text: ToText, bytes: ToBytes}[request.op] || Convert;
+    const answer = await work(request);
     postMessage({id: request.id, type: "done", ...answer});
   } catch (error) {
     const message =

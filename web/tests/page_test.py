@@ -267,6 +267,20 @@ class PageTest(unittest.TestCase):
         self.click("upper-save")
         self.assertEqual(self.saved("text.txt"), data)
 
+    def test_a_large_paste_is_held_with_the_box_text_around_it(self):
+        pasted = "é€\n" * 100000
+        self.d.execute_async_script("navigator.clipboard.writeText(arguments[0]).then(arguments[1])", pasted)
+        self.box("upper").send_keys("<>", Keys.LEFT)
+        self.box("upper").send_keys(Keys.CONTROL, "v")
+        self.browser.wait_for("document.getElementById('upper').readOnly")
+        self.click("encode")
+        expected = notation(("<" + pasted + ">").replace("\n", "\r\n").encode("cp1252"))
+        self.assertIn(f"{len(expected):,} bytes", self.box("lower-note").text)
+        self.click("lower-save")
+        self.assertEqual(self.saved("chr.txt"), expected.encode())
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), ("<" + pasted + ">").replace("\n", "\r\n").encode("cp1252"))
+
     # --- looks ----------------------------------------------------------------
 
     def test_readable_at_200_percent_zoom(self):
