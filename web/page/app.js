@@ -100,8 +100,12 @@ function CodePageName() {
   return $("code-page").value || DEFAULT_CODE_PAGE;
 }
 
+const openedPages = new Map();
+
 function Page() {
-  return OpenCodePage(CODE_PAGES.find((p) => p.name === CodePageName()));
+  const name = CodePageName();
+  if (!openedPages.has(name)) openedPages.set(name, OpenCodePage(CODE_PAGES.find((p) => p.name === name)));
+  return openedPages.get(name);
 }
 
 async function Convert(op, from, to) {
@@ -155,11 +159,7 @@ async function BoxBlob(name) {
   if (box.held && box.held.input.blob) return box.held.input.blob;
   if (box.held) return (await Ask({op: "bytes", box: name, input: box.held.input})).blob;
   const result = BoxTextToBytes(box.textarea.value, Page());
-  if (result.error) {
-    const at = PositionIn(box.textarea.value, result.error.index);
-    const which = name === "upper" ? "Upper box" : "Lower box";
-    throw new Error(`${which}, line ${at.line}, column ${at.column}: ${result.error.message}`);
-  }
+  if (result.error) throw new Error(BoxTextFailure(name, box.textarea.value, result.error));
   return new Blob([result.bytes], {type: "application/octet-stream"});
 }
 
@@ -188,8 +188,7 @@ async function LoadFile(name, file) {
     }
   }
   const preview = head.slice(0, PREVIEW_BYTES);
-  const unassigned = FirstUnassigned(preview, page);
-  if (unassigned >= 0) preview.forEach((byte, i) => {
+  preview.forEach((byte, i) => {
     if (page.toChar[byte] === 0xffff) preview[i] = 0x3f;  // "?" stands in, in the preview only
   });
   boxes[name].Hold({blob: file}, file.size, BytesToText(preview, page).text);

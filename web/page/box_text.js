@@ -43,6 +43,14 @@ function PositionIn(text, index) {
   return {line, column};
 }
 
+// What a user reads when the text of `box` ("upper" or "lower") did not go
+// to bytes: "Upper box, line 2, column 3: character U+20AC cannot be ...".
+function BoxTextFailure(box, text, error) {
+  const at = PositionIn(text, error.index);
+  const name = box === "upper" ? "Upper box" : "Lower box";
+  return `${name}, line ${at.line}, column ${at.column}: ${error.message}`;
+}
+
 // The bytes of a box's text: {bytes} or {error: {index, message}}.
 function BoxTextToBytes(text, page) {
   let breaks = 0;
@@ -149,5 +157,7 @@ function BytesToText(bytes, page) {
 }
 
 if (typeof module !== "undefined") {
-  module.exports = {OpenCodePage, PositionIn, BoxTextToBytes, BytesToBoxText, BytesToText, FirstUnassigned};
+  module.exports = {
+    OpenCodePage, PositionIn, BoxTextFailure, BoxTextToBytes, BytesToBoxText, BytesToText, FirstUnassigned,
+  };
 }

@@ -30,18 +30,11 @@ function Page(name) {
 
 class Failure extends Error {}
 
-function BoxName(box) {
-  return box === "upper" ? "Upper box" : "Lower box";
-}
-
 // The bytes of the request's input, piece by piece.
 async function* InputPieces(input, page, box) {
   if (input.blob === undefined) {
     const result = BoxTextToBytes(input.text, page);
-    if (result.error) {
-      const at = PositionIn(input.text, result.error.index);
-      throw new Failure(`${BoxName(box)}, line ${at.line}, column ${at.column}: ${result.error.message}`);
-    }
+    if (result.error) throw new Failure(BoxTextFailure(box, input.text, result.error));
     yield result.bytes;
     return;
   }
