@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "glyphmill/detail/bit_cast.h"
+
 namespace glyphmill {
 namespace {
 
@@ -29,7 +31,7 @@ constexpr std::array<std::uint64_t, 256> kSeparatedCodes = [] {
     if (code >= 10) text[n++] = static_cast<char>('0' + code / 10 % 10);
     text[n++] = static_cast<char>('0' + code % 10);
     text[kCopy - 1] = static_cast<char>(n);
-    table[code] = std::bit_cast<std::uint64_t>(text);
+    table[code] = detail::BitCast<std::uint64_t>(text);
   }
   return table;
 }();
@@ -76,7 +78,7 @@ char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst,
     dst += LengthOf(entry);
   }
   for (; p < end; ++p) {
-    const auto text = std::bit_cast<std::array<char, kCopy>>(kSeparatedCodes[*p]);
+    const auto text = detail::BitCast<std::array<char, kCopy>>(kSeparatedCodes[*p]);
     const std::size_t length = LengthOf(kSeparatedCodes[*p]);
     std::memcpy(dst, text.data(), length);
     dst += length;
@@ -120,7 +122,7 @@ void WriteCodes(std::string_view text, bool first, char* dst, const char* prefet
   std::memcpy(dst, kOpening.data(), kOpening.size());
   dst += kOpening.size();
   // The first code has no separator before it.
-  const auto code = std::bit_cast<std::array<char, kCopy>>(kSeparatedCodes[*p]);
+  const auto code = detail::BitCast<std::array<char, kCopy>>(kSeparatedCodes[*p]);
   const std::size_t digits = LengthOf(kSeparatedCodes[*p]) - kSeparator.size();
   std::memcpy(dst, code.data() + kSeparator.size(), digits);
   WriteSeparatedCodes(p + 1, text.size() - 1, dst + digits, prefetch_end);

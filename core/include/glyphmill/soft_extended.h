@@ -16,6 +16,8 @@
 #include <limits>
 #include <utility>
 
+#include "glyphmill/detail/bit_cast.h"
+
 namespace glyphmill {
 
 class SoftExtended;
@@ -125,13 +127,13 @@ class SoftExtended {
     if (a.IsNegative() != b.IsNegative()) {
       return a.IsNegative() ? std::partial_ordering::less : std::partial_ordering::greater;
     }
-    // Same sign: the encodings order like the magnitudes.
-    const auto magnitude = [](SoftExtended x) {
-      return std::pair<std::uint16_t, std::uint64_t>(x.BiasedExponent(), x.significand_);
-    };
-    const auto order = magnitude(a) <=> magnitude(b);
-    if (order == 0) return std::partial_ordering::equivalent;
-    const bool a_larger = order > 0;
+    // Same sign: the encodings order like the magnitudes, exponent first.
+    if (a.BiasedExponent() == b.BiasedExponent() && a.significand_ == b.significand_) {
+      return std::partial_ordering::equivalent;
+    }
+    const bool a_larger = a.BiasedExponent() != b.BiasedExponent()
+                              ? a.BiasedExponent() > b.BiasedExponent()
+                              : a.significand_ > b.significand_;
     return a_larger != a.IsNegative() ? std::partial_ordering::greater
                                       : std::partial_ordering::less;
   }
@@ -212,7 +214,7 @@ constexpr long double LongDoublePowerOfTwo(int k) noexcept {
 }  // namespace detail
 
 constexpr SoftExtended::SoftExtended(double value) noexcept {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = detail::BitCast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -235,7 +237,7 @@ constexpr SoftExtended::SoftExtended(long double value) noexcept {
   }
   // double keeps the sign of zero and of infinity, and its bits are readable
   // in a constant expression.
-  const bool negative = (std::bit_cast<std::uint64_t>(static_cast<double>(value)) >> 63) != 0;
+  const bool negative = (detail::BitCast<std::uint64_t>(static_cast<double>(value)) >> 63) != 0;
   long double m = negative ? -value : value;
   if (m == 0) {
     *this = FromBits(negative ? 0x8000 : 0, 0);

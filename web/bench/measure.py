@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Measures the page in headless Chromium, side by side in one run:
+
+1. 10 MiB (--mib) of random bytes encoded, and their notation decoded, by the
+   WebAssembly core and by the JavaScript one-liners
+   Array.from(bytes).join(", ") and Uint8Array.from(s.split(", "), Number),
+   all in the same worker, median of --runs runs;
+2. the page's own commands on a 100 MiB (--big-mib) file: open, Text to CHR$,
+   CHR$ to Text, with every long task (over 50 ms) on the page's thread.
+
+  /usr/bin/python3 web/bench/measure.py build/web/web/glyphmill.html [--mib 10] [--big-mib 100] [--runs 5]
+"""
+import argparse
+import os
+import random
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from browser import Browser  # noqa: E402
+
+# Appended to the page's worker script: the same core, the same thread kind.
+SIDE_BY_SIDE = r"""
+onmessage = async (event) => {
+  const {size, runs} = event.data;
+  const core = await corePromise;
+  const bytes = new Uint8Array(size);
+  let state = 12345;
+  for (let i = 0; i < size; ++i) {
+    state ^= state << 13; state ^= state >>> 17; state ^= state << 5;
+    bytes[i] = state & 255;
+  }
+  const notation = ConvertWhole(core, false, bytes);
+  const joined = Array.from(bytes).join(", ");
+  const cases = {
+    "encode, wasm core": () => ConvertWhole(core, false, bytes).length,
+    "encode, Array.from(bytes).join(\", \")": () => Array.from(bytes).join(", ").length,
+    "decode, wasm core": () => ConvertWhole(core, true, notation).length,
+    "decode, Uint8Array.from(s.split(\", \"), Number)": () => Uint8Array.from(joined.split(", "), Number).length,
+  };
+  const times = {};
+  for (const name of Object.keys(cases)) times[name] = [];
+  for (let run = 0; run < runs; ++run) {
+    for (const [name, work] of Object.entries(cases)) {
+      const start = performance.now();
+      const produced = work();
+      times[name].push(performance.now() - start);
+      if (produced === 0) throw new Error(name + " produced nothing");
+    }
+  }
+  postMessage({times, notationSize: notation.length});
+};
+"""
+
+# The names of SIDE_BY_SIDE's cases, core first.
+CASES = [
+    "encode, wasm core", 'encode, Array.from(bytes).join(", ")',
+    "decode, wasm core", 'decode, Uint8Array.from(s.split(", "), Number)',
+]
+
+START_SIDE_BY_SIDE = r"""
+const [size, runs, extra, done] = arguments;
+const source = document.getElementById("worker-source").textContent + extra;
+const worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
+worker.onmessage = (event) => { worker.terminate(); done(event.data); };
+worker.onerror = (event) => done({error: event.message});
+worker.postMessage({size, runs});
+"""
+
+WATCH_LONG_TASKS = r"""
+window.longTasks = [];
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
+}).observe({type: "longtask"});
+window.progressShown = 0;
+new MutationObserver(() => {
+  if (!document.getElementById("progress").hidden) ++window.progressShown;
+}).observe(document.getElementById("progress"), {attributes: true});
+"""
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def side_by_side(browser, size, runs):
+    browser.driver.set_script_timeout(3600)
+    result = browser.driver.execute_async_script(START_SIDE_BY_SIDE, size, runs, SIDE_BY_SIDE)
+    if "error" in result:
+        sys.exit("side by side run failed: " + result["error"])
+    print(f"\n{size / 2**20:.0f} MiB of random bytes ({result['notationSize']:,} bytes of notation), "
+          f"median of {runs} runs in one worker:")
+    print(f"| what | ms | MB/s of input |")
+    print(f"|---|---:|---:|")
+    medians = {name: median(t) for name, t in result["times"].items()}
+    for name in CASES:
+        input_size = size if name.startswith("encode") else result["notationSize"]
+        print(f"| {name} | {medians[name]:.1f} | {input_size / medians[name] / 1000:.1f} |")
+    for way in ("encode", "decode"):
+        core, one_liner = (medians[n] for n in CASES if n.startswith(way))
+        print(f"{way}: the core is {one_liner / core:.1f}x as fast as the one-liner")
+
+
+def big_commands(browser, page, big):
+    with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as f:
+        f.write(random.Random(1).randbytes(big))
+    try:
+        browser.open(page)
+        browser.js(WATCH_LONG_TASKS)
+        d = browser.driver
+        timings = []
+        for what, act in (
+            ("open the file", lambda: d.find_element("id", "upper-file").send_keys(f.name)),
+            ("Text to CHR$", lambda: d.find_element("id", "encode").click()),
+            ("CHR$ to Text", lambda: d.find_element("id", "decode").click()),
+        ):
+            before = browser.finished()
+            start = time.monotonic()
+            act()
+            browser.wait_finished(before)
+            timings.append((what, time.monotonic() - start, d.find_element("id", "status-text").text))
+        # Long tasks are reported after they end: one more frame lets the last arrive.
+        browser.driver.execute_async_script("requestAnimationFrame(() => setTimeout(arguments[0], 0))")
+        tasks = browser.js("return window.longTasks")
+        print(f"\nThe page's commands on a {big / 2**20:.0f} MiB file:")
+        for what, seconds, status in timings:
+            print(f"  {what}: {seconds:.2f} s {status!r}")
+        notes = [d.find_element("id", n).text for n in ("upper-note", "lower-note")]
+        print("  boxes:", *notes, sep="\n    ")
+        longest = max(tasks, default=0)
+        print(f"  long tasks on the page's thread (over 50 ms): {len(tasks)}, longest {longest:.0f} ms")
+        print(f"  progress updates shown: {browser.js('return window.progressShown')}")
+        return longest
+    finally:
+        os.unlink(f.name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("--mib", type=int, default=10)
+    parser.add_argument("--big-mib", type=int, default=100)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    print(f"page: {args.page}, {os.path.getsize(args.page):,} bytes")
+    browser = Browser()
+    try:
+        print("browser:", browser.driver.capabilities["browserVersion"])
+        browser.open(args.page)
+        side_by_side(browser, args.mib << 20, args.runs)
+        big_commands(browser, args.page, args.big_mib << 20)
+    finally:
+        browser.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,90 @@
+// The page's box text rules and code page tables, in node.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const path = require("node:path");
+
+const page = path.join(__dirname, "..", "page");
+const {CODE_PAGES} = require(path.join(page, "code_pages.js"));
+const {OpenCodePage, PositionIn, BoxTextToBytes, BytesToBoxText, BytesToText} = require(path.join(page, "box_text.js"));
+
+const Open = (name) => OpenCodePage(CODE_PAGES.find((p) => p.name === name));
+const windows1252 = Open("Windows-1252");
+
+test("box text to bytes", () => {
+  const rows = [
+    {name: "line break is CR LF", text: "a\nb", bytes: [97, 13, 10, 98]},
+    {name: "lone LF is the line separator", text: "a\u2028b", bytes: [97, 10, 98]},
+    {name: "lone CR is its symbol", text: "\u240d", bytes: [13]},
+    {name: "CR symbol then line break", text: "\u240d\n", bytes: [13, 13, 10]},
+    {name: "euro sign in Windows-1252", text: "€", bytes: [0x80]},
+    {name: "unassigned byte as its C1 control", text: "\u0081\u009d", bytes: [0x81, 0x9d]},
+    {name: "tab and no-break space", text: "\t\u00a0", bytes: [9, 0xa0]},
+    {name: "empty", text: "", bytes: []},
+  ];
+  for (const row of rows) {
+    assert.deepEqual(Array.from(BoxTextToBytes(row.text, windows1252).bytes), row.bytes, row.name);
+  }
+});
+
+test("bytes to box text", () => {
+  const rows = [
+    {name: "CR LF is a line break", bytes: [97, 13, 10, 98], text: "a\nb"},
+    {name: "lone LF", bytes: [10], text: "\u2028"},
+    {name: "lone CR, also last", bytes: [13, 97, 13], text: "\u240da\u240d"},
+    {name: "CR CR LF", bytes: [13, 13, 10], text: "\u240d\n"},
+    {name: "LF CR is no line break", bytes: [10, 13], text: "\u2028\u240d"},
+  ];
+  for (const row of rows) {
+    assert.deepEqual(BytesToText(Uint8Array.from(row.bytes), windows1252), {text: row.text}, row.name);
+  }
+});
+
+test("a CR LF split between two pieces is still one line break", () => {
+  const converter = new BytesToBoxText(windows1252);
+  const pieces = [[97, 13], [10, 13], [98], [13]].map((p) => converter.Feed(Uint8Array.from(p)).text);
+  pieces.push(converter.Finish().text);
+  assert.equal(pieces.join(""), "a\n\u240db\u240d");
+});
+
+test("refusals name the character or byte and where", () => {
+  const latin1 = Open("ISO-8859-1");
+  assert.deepEqual(BoxTextToBytes("ab\ncd€", latin1).error, {
+    index: 5,
+    message: "character U+20AC cannot be written in ISO-8859-1",
+  });
+  assert.deepEqual(PositionIn("ab\ncd€", 5), {line: 2, column: 3});
+  // A character outside the BMP counts as one column and is named whole.
+  assert.deepEqual(BoxTextToBytes("\u{1F600}", windows1252).error.message,
+                   "character U+1F600 cannot be written in Windows-1252");
+  assert.deepEqual(PositionIn("\u{1F600}x", 2), {line: 1, column: 2});
+  assert.deepEqual(BytesToText(Uint8Array.of(97, 0x81), Open("Windows-1250")).error, {
+    index: 1,
+    message: "byte 129 (0x81) is not valid in Windows-1250",
+  });
+});
+
+test("code page tables agree with known characters", () => {
+  // Worked out from the code pages' published charts.
+  const rows = [
+    ["Windows-1252", 0x80, "€"], ["Windows-1252", 0x9f, "Ÿ"], ["Windows-1252", 0x8d, "\u008d"],
+    ["Windows-1250", 0x8a, "Š"], ["Windows-1251", 0xc0, "А"], ["Windows-1253", 0xc1, "Α"],
+    ["Windows-1255", 0xe0, "א"], ["Windows-874", 0xa1, "ก"], ["ISO-8859-1", 0xa4, "¤"],
+    ["ISO-8859-15", 0xa4, "€"], ["ISO-8859-2", 0xa1, "Ą"], ["ISO-8859-5", 0xb0, "А"],
+    ["ISO-8859-7", 0xe1, "α"], ["ISO-8859-16", 0xa1, "Ą"], ["ISO-8859-1", 0x41, "A"],
+  ];
+  for (const [name, byte, char] of rows) {
+    assert.equal(String.fromCharCode(Open(name).toChar[byte]), char, `${name} byte ${byte}`);
+  }
+  // Every ASCII byte is itself in every page; bytes map one to one.
+  for (const entry of CODE_PAGES) {
+    const opened = OpenCodePage(entry);
+    for (let byte = 0; byte < 128; ++byte) assert.equal(opened.toChar[byte], byte, entry.name);
+    for (let byte = 0; byte < 256; ++byte) {
+      const code = opened.toChar[byte];
+      if (code !== 0xffff) assert.equal(opened.toByte[code], byte, `${entry.name} ${byte}`);
+    }
+  }
+  assert.equal(Open("ISO-8859-3").toChar[0xa5], 0xffff, "unassigned in ISO-8859-3");
+  assert.ok(CODE_PAGES.length >= 24);
+});

@@ -1,0 +1,331 @@
+"""The page in real headless Chromium, opened from disk: typing, clicks,
+access keys, the copy button, files, code pages, large texts, zoom.
+
+  /usr/bin/python3 web/tests/page_test.py PAGE.html [SCREENSHOT_DIR]
+"""
+import functools
+import http.server
+import os
+import random
+import sys
+import tempfile
+import threading
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import TIMEOUT, Browser  # noqa: E402
+
+PAGE = None
+SHOTS = None
+
+INFORMATION_TEXT = (
+    "Text in upper textbox can be converted to CHR$(..) in lower,\n"
+    "ready for copying. Lower textbox can convert from CHR$(..)\n"
+    "to text in upper. Use right-click menu in textboxes to copy, etc.\n"
+    "\n"
+    "That's all, folks..  :-)"
+)
+
+
+def notation(data):
+    """Code notation written out independently of the page."""
+    return "CHR$(" + ", ".join(str(b) for b in data) + ")" if data else ""
+
+
+def box_text_1252(data):
+    """How a box shows Windows-1252 bytes: CR LF a line break, lone LF and CR as markers."""
+    text, i = [], 0
+    while i < len(data):
+        b = data[i]
+        if b == 13 and i + 1 < len(data) and data[i + 1] == 10:
+            text.append("\n")
+            i += 2
+            continue
+        if b == 13:
+            text.append("\u240d")
+        elif b == 10:
+            text.append("\u2028")
+        elif b in (0x81, 0x8D, 0x8F, 0x90, 0x9D):
+            text.append(chr(b))  # unassigned: the C1 control of the same number
+        else:
+            text.append(bytes([b]).decode("cp1252"))
+        i += 1
+    return "".join(text)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser()
+        cls.d = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def setUp(self):
+        self.browser.open(PAGE)
+
+    # --- helpers ------------------------------------------------------------
+
+    def box(self, name):
+        return self.d.find_element("id", name)
+
+    def value(self, name):
+        return self.box(name).get_property("value")
+
+    def status(self):
+        return self.box("status-text").text
+
+    def run_command(self, act):
+        """Does `act` (a click or key) and waits for the command it starts to end."""
+        before = self.browser.finished()
+        act()
+        self.browser.wait_finished(before)
+
+    def click(self, button_id):
+        self.run_command(lambda: self.box(button_id).click())
+
+    def alt(self, key):
+        self.run_command(lambda: ActionChains(self.d).key_down(Keys.ALT).send_keys(key).key_up(Keys.ALT).perform())
+
+    def set_box(self, name, text):
+        self.browser.js("document.getElementById(arguments[0]).value = arguments[1]", name, text)
+
+    def open_file(self, name, data):
+        with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
+            f.write(data)
+        self.addCleanup(os.unlink, f.name)
+        self.run_command(lambda: self.box(f"{name}-file").send_keys(f.name))
+
+    def saved(self, file_name):
+        path = os.path.join(self.browser.downloads, file_name)
+        # Chromium writes a .crdownload file first and renames it when done.
+        WebDriverWait(self.d, TIMEOUT).until(lambda d: os.path.exists(path))
+        with open(path, "rb") as f:
+            data = f.read()
+        os.unlink(path)
+        return data
+
+    def screenshot(self, name):
+        if SHOTS:
+            self.d.save_screenshot(os.path.join(SHOTS, name))
+
+    # --- the dialog ---------------------------------------------------------
+
+    def test_starts_with_empty_boxes_and_the_caret_in_the_upper_box(self):
+        self.assertEqual(self.d.title, "Glyphmill")
+        self.assertEqual(self.browser.js("return document.activeElement.id"), "upper")
+        self.assertEqual((self.value("upper"), self.value("lower")), ("", ""))
+        labels = [self.box(i).text for i in ("encode", "decode", "info")]
+        self.assertEqual(labels, ["Text to CHR$", "CHR$ to Text", "Info"])
+        self.assertEqual(Select(self.box("code-page")).first_selected_option.text, "Windows-1252")
+
+    def test_typed_text_converts_both_ways(self):
+        rows = [
+            ("letters", "abc", "CHR$(97, 98, 99)"),
+            ("Enter is CR LF", "a" + Keys.ENTER + "b", "CHR$(97, 13, 10, 98)"),
+            ("Windows-1252 letters", "é€ÿ", "CHR$(233, 128, 255)"),
+            ("blank and no-break space", " \u00a0", "CHR$(32, 160)"),
+        ]
+        for name, keys, expected in rows:
+            with self.subTest(name):
+                self.browser.open(PAGE)
+                self.box("upper").send_keys(keys)
+                typed = self.value("upper")
+                self.click("encode")
+                self.assertEqual(self.value("lower"), expected)
+                self.assertEqual(self.value("upper"), typed)
+                self.set_box("upper", "")
+                self.click("decode")
+                self.assertEqual(self.value("upper"), typed)
+                self.assertEqual(self.value("lower"), expected)
+
+    def test_access_keys_run_the_commands(self):
+        self.box("upper").send_keys("Hi")
+        self.alt("t")
+        self.assertEqual(self.value("lower"), "CHR$(72, 105)")
+        self.box("lower").send_keys(Keys.END, Keys.BACKSPACE, ", 33)")
+        self.alt("c")
+        self.assertEqual(self.value("upper"), "Hi!")
+        ActionChains(self.d).key_down(Keys.ALT).send_keys("i").key_up(Keys.ALT).perform()
+        self.browser.wait_for("document.getElementById('info-box').open")
+        self.assertEqual(self.box("info-title").text, "Information")
+        self.assertEqual(self.box("info-text").get_property("textContent"), INFORMATION_TEXT)
+        self.screenshot("web-information.png")
+        ActionChains(self.d).send_keys(Keys.ESCAPE).perform()
+        self.browser.wait_for("!document.getElementById('info-box').open")
+        self.assertEqual((self.value("upper"), self.value("lower")), ("Hi!", "CHR$(72, 105, 33)"))
+
+    def test_keyboard_alone_reaches_and_presses_the_buttons(self):
+        self.box("upper").send_keys("a")
+        ActionChains(self.d).send_keys(Keys.TAB).perform()
+        self.assertEqual(self.browser.js("return document.activeElement.id"), "encode")
+        self.run_command(lambda: ActionChains(self.d).send_keys(Keys.SPACE).perform())
+        self.assertEqual(self.value("lower"), "CHR$(97)")
+
+    def test_shift_enter_types_a_lone_line_feed(self):
+        self.box("upper").send_keys("a", Keys.SHIFT, Keys.ENTER, Keys.SHIFT, "b", Keys.ENTER, "c")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(97, 10, 98, 13, 10, 99)")
+
+    def test_lone_line_feed_and_carriage_return_survive_the_box(self):
+        self.set_box("lower", "CHR$(97, 10, 98, 13, 99, 13, 10, 100, 13)")
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "a\u2028b\u240dc\nd\u240d")
+        self.set_box("lower", "")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(97, 10, 98, 13, 99, 13, 10, 100, 13)")
+
+    def test_every_byte_from_9_to_255_round_trips_in_windows_1252(self):
+        data = bytes(range(9, 256))
+        self.set_box("lower", notation(data))
+        self.click("decode")
+        self.assertEqual(self.value("upper"), box_text_1252(data))
+        self.set_box("lower", "")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), notation(data))
+        self.click("upper-copy")
+        self.assertEqual(self.browser.clipboard(), box_text_1252(data))
+
+    def test_copy_button_puts_the_box_text_on_the_clipboard(self):
+        self.box("upper").send_keys("ok")
+        self.alt("t")
+        self.click("lower-copy")
+        self.assertEqual(self.browser.clipboard(), "CHR$(111, 107)")
+        self.assertEqual(self.status(), "Copied.")
+
+    def test_refusals_name_the_character_or_code_and_change_no_box(self):
+        Select(self.box("code-page")).select_by_visible_text("ISO-8859-1")
+        self.set_box("lower", "kept")
+        self.box("upper").send_keys("ab", Keys.ENTER, "cd€")
+        self.click("encode")
+        self.assertEqual(self.status(), "Upper box, line 2, column 3: character U+20AC cannot be written in ISO-8859-1")
+        self.assertEqual(self.value("lower"), "kept")
+        self.screenshot("web-refusal.png")
+        Select(self.box("code-page")).select_by_visible_text("Windows-1250")
+        self.set_box("lower", "CHR$(97, 129)")
+        self.click("decode")
+        self.assertEqual(self.status(), "Code 2 of the lower box: byte 129 (0x81) is not valid in Windows-1250")
+        self.assertEqual(self.value("upper"), "ab\ncd€")
+
+    def test_code_page_chooser_changes_what_bytes_mean(self):
+        Select(self.box("code-page")).select_by_visible_text("Windows-1251")
+        self.box("upper").send_keys("Жж")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(198, 230)")
+
+    # --- files ----------------------------------------------------------------
+
+    def test_opened_and_dropped_files_fill_a_box(self):
+        self.open_file("upper", b"Hi\r\n\x80")
+        self.assertEqual(self.value("upper"), "Hi\n€")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(72, 105, 13, 10, 128)")
+        self.run_command(lambda: self.browser.js(
+            "const box = document.getElementById('lower');"
+            "const files = new DataTransfer();"
+            "files.items.add(new File(['CHR$(79, 75)'], 'dropped.txt'));"
+            "box.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));"))
+        self.assertEqual(self.value("lower"), "CHR$(79, 75)")
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "OK")
+
+    def test_save_writes_the_box_bytes(self):
+        self.box("upper").send_keys("é", Keys.ENTER, "x")
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), b"\xe9\r\nx")
+        self.click("encode")
+        self.click("lower-save")
+        self.assertEqual(self.saved("chr.txt"), b"CHR$(233, 13, 10, 120)")
+
+    def test_a_large_text_is_held_whole_and_shown_in_part(self):
+        rng = random.Random(7)
+        data = bytes(rng.randrange(9, 256) for _ in range(3 * 1024 * 1024))
+        self.open_file("upper", data)
+        self.assertTrue(self.box("upper").get_property("readOnly"))
+        self.assertLess(len(self.value("upper")), 70000)
+        self.click("encode")
+        self.assertIn(f"{len(notation(data)):,} bytes", self.box("lower-note").text)
+        self.screenshot("web-large.png")
+        self.click("lower-save")
+        self.assertEqual(self.saved("chr.txt"), notation(data).encode())
+        self.click("lower-copy")
+        self.assertEqual(self.browser.clipboard(), notation(data))
+        self.box("upper").send_keys(Keys.ESCAPE)
+        self.assertEqual(self.value("upper"), "")
+        self.click("decode")
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), data)
+
+    def test_a_large_paste_is_held_with_the_box_text_around_it(self):
+        pasted = "é€\n" * 100000
+        self.d.execute_async_script("navigator.clipboard.writeText(arguments[0]).then(arguments[1])", pasted)
+        self.box("upper").send_keys("<>", Keys.LEFT)
+        self.box("upper").send_keys(Keys.CONTROL, "v")
+        self.browser.wait_for("document.getElementById('upper').readOnly")
+        self.click("encode")
+        expected = notation(("<" + pasted + ">").replace("\n", "\r\n").encode("cp1252"))
+        self.assertIn(f"{len(expected):,} bytes", self.box("lower-note").text)
+        self.click("lower-save")
+        self.assertEqual(self.saved("chr.txt"), expected.encode())
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), ("<" + pasted + ">").replace("\n", "\r\n").encode("cp1252"))
+
+    # --- looks ----------------------------------------------------------------
+
+    def test_readable_at_200_percent_zoom(self):
+        # A 1000-pixel window at 200% lays the page out in 500 CSS pixels.
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 500, "height": 700, "deviceScaleFactor": 2, "mobile": False})
+        self.addCleanup(self.d.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.box("upper").send_keys("Zoomed")
+        self.alt("t")
+        overflow = self.browser.js("return document.documentElement.scrollWidth - window.innerWidth")
+        self.assertLessEqual(overflow, 0)
+        for control in ("encode", "decode", "info", "code-page", "upper", "lower", "upper-copy", "lower-save"):
+            rect = self.browser.js("return document.getElementById(arguments[0]).getBoundingClientRect().toJSON()",
+                                   control)
+            self.assertGreaterEqual(rect["left"], 0, control)
+            self.assertLessEqual(rect["right"], 500, control)
+        self.screenshot("web-zoom-200.png")
+
+    def test_works_from_a_static_server_too(self):
+        handler = functools.partial(QuietHandler, directory=os.path.dirname(PAGE))
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.d.get(f"http://127.0.0.1:{server.server_port}/{os.path.basename(PAGE)}")
+        self.browser.wait_for("document.body.dataset.ready === 'true'")
+        self.box("upper").send_keys("web")
+        self.alt("t")
+        self.assertEqual(self.value("lower"), "CHR$(119, 101, 98)")
+
+    def test_screenshot_of_the_page_in_use(self):
+        self.box("upper").send_keys("Hello, world!", Keys.ENTER, "Euro: €")
+        self.alt("t")
+        self.screenshot("web-page.png")
+        self.assertEqual(self.value("lower"),
+                         "CHR$(72, 101, 108, 108, 111, 44, 32, 119, 111, 114, 108, 100, 33, 13, 10, "
+                         "69, 117, 114, 111, 58, 32, 128)")
+
+
+if __name__ == "__main__":
+    PAGE = sys.argv[1]
+    SHOTS = sys.argv[2] if len(sys.argv) > 2 else None
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    failed = len(result.failures) + len(result.errors)
+    print(f"page: {result.testsRun - failed} passed, {failed} failed")
+    sys.exit(0 if result.wasSuccessful() else 1)
