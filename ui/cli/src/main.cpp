@@ -29,6 +29,28 @@ int FlushStandardOutput() {
   return kFailure;
 }
 
+// encode and decode: the inputs through the conversion into the output.
+int RunConversion(const glyphmill::cli::Options& options, glyphmill::cli::Direction direction) {
+  using namespace glyphmill::cli;
+  std::string error;
+  std::optional<TextSide> text_side = TextSide::Open(options.code_page, direction, error);
+  if (!text_side) {
+    Complain(error);
+    return kUsageError;
+  }
+  std::optional<Output> output = Output::Open(options.output, error);
+  if (!output) {
+    Complain(error);
+    return kFailure;
+  }
+  if (!ConvertStream(direction, options.inputs, *text_side, *output, error) ||
+      !output->Commit(error)) {
+    Complain(error);
+    return kFailure;
+  }
+  return kSuccess;
+}
+
 int Run(int argc, char** argv) {
   using namespace glyphmill::cli;
   InstallSignalHandling();
@@ -48,26 +70,13 @@ int Run(int argc, char** argv) {
     std::printf("glyphmill-cli %s\n", GLYPHMILL_VERSION);
     return FlushStandardOutput();
   }
-
-  const Direction direction =
-      options.command == Command::kEncode ? Direction::kEncode : Direction::kDecode;
-  std::string error;
-  std::optional<TextSide> text_side = TextSide::Open(options.code_page, direction, error);
-  if (!text_side) {
-    Complain(error);
-    return kUsageError;
+  switch (options.command) {
+    case Command::kEncode:
+      return RunConversion(options, Direction::kEncode);
+    case Command::kDecode:
+      return RunConversion(options, Direction::kDecode);
   }
-  std::optional<Output> output = Output::Open(options.output, error);
-  if (!output) {
-    Complain(error);
-    return kFailure;
-  }
-  if (!ConvertStream(direction, options.inputs, *text_side, *output, error) ||
-      !output->Commit(error)) {
-    Complain(error);
-    return kFailure;
-  }
-  return kSuccess;
+  return kUsageError;
 }
 
 }  // namespace
