@@ -53,9 +53,9 @@ constexpr OptionSpec kOptions[] = {
        }
        return true;
      },
-     "write to FILE instead of standard output (\"-\");\n"
-     "a regular file is replaced only once the whole\n"
-     "result is written"},
+     "write to FILE (\"-\": standard output); a regular\n"
+     "file is replaced only once the whole result is\n"
+     "written and synced to the disk"},
     {"codepage", '\0', "NAME", "a code page name", kEncodeAndDecode,
      [](Options& options, const char* value, std::string&) {
        options.code_page = value;
