@@ -2,8 +2,10 @@
 // Command-line parsing for glyphmill-cli: one subcommand word and options in
 // the GNU manner (getopt_long), anywhere on the line.
 //
-// A command or an option is one row of a table in options.cpp; the help text
-// is written from those rows, so a new one needs no other change here:
+// A command or an option is one row of a table in options.cpp, and --help is
+// written from those rows. An option's row names the commands that accept it
+// and the function that records its value (and may refuse it); a command's
+// row needs a case in main's dispatch. Examples:
 //   glyphmill-cli encode -oout.txt in.txt      output "out.txt", inputs {"in.txt"}
 //   glyphmill-cli --out=out.txt decode         abbreviations of long names
 //   glyphmill-cli encode -- -o                 after "--" every word is a file
