@@ -52,21 +52,38 @@ std::string ByteText(unsigned char byte) {
 }
 
 // The code point of the UTF-8 character at the start of `text`, or -1 when
-// the text does not start with a valid one.
+// the text does not start with a valid one (a stray continuation byte, an
+// overlong form, a surrogate, beyond U+10FFFF, cut short).
 long FirstCodePoint(std::string_view text) {
-  const iconv_t cd = iconv_open("UTF-32BE", "UTF-8");
-  if (cd == kNoConverter) return -1;
-  std::string in(text.substr(0, 4));
-  std::array<unsigned char, 4> out{};
-  char* in_p = in.data();
-  std::size_t in_left = in.size();
-  char* out_p = reinterpret_cast<char*>(out.data());
-  std::size_t out_left = out.size();
-  iconv(cd, &in_p, &in_left, &out_p, &out_left);
-  iconv_close(cd);
-  if (out_left != 0) return -1;
-  return static_cast<long>(out[0]) << 24 | static_cast<long>(out[1]) << 16 |
-         static_cast<long>(out[2]) << 8 | static_cast<long>(out[3]);
+  if (text.empty()) return -1;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return lead;
+  // The sequence's length, the lead byte's bits and the smallest code point
+  // that needs that length (below it the form is overlong).
+  struct Form {
+    unsigned char first_lead, last_lead, bits;
+    std::size_t length;
+    long smallest;
+  };
+  static constexpr Form kForms[] = {
+      {0xC2, 0xDF, 0x1F, 2, 0x80}, {0xE0, 0xEF, 0x0F, 3, 0x800}, {0xF0, 0xF4, 0x07, 4, 0x10000}};
+  const Form* form = nullptr;
+  for (const Form& f : kForms) {
+    if (lead >= f.first_lead && lead <= f.last_lead) form = &f;
+  }
+  if (form == nullptr) return -1;
+  const std::size_t length = form->length;
+  const long smallest = form->smallest;
+  long code_point = lead & form->bits;
+  if (text.size() < length) return -1;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return -1;
+    code_point = code_point << 6 | (next & 0x3F);
+  }
+  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+  if (code_point < smallest || code_point > 0x10FFFF || surrogate) return -1;
+  return code_point;
 }
 
 std::string CharacterText(long code_point) {
