@@ -55,7 +55,7 @@ class WorkFolderOfTheRun {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
-  const fs::path& path() const { return path_; }
+  const fs::path& Path() const { return path_; }
 
  private:
   fs::path path_;
@@ -63,7 +63,7 @@ class WorkFolderOfTheRun {
 
 const fs::path& WorkFolder() {
   static const WorkFolderOfTheRun folder;
-  return folder.path();
+  return folder.Path();
 }
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
@@ -118,7 +118,7 @@ void CheckArguments(std::string_view encoded) {
 
 void CheckConversion(Direction direction, std::string_view first, std::string_view second,
                      bool missing_between) {
-  const fs::path folder = WorkFolder();
+  const fs::path& folder = WorkFolder();
   const fs::path in1 = folder / "in1", in2 = folder / "in2", out = folder / "out";
   WriteFile(in1, first);
   WriteFile(in2, second);

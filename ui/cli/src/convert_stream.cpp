@@ -13,11 +13,11 @@
 namespace glyphmill::cli {
 namespace {
 
-constexpr std::size_t kChunkSize = 32 * 1024;
+constexpr std::size_t kChunkSize = std::size_t{32} * 1024;
 // Output is collected up to this size before it is written: decoding shrinks
 // a chunk to a fifth, and small writes cost more in the kernel than the
 // conversion itself.
-constexpr std::size_t kWriteSize = 64 * 1024;
+constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
 
 }  // namespace
 

@@ -29,7 +29,7 @@ extern "C" iconv_t iconv_open(const char* to, const char* from) {
   const char* const failing = std::getenv("GLYPHMILL_FAIL_ICONV_OPEN");
   if (failing != nullptr && ++calls == std::atoi(failing)) {
     errno = EMFILE;
-    return reinterpret_cast<iconv_t>(-1);
+    return reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): iconv's failure
   }
   using IconvOpen = iconv_t (*)(const char*, const char*);
   static const auto real = reinterpret_cast<IconvOpen>(dlsym(RTLD_NEXT, "iconv_open"));
