@@ -57,7 +57,7 @@ std::size_t SizeArg(const benchmark::State& state) {
 }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 // The whole text in one call; the result is a fresh allocation every time.

@@ -1,5 +1,7 @@
 #include "glyphmill/field_reader.h"
 
+#include <algorithm>
+
 #include "power_of_ten.h"
 
 namespace glyphmill {
@@ -178,7 +180,7 @@ Real FieldReader::DecimalValue() const noexcept {
   if (power >= kOverflowPower) {
     value = static_cast<Real>(kOverflowValue);
   } else {
-    const std::int64_t used = n < static_cast<std::int64_t>(kMantissaDigits) ? n : kMantissaDigits;
+    const std::int64_t used = std::min(n, static_cast<std::int64_t>(kMantissaDigits));
     const std::int64_t k = power - used;
     value = detail::ScaleByPowerOfTen<Real>(mantissa_, k);
   }

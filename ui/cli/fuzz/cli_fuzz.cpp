@@ -118,7 +118,7 @@ void CheckArguments(std::string_view encoded) {
 
 void CheckConversion(Direction direction, std::string_view first, std::string_view second,
                      bool missing_between) {
-  const fs::path folder = WorkFolder();
+  const fs::path& folder = WorkFolder();
   const fs::path in1 = folder / "in1", in2 = folder / "in2", out = folder / "out";
   WriteFile(in1, first);
   WriteFile(in2, second);

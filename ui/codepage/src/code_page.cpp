@@ -12,7 +12,8 @@
 namespace glyphmill {
 namespace {
 
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // what iconv_open returns on failure
+// What iconv_open returns on failure: iconv spells it as an integer cast.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 constexpr std::size_t kIconvFailed = static_cast<std::size_t>(-1);
 
 // The bytes that Windows-1252 leaves unassigned; Windows maps each to the C1

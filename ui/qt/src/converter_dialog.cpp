@@ -76,7 +76,7 @@ ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
 
   AddControls();
   boxes_ = std::make_unique<QtBoxes>(*upper_, *lower_, std::move(page));
-  code_page_label_->setText(QString::fromStdString(boxes_->code_page().name()));
+  code_page_label_->setText(QString::fromStdString(boxes_->Page().Name()));
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       glyphmill::CodePage::Open(parser.value(code_page_option).toStdString(), error);
   if (page && !page->KeepsAscii()) {
     error =
-        "code page '" + page->name() + "' does not write ASCII as ASCII, which the notation needs";
+        "code page '" + page->Name() + "' does not write ASCII as ASCII, which the notation needs";
     page.reset();
   }
   if (!page) {
