@@ -10,10 +10,8 @@
 
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
-#include "glyphmill/fpu_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   // Bytes with the top bit set become a delimiter, others stand for
   // themselves: most fields come out short.
   std::string text;

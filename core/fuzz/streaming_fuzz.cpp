@@ -11,10 +11,8 @@
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   // The first byte gives the number of cuts (0..7), the next ones their
   // places; the rest is the text.
   if (size == 0) return 0;

@@ -1,19 +1,37 @@
 // The one platform-specific file of the core: x87 control-word access.
 #include "glyphmill/fpu_mode.h"
 
+#include "scoped_fpu_mode.h"
+
 namespace glyphmill {
 
 #if defined(__i386__) || defined(__x86_64__)
 
-void SetConversionFpuMode() {
-  std::uint16_t word = kConversionControlWord;
-  __asm__ __volatile__("fldcw %0" : : "m"(word));
-}
+namespace {
+
+void LoadFpuControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
+
+// Bit 6 of the control word is reserved and reads as 1 whatever was loaded.
+constexpr std::uint16_t kReservedBit = 0x40;
+
+}  // namespace
+
+void SetConversionFpuMode() { LoadFpuControlWord(kConversionControlWord); }
 
 std::uint16_t ReadFpuControlWord() {
   std::uint16_t word = 0;
   __asm__ __volatile__("fnstcw %0" : "=m"(word));
   return word;
+}
+
+ScopedConversionFpuMode::ScopedConversionFpuMode() noexcept
+    : caller_(ReadFpuControlWord()),
+      changed_((caller_ | kReservedBit) != (kConversionControlWord | kReservedBit)) {
+  if (changed_) LoadFpuControlWord(kConversionControlWord);
+}
+
+ScopedConversionFpuMode::~ScopedConversionFpuMode() {
+  if (changed_) LoadFpuControlWord(caller_);
 }
 
 #else
@@ -23,6 +41,11 @@ std::uint16_t ReadFpuControlWord() {
 void SetConversionFpuMode() {}
 
 std::uint16_t ReadFpuControlWord() { return kConversionControlWord; }
+
+ScopedConversionFpuMode::ScopedConversionFpuMode() noexcept
+    : caller_(kConversionControlWord), changed_(false) {}
+
+ScopedConversionFpuMode::~ScopedConversionFpuMode() = default;
 
 #endif
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "glyphmill/real.h"
@@ -15,6 +16,14 @@ struct RealBits {
   std::uint16_t sign_exponent;
   bool operator==(const RealBits&) const = default;
 };
+
+// The ten bytes that count, not the padding after them.
+inline void PrintTo(const RealBits& bits, std::ostream* os) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04x:%016llx", static_cast<unsigned>(bits.sign_exponent),
+                static_cast<unsigned long long>(bits.significand));
+  *os << text;
+}
 
 inline RealBits BitsOf(Real value) {
   RealBits bits{};

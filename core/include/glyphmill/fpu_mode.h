@@ -8,8 +8,10 @@ namespace glyphmill {
 
 inline constexpr std::uint16_t kConversionControlWord = 0x133F;
 
-// Loads kConversionControlWord into the x87 control word. Call it at every
-// program and test entry point, before anything is converted.
+// Loads kConversionControlWord into the x87 control word. Conversions need
+// no call: DecodeCodes, CodeDecoder and ReadNumber load the mode themselves
+// for each call and give the caller's back on return. A program that wants
+// its own arithmetic in the same mode calls this.
 void SetConversionFpuMode();
 
 // The x87 control word as the processor reports it now.

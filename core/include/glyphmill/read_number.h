@@ -33,7 +33,8 @@ namespace glyphmill {
 //   "&HFFFF" -> -1      "&HFFFF&" -> 65535  "&H0FFFF" -> 65535
 //   "&HFFFFFFFF&" -> -1 "&HFFFFFFFF&&" -> 4294967295
 //   "&HFFFFFFFFFFFFFFFF?" -> 0   "&H10000000000000000" -> 0
-// The result depends on the x87 mode: call SetConversionFpuMode first.
+// Computes in the conversion mode (see fpu_mode.h) whatever x87 mode the
+// caller is in, and gives the caller's mode back.
 Real ReadNumber(std::string_view field) noexcept;
 
 }  // namespace glyphmill

@@ -3,7 +3,8 @@
 // (sign, 15-bit exponent, 64-bit significand), rounded to nearest-even.
 //
 // Where long double is the x87 extended type, Real is long double and the
-// processor does the arithmetic (in the mode that SetConversionFpuMode sets).
+// processor does the arithmetic, in the mode of fpu_mode.h, which the
+// conversions load for themselves.
 // Elsewhere (AArch64, MSVC), or when GLYPHMILL_PORTABLE_REAL is defined, Real
 // is SoftExtended, which gives the same bits on every platform.
 

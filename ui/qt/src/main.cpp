@@ -9,7 +9,6 @@
 
 #include "converter_dialog.h"
 #include "glyphmill/code_page.h"
-#include "glyphmill/fpu_mode.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ void Complain(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  glyphmill::SetConversionFpuMode();
   const bool information_only = AsksOnlyForInformation(argc, argv);
   if (!information_only && !HasDisplay(argc, argv)) {
     std::fputs(
@@ -57,7 +55,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<QCoreApplication> app = information_only
                                               ? std::make_unique<QCoreApplication>(argc, argv)
                                               : std::make_unique<QApplication>(argc, argv);
-  glyphmill::SetConversionFpuMode();
   QCoreApplication::setApplicationName(QStringLiteral("glyphmill"));
   QCoreApplication::setApplicationVersion(QStringLiteral(GLYPHMILL_VERSION));
 
