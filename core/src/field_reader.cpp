@@ -1,10 +1,10 @@
-#include "glyphmill/field_reader.h"
+#include "glyphmill/detail/field_reader.h"
 
 #include <algorithm>
 
 #include "power_of_ten.h"
 
-namespace glyphmill {
+namespace glyphmill::detail {
 namespace {
 
 constexpr std::uint64_t kMantissaDigits = 18;
@@ -203,4 +203,4 @@ Real FieldReader::PrefixedValue() const noexcept {
   return static_cast<Real>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v)));
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::detail

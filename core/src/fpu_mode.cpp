@@ -11,8 +11,11 @@ namespace {
 
 void LoadFpuControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
 
-// Bit 6 of the control word is reserved and reads as 1 whatever was loaded.
-constexpr std::uint16_t kReservedBit = 0x40;
+// The fields of the control word that change results: the exception masks
+// (bits 0-5), precision (8-9) and rounding (10-11). The others are reserved
+// or, like infinity control (bit 12), ignored by every x87 since the 80387,
+// so a caller in the x87 default of Linux (0x037F) needs no load.
+constexpr std::uint16_t kModeBits = 0x0F3F;
 
 }  // namespace
 
@@ -26,7 +29,7 @@ std::uint16_t ReadFpuControlWord() {
 
 ScopedConversionFpuMode::ScopedConversionFpuMode() noexcept
     : caller_(ReadFpuControlWord()),
-      changed_((caller_ | kReservedBit) != (kConversionControlWord | kReservedBit)) {
+      changed_((caller_ & kModeBits) != (kConversionControlWord & kModeBits)) {
   if (changed_) LoadFpuControlWord(kConversionControlWord);
 }
 

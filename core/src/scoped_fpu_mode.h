@@ -8,7 +8,7 @@ namespace glyphmill {
 
 // Loads kConversionControlWord for its lifetime and gives the caller's x87
 // control word back when it ends. Costs one control-word read where the
-// caller is already in the conversion mode; nests freely.
+// caller's mode already gives the same results; nests freely.
 class ScopedConversionFpuMode {
  public:
   ScopedConversionFpuMode() noexcept;

@@ -1,7 +1,7 @@
 // SoftExtended against the processor's x87 arithmetic: hand-picked cases at
 // the edges of the format, then random operands in bulk, every power of ten
 // and every decimal scaling that the field reader can ask for.
-#include "glyphmill/soft_extended.h"
+#include "glyphmill/detail/soft_extended.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@
 
 namespace glyphmill {
 namespace {
+
+using detail::SoftExtended;
 
 struct Bits {
   std::uint16_t sign_exponent;
