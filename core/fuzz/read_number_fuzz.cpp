@@ -9,7 +9,7 @@
 
 #include "fuzz_check.h"
 #include "glyphmill/read_number.h"
-#include "real_bits.h"
+#include "glyphmill/testing/real_bits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using glyphmill::ReadNumber;

@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string encoded;
   glyphmill::TextEncoder encoder;
-  for (const std::string_view piece : pieces) encoder.Feed(piece, encoded);
+  for (const std::string_view piece : pieces) {
+    const std::size_t before = encoded.size();
+    encoder.Feed(piece, encoded);
+    FUZZ_CHECK(encoded.size() - before <= glyphmill::TextEncoder::MaxOutput(piece.size()));
+  }
   encoder.Finish(encoded);
   FUZZ_CHECK(encoded == glyphmill::EncodeText(text));
   return 0;
