@@ -14,7 +14,7 @@ std::string RandomBytes(std::size_t size) {
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word = rng();
-    for (int b = 0; b < 8; ++b, word >>= 8) bytes[i + b] = static_cast<char>(word & 0xFF);
+    for (std::size_t b = 0; b < 8; ++b, word >>= 8) bytes[i + b] = static_cast<char>(word & 0xFF);
   }
   for (; i < size; ++i) bytes[i] = static_cast<char>(rng() & 0xFF);
   return bytes;

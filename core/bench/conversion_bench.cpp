@@ -18,7 +18,6 @@
 #include "bench_data.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 
 namespace glyphmill::bench {
 namespace {
@@ -57,7 +56,7 @@ std::size_t SizeArg(const benchmark::State& state) {
 }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
 // The whole text in one call; the result is a fresh allocation every time.
@@ -178,7 +177,6 @@ int DumpData(const std::string& dir, std::size_t size) {
 }  // namespace glyphmill::bench
 
 int main(int argc, char** argv) {
-  glyphmill::SetConversionFpuMode();
   std::string dump_dir;
   std::size_t dump_size = 64 << 20;
   for (int i = 1; i < argc; ++i) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "glyphmill/decode_codes.h"
-#include "glyphmill/fpu_mode.h"
 #include "glyphmill/read_number.h"
 
 namespace glyphmill {
@@ -41,7 +40,6 @@ std::string Make(Shape shape, std::size_t n) {
 }
 
 void BM_DecodeHostile(benchmark::State& state, Shape shape) {
-  SetConversionFpuMode();
   const std::string text = Make(shape, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(DecodeCodes(text));
   state.SetComplexityN(state.range(0));
@@ -49,7 +47,6 @@ void BM_DecodeHostile(benchmark::State& state, Shape shape) {
 }
 
 void BM_ReadNumberHostile(benchmark::State& state, Shape shape) {
-  SetConversionFpuMode();
   const std::string field = Make(shape, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(ReadNumber(field));
   state.SetComplexityN(state.range(0));

@@ -9,14 +9,12 @@
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: glyphmill_memory_probe encode|decode|read FILE\n";
     return 2;
   }
-  glyphmill::SetConversionFpuMode();
   const std::string_view mode = argv[1];
   std::ifstream file(argv[2], std::ios::binary | std::ios::ate);
   if (!file) {

@@ -7,12 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "glyphmill/detail/soft_extended.h"
 #include "glyphmill/fpu_mode.h"
-#include "glyphmill/soft_extended.h"
 #include "power_of_ten.h"
 
 namespace glyphmill {
 namespace {
+
+using detail::SoftExtended;
 
 constexpr std::size_t kOperands = 1024;
 

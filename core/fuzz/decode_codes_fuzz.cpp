@@ -11,7 +11,6 @@
 
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
-#include "glyphmill/fpu_mode.h"
 #include "glyphmill/read_number.h"
 
 namespace {
@@ -45,7 +44,6 @@ std::string ReferenceDecode(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string decoded = glyphmill::DecodeCodes(text);
   for (const char c : decoded) FUZZ_CHECK(static_cast<unsigned char>(c) >= 9);

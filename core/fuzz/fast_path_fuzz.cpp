@@ -6,14 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
-#include "glyphmill/fpu_mode.h"
+#include "glyphmill/testing/decode_pieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   // Bytes with the top bit set become a delimiter, others stand for
   // themselves: most fields come out short.
   std::string text;
@@ -24,11 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       text += static_cast<char>(data[i]);
     }
   }
-  const std::string whole = glyphmill::DecodeCodes(text);
-  std::string bytewise;
-  glyphmill::CodeDecoder decoder;
-  for (const char c : text) decoder.Feed(std::string_view(&c, 1), bytewise);
-  decoder.Finish(bytewise);
-  FUZZ_CHECK(whole == bytewise);
+  FUZZ_CHECK(glyphmill::DecodeCodes(text) == glyphmill::testing::DecodeBytewise(text));
   return 0;
 }

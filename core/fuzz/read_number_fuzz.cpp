@@ -8,14 +8,12 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "glyphmill/fpu_mode.h"
 #include "glyphmill/read_number.h"
-#include "real_bits.h"
+#include "glyphmill/testing/real_bits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using glyphmill::ReadNumber;
   using glyphmill::testing::BitsOf;
-  glyphmill::SetConversionFpuMode();
   // The first byte says where the field ends and "anything" begins.
   if (size == 0) return 0;
   const std::string all(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -9,10 +9,8 @@
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string notation = glyphmill::EncodeText(text);
   FUZZ_CHECK(notation.size() == glyphmill::EncodedLength(text));

@@ -11,10 +11,8 @@
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   // The first byte gives the number of cuts (0..7), the next ones their
   // places; the rest is the text.
   if (size == 0) return 0;
@@ -42,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string encoded;
   glyphmill::TextEncoder encoder;
-  for (const std::string_view piece : pieces) encoder.Feed(piece, encoded);
+  for (const std::string_view piece : pieces) {
+    const std::size_t before = encoded.size();
+    encoder.Feed(piece, encoded);
+    FUZZ_CHECK(encoded.size() - before <= glyphmill::TextEncoder::MaxOutput(piece.size()));
+  }
   encoder.Finish(encoded);
   FUZZ_CHECK(encoded == glyphmill::EncodeText(text));
   return 0;

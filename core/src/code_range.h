@@ -15,7 +15,10 @@ inline unsigned char CodeOfValue(Real value) noexcept {
   static constexpr Real kHalf = Real(0.5);
   if (value >= kHighest) return static_cast<unsigned char>(kHighestCode);
   if (!(value > kLowest)) return static_cast<unsigned char>(kLowestCode);
-  // 9 < value < 255: the fraction is exact, so rounding needs no FPU mode.
+  // 9 < value < 255: value - whole needs no more significand bits than value
+  // has, so it is exact at 64-bit precision, the conversion mode. At 53 bits
+  // it would round (9.49999999999999999 would become 9.5, then code 10):
+  // callers hold ScopedConversionFpuMode.
   const auto whole = static_cast<unsigned>(value);
   const Real fraction = value - static_cast<Real>(whole);
   unsigned code = whole;

@@ -7,6 +7,7 @@
 
 #include "block_masks.h"
 #include "code_range.h"
+#include "scoped_fpu_mode.h"
 
 namespace glyphmill {
 namespace {
@@ -132,6 +133,7 @@ unsigned char CodeDecoder::TakeField() {
 }
 
 void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
+  const ScopedConversionFpuMode conversion_mode;
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
   StagedOutput staged(out);
@@ -179,12 +181,14 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
 }
 
 void CodeDecoder::Finish(std::string& out) {
+  const ScopedConversionFpuMode conversion_mode;
   if (comma_pending_) field_.Feed(',');
   if (any_cleaned_) out.push_back(static_cast<char>(TakeField()));
   *this = CodeDecoder{};
 }
 
 std::string DecodeCodes(std::string_view notation) {
+  const ScopedConversionFpuMode conversion_mode;  // Feed and Finish find it loaded
   std::string out;
   out.reserve(CodeDecoder::MaxOutput(notation.size()));
   CodeDecoder decoder;

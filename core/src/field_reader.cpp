@@ -1,8 +1,10 @@
-#include "glyphmill/field_reader.h"
+#include "glyphmill/detail/field_reader.h"
+
+#include <algorithm>
 
 #include "power_of_ten.h"
 
-namespace glyphmill {
+namespace glyphmill::detail {
 namespace {
 
 constexpr std::uint64_t kMantissaDigits = 18;
@@ -178,7 +180,7 @@ Real FieldReader::DecimalValue() const noexcept {
   if (power >= kOverflowPower) {
     value = static_cast<Real>(kOverflowValue);
   } else {
-    const std::int64_t used = n < static_cast<std::int64_t>(kMantissaDigits) ? n : kMantissaDigits;
+    const std::int64_t used = std::min(n, static_cast<std::int64_t>(kMantissaDigits));
     const std::int64_t k = power - used;
     value = detail::ScaleByPowerOfTen<Real>(mantissa_, k);
   }
@@ -201,4 +203,4 @@ Real FieldReader::PrefixedValue() const noexcept {
   return static_cast<Real>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v)));
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::detail

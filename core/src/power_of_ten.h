@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "glyphmill/soft_extended.h"
+#include "glyphmill/detail/soft_extended.h"
 
 namespace glyphmill::detail {
 

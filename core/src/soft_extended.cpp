@@ -1,11 +1,11 @@
-#include "glyphmill/soft_extended.h"
+#include "glyphmill/detail/soft_extended.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-namespace glyphmill {
+namespace glyphmill::detail {
 namespace {
 
 using detail::kExtendedBias;
@@ -199,4 +199,4 @@ SoftExtended::operator long double() const noexcept {
   }
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::detail

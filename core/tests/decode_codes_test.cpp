@@ -5,8 +5,9 @@
 #include <random>
 #include <string>
 
-#include "decode_bytewise.h"
 #include "glyphmill/encode_text.h"
+#include "glyphmill/testing/decode_pieces.h"
+#include "glyphmill/testing/escaped.h"
 
 namespace glyphmill {
 namespace {
@@ -16,7 +17,7 @@ struct DecodeCase {
   std::string expected;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << '"' << c.notation << '"'; }
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << testing::Quoted(c.notation); }
 
 class DecodeCodesTable : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -105,12 +106,8 @@ TEST(CodeDecoderTest, EverySplitPointGivesTheWholeResult) {
     const std::string notation = RandomNotation(rng);
     const std::string whole = DecodeCodes(notation);
     for (std::size_t split = 0; split <= notation.size(); ++split) {
-      CodeDecoder decoder;
-      std::string out;
-      decoder.Feed(std::string_view(notation).substr(0, split), out);
-      decoder.Feed(std::string_view(notation).substr(split), out);
-      decoder.Finish(out);
-      ASSERT_EQ(out, whole) << '"' << notation << "\" split at " << split;
+      ASSERT_EQ(testing::DecodeInTwoPieces(notation, split), whole)
+          << testing::Quoted(notation) << " split at " << split;
     }
   }
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
+
+#include "glyphmill/testing/escaped.h"
 
 namespace glyphmill {
 namespace {
@@ -13,6 +16,8 @@ struct EncodeCase {
   std::string input;
   std::string expected;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << testing::Quoted(c.input); }
 
 class EncodeTextTable : public ::testing::TestWithParam<EncodeCase> {};
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
 #include "glyphmill/read_number.h"
-#include "real_bits.h"
+#include "glyphmill/testing/real_bits.h"
 
 namespace glyphmill {
 namespace {
@@ -39,6 +40,7 @@ TEST(HeaderExamplesTest, ReadNumber) {
       {"&B101", 5},
       {"&H1G", 1},
       {"&HFFFF", -1},
+      {"&HFFFF%", -1},
       {"&HFFFF&", 65535},
       {"&H0FFFF", 65535},
       {"&HFFFFFFFF&", -1},
@@ -55,6 +57,7 @@ TEST(HeaderExamplesTest, ReadNumber) {
 TEST(HeaderExamplesTest, EncodeAndDecode) {
   EXPECT_EQ(EncodeText("abc"), "CHR$(97, 98, 99)");
   EXPECT_EQ(EncodeText(""), "");
+  EXPECT_EQ(EncodeText("a\r\nb"), "CHR$(97, 13, 10, 98)");
   const std::pair<std::string, std::string> decodes[] = {
       {"CHR$(97, 98, 99)", "abc"}, {"97, 98, 99", "abc"},      {"CHR$(97,98,99)", "a"},
       {"CHR$(9C7)", "a"},          {"chr$(97, 98)", "\tb"},    {"CHR$(97.5)", "b"},
@@ -65,6 +68,36 @@ TEST(HeaderExamplesTest, EncodeAndDecode) {
     SCOPED_TRACE(notation);
     EXPECT_EQ(DecodeCodes(notation), text);
   }
+}
+
+// Each piece's output on its own, as the streaming examples list them.
+TEST(HeaderExamplesTest, Streaming) {
+  TextEncoder encoder;
+  std::vector<std::string> encoded;
+  for (const char* piece : {"a", "", "\r\nb"}) {
+    encoder.Feed(piece, encoded.emplace_back());
+  }
+  encoder.Finish(encoded.emplace_back());
+  EXPECT_EQ(encoded, (std::vector<std::string>{"CHR$(97", "", ", 13, 10, 98", ")"}));
+
+  CodeDecoder decoder;
+  std::vector<std::string> decoded;
+  for (const char* piece : {"CHR$(9", "7, 9", "8)"}) {
+    decoder.Feed(piece, decoded.emplace_back());
+  }
+  decoder.Finish(decoded.emplace_back());
+  EXPECT_EQ(decoded, (std::vector<std::string>{"", "a", "", "b"}));
+
+  // As new after Finish: the next text opens again, the next notation
+  // starts with no field pending.
+  std::string again;
+  encoder.Feed("z", again);
+  encoder.Finish(again);
+  EXPECT_EQ(again, "CHR$(122)");
+  again.clear();
+  decoder.Feed("98", again);
+  decoder.Finish(again);
+  EXPECT_EQ(again, "b");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
 #include "glyphmill/read_number.h"
-#include "real_bits.h"
+#include "glyphmill/testing/real_bits.h"
 
 namespace glyphmill {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "glyphmill/read_number.h"
-#include "real_bits.h"
+#include "glyphmill/testing/real_bits.h"
 
 namespace glyphmill {
 namespace {

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "real_bits.h"
+#include "glyphmill/testing/escaped.h"
+#include "glyphmill/testing/real_bits.h"
 
 namespace glyphmill {
 namespace {
@@ -17,7 +18,7 @@ struct NumberCase {
   Real expected;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.field << '"'; }
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << testing::Quoted(c.field); }
 
 class ReadNumberTable : public ::testing::TestWithParam<NumberCase> {};
 

@@ -12,14 +12,15 @@
 
 #include "block_masks.h"
 #include "code_range.h"
-#include "decode_bytewise.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/read_number.h"
+#include "glyphmill/testing/decode_pieces.h"
 
 namespace glyphmill {
 namespace {
 
 using testing::DecodeBytewise;
+using testing::DecodeInTwoPieces;
 
 // Short fields of one, two and three digits, `bytes` long in all (at least 3).
 std::string ShortFieldsOfLength(std::size_t bytes) {
@@ -101,12 +102,7 @@ TEST(ShortFieldBlockTest, EverySplitOfALongRunGivesTheWholeResult) {
   const std::string whole = DecodeBytewise(text);
   ASSERT_EQ(DecodeCodes(text), whole);
   for (std::size_t split = 0; split <= text.size(); ++split) {
-    CodeDecoder decoder;
-    std::string out;
-    decoder.Feed(std::string_view(text).substr(0, split), out);
-    decoder.Feed(std::string_view(text).substr(split), out);
-    decoder.Finish(out);
-    ASSERT_EQ(out, whole) << "split at " << split;
+    ASSERT_EQ(DecodeInTwoPieces(text, split), whole) << "split at " << split;
   }
 }
 

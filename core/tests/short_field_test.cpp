@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "decode_bytewise.h"
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/testing/decode_pieces.h"
 
 namespace glyphmill {
 namespace {

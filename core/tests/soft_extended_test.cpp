@@ -1,19 +1,18 @@
 // SoftExtended against the processor's x87 arithmetic: hand-picked cases at
 // the edges of the format, then random operands in bulk, every power of ten
 // and every decimal scaling that the field reader can ask for.
-#include "glyphmill/soft_extended.h"
+#include "glyphmill/detail/soft_extended.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 
+#include "glyphmill/testing/real_bits.h"
 #include "power_of_ten.h"
-
-// Everything below compares against x87 long double.
-#if defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
 
 #ifndef GLYPHMILL_DIFFERENTIAL_OPERATIONS
 #define GLYPHMILL_DIFFERENTIAL_OPERATIONS 250000
@@ -22,34 +21,10 @@
 namespace glyphmill {
 namespace {
 
-struct Bits {
-  std::uint16_t sign_exponent;
-  std::uint64_t significand;
-  bool operator==(const Bits&) const = default;
-};
+using detail::SoftExtended;
 
-std::ostream& operator<<(std::ostream& os, const Bits& b) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04X:%016llX", b.sign_exponent,
-                static_cast<unsigned long long>(b.significand));
-  return os << text;
-}
-
-Bits BitsOf(SoftExtended x) { return {x.SignExponent(), x.Significand()}; }
-
-Bits BitsOf(long double x) {
-  Bits b{};
-  std::memcpy(&b.significand, &x, 8);
-  std::memcpy(&b.sign_exponent, reinterpret_cast<const char*>(&x) + 8, 2);
-  return b;
-}
-
-long double LongDoubleOf(Bits b) {
-  long double x = 0;
-  std::memcpy(&x, &b.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&x) + 8, &b.sign_exponent, 2);
-  return x;
-}
+using Bits = testing::RealBits;
+using testing::BitsOf;
 
 SoftExtended SoftOf(Bits b) { return SoftExtended::FromBits(b.sign_exponent, b.significand); }
 
@@ -64,27 +39,9 @@ bool IsNan(Bits b) { return (b.sign_exponent & 0x7FFF) == 0x7FFF && (b.significa
 }
 
 enum class Op { kAdd, kSubtract, kMultiply, kDivide };
+constexpr const char* kOpNames[] = {"Add", "Subtract", "Multiply", "Divide"};
 
-Bits X87(Op op, Bits a, Bits b) {
-  volatile long double x = LongDoubleOf(a);
-  volatile long double y = LongDoubleOf(b);
-  volatile long double r = 0;
-  switch (op) {
-    case Op::kAdd:
-      r = x + y;
-      break;
-    case Op::kSubtract:
-      r = x - y;
-      break;
-    case Op::kMultiply:
-      r = x * y;
-      break;
-    case Op::kDivide:
-      r = x / y;
-      break;
-  }
-  return BitsOf(static_cast<long double>(r));
-}
+void PrintTo(Op op, std::ostream* os) { *os << kOpNames[static_cast<int>(op)]; }
 
 Bits Soft(Op op, Bits a, Bits b) {
   const SoftExtended x = SoftOf(a), y = SoftOf(b);
@@ -193,13 +150,53 @@ const OpCase kEdgeCases[] = {
      {0x0000, 3}},
 };
 
+// Everything from here on, except the hand-worked cases, compares against
+// x87 long double.
+#if defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
+
+long double LongDoubleOf(Bits b) {
+  long double x = 0;
+  std::memcpy(&x, &b.significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&x) + 8, &b.sign_exponent, 2);
+  return x;
+}
+
+Bits X87(Op op, Bits a, Bits b) {
+  volatile long double x = LongDoubleOf(a);
+  volatile long double y = LongDoubleOf(b);
+  volatile long double r = 0;
+  switch (op) {
+    case Op::kAdd:
+      r = x + y;
+      break;
+    case Op::kSubtract:
+      r = x - y;
+      break;
+    case Op::kMultiply:
+      r = x * y;
+      break;
+    case Op::kDivide:
+      r = x / y;
+      break;
+  }
+  return BitsOf(static_cast<long double>(r));
+}
+
+#endif
+
+// The hand-worked cases run wherever the portable type builds; where the
+// processor has x87 long double, it must agree with them as well.
 TEST(SoftExtendedTest, EdgeCasesOfTheFormat) {
   for (const OpCase& c : kEdgeCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Soft(c.op, c.a, c.b), c.expected);
+#if defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
     EXPECT_TRUE(SameResult(X87(c.op, c.a, c.b), c.expected));
+#endif
   }
 }
+
+#if defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
 
 // Random canonical encodings, weighted towards the cases that need care:
 // zeros, infinities, subnormals, and pairs close in exponent and significand
@@ -269,8 +266,7 @@ TEST_P(SoftExtendedDifferential, AgreesWithX87OnRandomOperands) {
 }
 
 std::string OpName(const ::testing::TestParamInfo<Op>& op) {
-  constexpr const char* kNames[] = {"Add", "Subtract", "Multiply", "Divide"};
-  return kNames[static_cast<int>(op.param)];
+  return kOpNames[static_cast<int>(op.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOperations, SoftExtendedDifferential,
@@ -346,11 +342,11 @@ TEST(SoftExtendedTest, DecimalScalingAgreesWithX87ForEveryExponent) {
   RecordProperty("scalings_compared", std::to_string(count));
 }
 
-}  // namespace
-}  // namespace glyphmill
-
 #else
 
-TEST(SoftExtendedTest, NeedsX87ToCompareAgainst) { GTEST_SKIP() << "long double is not x87 here"; }
+TEST(SoftExtendedTest, DifferentialNeedsX87) { GTEST_SKIP() << "long double is not x87 here"; }
 
 #endif
+
+}  // namespace
+}  // namespace glyphmill

@@ -1,4 +1,6 @@
-// Test entry point: the conversion FPU mode is set before any test runs.
+// Test entry point. The conversions load their x87 mode themselves; the tests
+// load it too for their own long double arithmetic (the x87 results the
+// portable type is compared with).
 #include <gtest/gtest.h>
 
 #include "glyphmill/fpu_mode.h"

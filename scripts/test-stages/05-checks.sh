@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cheap checks before anything is built: every C++ file is formatted as
 # .clang-format says, the conversion core includes no platform header, and
-# the manual pages render cleanly.
+# the manual pages render cleanly, and clang-tidy with the project's
+# .clang-tidy finds nothing in any source.
 set -euo pipefail
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
@@ -25,4 +26,5 @@ for page in "${pages[@]}"; do
   fi
 done
 
-echo "checks: formatting, core headers and manual pages are clean"
+bash scripts/tidy
+echo "checks: formatting, core headers, manual pages and clang-tidy are clean"

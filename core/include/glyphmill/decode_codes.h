@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "glyphmill/field_reader.h"
+#include "glyphmill/detail/field_reader.h"
 
 namespace glyphmill {
 
@@ -23,8 +23,11 @@ namespace glyphmill {
 // leaves `notation` untouched.
 std::string DecodeCodes(std::string_view notation);
 
-// Decodes notation that arrives in pieces split anywhere; everything it
-// appends, in order, equals DecodeCodes of the concatenated pieces.
+// Decodes notation that arrives in pieces split anywhere (inside a number,
+// between the comma and blank of a delimiter); everything it appends, in
+// order, equals DecodeCodes of the concatenated pieces:
+//   Feed("CHR$(9"), Feed("7, 9"), Feed("8)"), Finish -> "" "a" "" "b"
+// After Finish the decoder is as new and starts the next notation.
 class CodeDecoder {
  public:
   // The most bytes one Feed of `chunk_size` bytes (plus Finish) can append.
@@ -32,14 +35,19 @@ class CodeDecoder {
     return chunk_size / 2 + 2;
   }
 
+  // Appends the byte of every field that `chunk` completes; a field still
+  // open at its end is kept for the next Feed or Finish. Throws
+  // std::bad_alloc when `out` cannot grow; start again with a new decoder.
   void Feed(std::string_view chunk, std::string& out);
+  // Appends the byte of the last field (nothing when only C H R $ ( ) or
+  // nothing at all was fed) and makes the decoder ready for new notation.
   void Finish(std::string& out);
 
  private:
   // The code of the field read so far; starts the next field.
   unsigned char TakeField();
 
-  FieldReader field_;
+  detail::FieldReader field_;
   bool comma_pending_ = false;  // last cleaned byte was a comma
   bool any_cleaned_ = false;    // some byte other than C H R $ ( ) was seen
 };

@@ -19,12 +19,24 @@ std::size_t EncodedLength(std::string_view text) noexcept;
 std::string EncodeText(std::string_view text);
 
 // Encodes a text that arrives in pieces; the concatenation of everything it
-// appends equals EncodeText of the concatenated pieces.
+// appends equals EncodeText of the concatenated pieces:
+//   Feed("a"), Feed(""), Feed("\r\nb"), Finish -> "CHR$(97" "" ", 13, 10, 98" ")"
+// After Finish the encoder is as new and starts the next text.
 class TextEncoder {
  public:
-  // Appends the notation of `chunk` to `out`.
+  // The most bytes one Feed of `chunk_size` bytes and the Finish after it
+  // can append: "CHR$(" and a three-digit code, ", " and a three-digit code
+  // for each further byte, and ")".
+  static constexpr std::size_t MaxOutput(std::size_t chunk_size) noexcept {
+    return 5 * chunk_size + 4;
+  }
+
+  // Appends the notation of `chunk` to `out`, the opening "CHR$(" with the
+  // first byte of the text; an empty chunk appends nothing. Throws
+  // std::bad_alloc when `out` cannot grow; start again with a new encoder.
   void Feed(std::string_view chunk, std::string& out);
-  // Appends the closing parenthesis (nothing when no byte was fed).
+  // Appends the closing parenthesis (nothing when no byte was fed) and makes
+  // the encoder ready for a new text.
   void Finish(std::string& out);
 
  private:

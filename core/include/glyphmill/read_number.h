@@ -26,14 +26,17 @@ namespace glyphmill {
 // Prefixed: "&" then an optional base letter (B/b 2, H/h 16, O/o/Q/q 8,
 // none 8), digits of that base, an optional size suffix (% & && ? ?? ???):
 //   "&h41" -> 65        "&41" -> 33         "&B101" -> 5      "&H1G" -> 1
-// Without a "0" first digit or a suffix, values below 2^16 are read as
-// signed 16-bit and values below 2^32 as signed 32-bit; "&" keeps 16-bit
-// values positive, "&&" 32-bit ones, a leading "0" digit every value below
-// 2^63; "?" refuses values of 2^63 and more; 2^64 and more gives 0:
-//   "&HFFFF" -> -1      "&HFFFF&" -> 65535  "&H0FFFF" -> 65535
+// Without a "0" first digit, and with no suffix or "%" (which changes
+// nothing), values below 2^16 are read as signed 16-bit and values below
+// 2^32 as signed 32-bit; "&" keeps 16-bit values positive, "&&" 32-bit ones,
+// a leading "0" digit every value below 2^63; "?" refuses values of 2^63 and
+// more; 2^64 and more gives 0:
+//   "&HFFFF" -> -1      "&HFFFF%" -> -1     "&HFFFF&" -> 65535
+//   "&H0FFFF" -> 65535
 //   "&HFFFFFFFF&" -> -1 "&HFFFFFFFF&&" -> 4294967295
 //   "&HFFFFFFFFFFFFFFFF?" -> 0   "&H10000000000000000" -> 0
-// The result depends on the x87 mode: call SetConversionFpuMode first.
+// Computes in the conversion mode (see fpu_mode.h) whatever x87 mode the
+// caller is in, and gives the caller's mode back.
 Real ReadNumber(std::string_view field) noexcept;
 
 }  // namespace glyphmill

@@ -3,23 +3,25 @@
 // (sign, 15-bit exponent, 64-bit significand), rounded to nearest-even.
 //
 // Where long double is the x87 extended type, Real is long double and the
-// processor does the arithmetic (in the mode that SetConversionFpuMode sets).
-// Elsewhere (AArch64, MSVC), or when GLYPHMILL_PORTABLE_REAL is defined, Real
-// is SoftExtended, which gives the same bits on every platform.
+// processor does the arithmetic, in the mode of fpu_mode.h, which the
+// conversions load for themselves.
+// Elsewhere (AArch64, say), or when GLYPHMILL_PORTABLE_REAL is defined, Real
+// is SoftExtended, which gives the same bits on every platform. The core
+// builds with GCC and Clang only (it uses their builtins).
 
 #include <cfloat>
 #include <limits>
 
 #if defined(GLYPHMILL_PORTABLE_REAL) || LDBL_MANT_DIG != 64 || LDBL_MAX_EXP != 16384
 #define GLYPHMILL_REAL_IS_SOFT 1
-#include "glyphmill/soft_extended.h"
+#include "glyphmill/detail/soft_extended.h"
 #endif
 
 namespace glyphmill {
 
 #if defined(GLYPHMILL_REAL_IS_SOFT)
 
-using Real = SoftExtended;
+using Real = detail::SoftExtended;
 
 #else
 

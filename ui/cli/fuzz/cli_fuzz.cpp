@@ -28,7 +28,6 @@
 #include "fuzz_check.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 #include "options.h"
 #include "output.h"
 
@@ -157,7 +156,6 @@ void CheckConversion(Direction direction, std::string_view first, std::string_vi
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  glyphmill::SetConversionFpuMode();
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   const std::size_t end_of_args = all.find(std::string_view("\0\0", 2));
   if (end_of_args == std::string_view::npos) {

@@ -29,7 +29,7 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
   ChunkConverter converter(direction, text_side);
   const auto buffer = std::make_unique<char[]>(kChunkSize);
   std::string out;
-  out.reserve(kWriteSize + (direction == Direction::kEncode ? 5 * kChunkSize + 8
+  out.reserve(kWriteSize + (direction == Direction::kEncode ? TextEncoder::MaxOutput(kChunkSize)
                                                             : CodeDecoder::MaxOutput(kChunkSize)));
 
   for (const std::string& name : names) {

@@ -8,7 +8,6 @@
 
 #include "convert_stream.h"
 #include "error_text.h"
-#include "glyphmill/fpu_mode.h"
 #include "options.h"
 #include "output.h"
 
@@ -82,7 +81,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  glyphmill::SetConversionFpuMode();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -12,7 +12,6 @@
 
 #include "converter_dialog.h"
 #include "glyphmill/code_page.h"
-#include "glyphmill/fpu_mode.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ double Seconds(QElapsedTimer& timer) { return static_cast<double>(timer.nsecsEla
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  glyphmill::SetConversionFpuMode();
   QList<qsizetype> sizes;
   for (int i = 1; i < argc; ++i) sizes << QString::fromLatin1(argv[i]).toLongLong();
   if (sizes.isEmpty()) sizes = {1, 10};

@@ -43,7 +43,7 @@ class QtBoxes final : public BoxAccess {
   bool ReadBox(Box box, std::string& bytes, std::string& error) override;
   bool WriteBox(Box box, std::string_view bytes, std::string& error) override;
 
-  const CodePage& code_page() const { return page_; }
+  const CodePage& Page() const { return page_; }
 
  private:
   QPlainTextEdit& Edit(Box box) const { return box == Box::kUpper ? upper_ : lower_; }

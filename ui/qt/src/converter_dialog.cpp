@@ -8,7 +8,6 @@
 #include "dialog_layout_qt.h"
 #include "dialog_units.h"
 #include "glyphmill/dialog_layout.h"
-#include "glyphmill/fpu_mode.h"
 
 namespace glyphmill::qt {
 namespace {
@@ -76,7 +75,7 @@ ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
 
   AddControls();
   boxes_ = std::make_unique<QtBoxes>(*upper_, *lower_, std::move(page));
-  code_page_label_->setText(QString::fromStdString(boxes_->code_page().name()));
+  code_page_label_->setText(QString::fromStdString(boxes_->Page().Name()));
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -155,7 +154,6 @@ void ConverterDialog::ShowMessage(QMessageBox::Icon icon, const QString& title,
   QMessageBox box(icon, title, text, QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
-  SetConversionFpuMode();  // whatever the modal loop ran must not change later conversions
 }
 
 void ConverterDialog::CenterOnScreen() {

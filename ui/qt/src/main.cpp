@@ -9,7 +9,6 @@
 
 #include "converter_dialog.h"
 #include "glyphmill/code_page.h"
-#include "glyphmill/fpu_mode.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ void Complain(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  glyphmill::SetConversionFpuMode();
   const bool information_only = AsksOnlyForInformation(argc, argv);
   if (!information_only && !HasDisplay(argc, argv)) {
     std::fputs(
@@ -57,7 +55,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<QCoreApplication> app = information_only
                                               ? std::make_unique<QCoreApplication>(argc, argv)
                                               : std::make_unique<QApplication>(argc, argv);
-  glyphmill::SetConversionFpuMode();
   QCoreApplication::setApplicationName(QStringLiteral("glyphmill"));
   QCoreApplication::setApplicationVersion(QStringLiteral(GLYPHMILL_VERSION));
 
@@ -94,7 +91,7 @@ int main(int argc, char** argv) {
       glyphmill::CodePage::Open(parser.value(code_page_option).toStdString(), error);
   if (page && !page->KeepsAscii()) {
     error =
-        "code page '" + page->name() + "' does not write ASCII as ASCII, which the notation needs";
+        "code page '" + page->Name() + "' does not write ASCII as ASCII, which the notation needs";
     page.reset();
   }
   if (!page) {

@@ -20,7 +20,6 @@
 #include "failing_allocator.h"
 #include "glyphmill/code_page.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 #include "message_box_catcher.h"
 
 namespace glyphmill::qt {
@@ -104,7 +103,6 @@ class ConverterDialogTest : public QObject {
   std::unique_ptr<ConverterDialog> dialog_;
 
  private slots:
-  void initTestCase() { SetConversionFpuMode(); }
   void cleanup() { dialog_.reset(); }
 
   void startsCentredEmptyWithTheCaretInTheUpperBox() {

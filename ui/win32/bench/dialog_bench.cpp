@@ -12,7 +12,6 @@
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
-#include "glyphmill/fpu_mode.h"
 #include "window_reading.h"
 
 namespace {
@@ -111,7 +110,6 @@ bool Measure(HWND dialog, const char* name, const std::string& input, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  glyphmill::SetConversionFpuMode();
   HWND dialog = WaitForDialog();
   if (dialog == nullptr) {
     std::fprintf(stderr, "the Glyphmill dialog did not appear\n");

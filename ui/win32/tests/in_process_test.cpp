@@ -311,13 +311,13 @@ TEST_P(InProcessOutOfMemoryTest, BothBoxesKeepTheirTextsAndTheUserIsTold) {
   SetWindowTextA(Box(130), row.upper);
   SetWindowTextA(Box(131), row.lower);
   MessageBoxCloser closer(dialog_);
-  const int refused_before = testing::ScopedFailingNew::refused();
+  const int refused_before = testing::ScopedFailingNew::Refused();
   {
     testing::ScopedFailingNew failing;
     Click(dialog_, row.button);
   }
   const MessageBoxSeen seen = closer.Join();
-  EXPECT_GT(testing::ScopedFailingNew::refused(), refused_before);
+  EXPECT_GT(testing::ScopedFailingNew::Refused(), refused_before);
   EXPECT_EQ(TextOf(Box(130)), row.upper);
   EXPECT_EQ(TextOf(Box(131)), row.lower);
   ASSERT_TRUE(seen.appeared) << "the failure was not reported";

@@ -61,7 +61,7 @@ class CodePage {
   static std::optional<CodePage> Open(std::string_view name, std::string& error);
 
   // The name as it was given.
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
   // Whether bytes 1..127 mean the ASCII characters (true for every Windows
   // and ISO-8859 page and UTF-8, false for UTF-16 or EBCDIC), as text that

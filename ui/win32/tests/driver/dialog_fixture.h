@@ -21,14 +21,14 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = std::make_unique<GlyphmillProcess>();
-    ASSERT_TRUE(app_->started()) << "cannot start the program named by GLYPHMILL_EXE";
+    ASSERT_TRUE(app_->Started()) << "cannot start the program named by GLYPHMILL_EXE";
     dialog_ = app_->WaitForDialog();
     ASSERT_NE(dialog_, nullptr) << "the Glyphmill dialog did not appear";
     ASSERT_TRUE(BringToFront(dialog_));
   }
   void TearDown() override {
-    if (app_ && app_->dialog() != nullptr && IsWindow(app_->dialog()))
-      PostMessageA(app_->dialog(), WM_CLOSE, 0, 0);
+    if (app_ && app_->Dialog() != nullptr && IsWindow(app_->Dialog()))
+      PostMessageA(app_->Dialog(), WM_CLOSE, 0, 0);
     if (app_) app_->WaitForExit(kExitTimeoutMs);
     app_.reset();  // ends the process by its handle if it is still running
   }
@@ -36,7 +36,7 @@ class DialogTest : public ::testing::Test {
   HWND Control(int id) const { return GetDlgItem(dialog_, id); }
   std::string Text(int id) const { return TextOf(Control(id)); }
   void SetText(int id, const std::string& text) const { SetTextOf(Control(id), text); }
-  HWND Focus() const { return FocusOf(app_->thread_id()); }
+  HWND Focus() const { return FocusOf(app_->ThreadId()); }
   // Waits until the box `id` holds `expected`; false after the timeout.
   bool WaitForText(int id, const std::string& expected) const {
     return WaitUntil([&] { return Text(id) == expected; });

@@ -19,13 +19,13 @@ class GlyphmillProcess {
   GlyphmillProcess(const GlyphmillProcess&) = delete;
   GlyphmillProcess& operator=(const GlyphmillProcess&) = delete;
 
-  bool started() const { return process_ != nullptr; }
+  bool Started() const { return process_ != nullptr; }
   // The visible top-level "Glyphmill" dialog of this process, or NULL when
   // it does not appear in time.
   HWND WaitForDialog();
-  HWND dialog() const { return dialog_; }
-  DWORD thread_id() const { return thread_id_; }
-  DWORD process_id() const { return process_id_; }
+  HWND Dialog() const { return dialog_; }
+  DWORD ThreadId() const { return thread_id_; }
+  DWORD ProcessId() const { return process_id_; }
 
   // The exit code once the process has ended, or nothing after `timeout_ms`.
   std::optional<DWORD> WaitForExit(int timeout_ms);

@@ -22,7 +22,7 @@ void* Allocate(std::size_t size) {
 
 ScopedFailingNew::ScopedFailingNew() { failing = true; }
 ScopedFailingNew::~ScopedFailingNew() { failing = false; }
-int ScopedFailingNew::refused() { return refused_count; }
+int ScopedFailingNew::Refused() { return refused_count; }
 
 }  // namespace glyphmill::testing
 

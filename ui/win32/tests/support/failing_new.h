@@ -11,7 +11,7 @@ class ScopedFailingNew {
   ScopedFailingNew(const ScopedFailingNew&) = delete;
   ScopedFailingNew& operator=(const ScopedFailingNew&) = delete;
   // How many allocations were refused so far.
-  static int refused();
+  static int Refused();
 };
 
 }  // namespace glyphmill::testing

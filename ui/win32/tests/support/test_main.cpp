@@ -1,11 +1,8 @@
-// Test entry: the conversions inside the test process need the same
-// floating-point mode as glyphmill.exe.
+// Test entry for the Win32 tests: the conversions load their own
+// floating-point mode, so nothing is set up first.
 #include <gtest/gtest.h>
 
-#include "glyphmill/fpu_mode.h"
-
 int main(int argc, char** argv) {
-  glyphmill::SetConversionFpuMode();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

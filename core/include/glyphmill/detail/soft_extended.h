@@ -18,11 +18,9 @@
 
 #include "glyphmill/detail/bit_cast.h"
 
-namespace glyphmill {
+namespace glyphmill::detail {
 
 class SoftExtended;
-
-namespace detail {
 
 inline constexpr int kExtendedBias = 16383;
 inline constexpr std::uint16_t kMaxBiasedExponent = 0x7FFF;  // infinity and NaN
@@ -32,8 +30,6 @@ inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 // ties to even; any value of hi and lo is allowed.
 constexpr SoftExtended RoundToExtended(bool negative, std::int32_t exponent, std::uint64_t hi,
                                        std::uint64_t lo) noexcept;
-
-}  // namespace detail
 
 class SoftExtended {
  public:
@@ -72,10 +68,10 @@ class SoftExtended {
   constexpr bool IsNegative() const noexcept { return (sign_exponent_ & 0x8000) != 0; }
   constexpr std::uint16_t BiasedExponent() const noexcept { return sign_exponent_ & 0x7FFF; }
   constexpr bool IsNan() const noexcept {
-    return BiasedExponent() == detail::kMaxBiasedExponent && (significand_ << 1) != 0;
+    return BiasedExponent() == kMaxBiasedExponent && (significand_ << 1) != 0;
   }
   constexpr bool IsInfinite() const noexcept {
-    return BiasedExponent() == detail::kMaxBiasedExponent && (significand_ << 1) == 0;
+    return BiasedExponent() == kMaxBiasedExponent && (significand_ << 1) == 0;
   }
   constexpr bool IsZero() const noexcept { return BiasedExponent() == 0 && significand_ == 0; }
   constexpr bool IsSubnormal() const noexcept { return BiasedExponent() == 0 && significand_ != 0; }
@@ -140,11 +136,11 @@ class SoftExtended {
 
  private:
   static constexpr SoftExtended FromUnsigned(bool negative, std::uint64_t magnitude) noexcept {
-    return detail::RoundToExtended(negative, 63, magnitude, 0);
+    return RoundToExtended(negative, 63, magnitude, 0);
   }
   constexpr std::uint64_t TruncatedMagnitude() const noexcept {
     if (IsNan() || IsInfinite()) return UINT64_MAX;
-    const int exponent = BiasedExponent() - detail::kExtendedBias;  // of the integer bit
+    const int exponent = BiasedExponent() - kExtendedBias;  // of the integer bit
     if (exponent < 0) return 0;
     if (exponent > 63) return UINT64_MAX;
     return significand_ >> (63 - exponent);
@@ -153,8 +149,6 @@ class SoftExtended {
   std::uint64_t significand_ = 0;
   std::uint16_t sign_exponent_ = 0;
 };
-
-namespace detail {
 
 constexpr SoftExtended RoundToExtended(bool negative, std::int32_t exponent, std::uint64_t hi,
                                        std::uint64_t lo) noexcept {
@@ -211,8 +205,6 @@ constexpr long double LongDoublePowerOfTwo(int k) noexcept {
   return p;
 }
 
-}  // namespace detail
-
 constexpr SoftExtended::SoftExtended(double value) noexcept {
   const auto bits = detail::BitCast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
@@ -220,14 +212,14 @@ constexpr SoftExtended::SoftExtended(double value) noexcept {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0x7FF) {
     *this = fraction == 0
-                ? FromBits(negative ? 0xFFFF : 0x7FFF, detail::kIntegerBit)
+                ? FromBits(negative ? 0xFFFF : 0x7FFF, kIntegerBit)
                 : FromBits(negative ? 0xFFFF : 0x7FFF, fraction << 11 | 0xC000000000000000);
     return;
   }
   // value = fraction' * 2^(e - 52), with the implicit bit for normal numbers.
   const std::uint64_t significand = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
   const std::int32_t e = (biased == 0 ? 1 : biased) - 1023;
-  *this = detail::RoundToExtended(negative, e - 52 + 63, significand, 0);
+  *this = RoundToExtended(negative, e - 52 + 63, significand, 0);
 }
 
 constexpr SoftExtended::SoftExtended(long double value) noexcept {
@@ -244,20 +236,20 @@ constexpr SoftExtended::SoftExtended(long double value) noexcept {
     return;
   }
   if (m > std::numeric_limits<long double>::max()) {
-    *this = FromBits(negative ? 0xFFFF : 0x7FFF, detail::kIntegerBit);
+    *this = FromBits(negative ? 0xFFFF : 0x7FFF, kIntegerBit);
     return;
   }
   // Scale m into [1, 2) by exact powers of two: m * 2^e is the value.
   std::int32_t e = 0;
   for (int k = 8192; k >= 1; k /= 2) {
-    const long double p = detail::LongDoublePowerOfTwo(k);
+    const long double p = LongDoublePowerOfTwo(k);
     if (m >= p) {
       m /= p;
       e += k;
     }
   }
   for (int k = 8192; k >= 1; k /= 2) {
-    const long double p = detail::LongDoublePowerOfTwo(k);
+    const long double p = LongDoublePowerOfTwo(k);
     if (m * p < 2) {
       m *= p;
       e -= k;
@@ -269,7 +261,7 @@ constexpr SoftExtended::SoftExtended(long double value) noexcept {
   const long double rest = (scaled - static_cast<long double>(hi)) * 18446744073709551616.0L;
   const auto lo = static_cast<std::uint64_t>(rest);
   const bool sticky = rest != static_cast<long double>(lo);
-  *this = detail::RoundToExtended(negative, e, hi, lo | (sticky ? 1 : 0));
+  *this = RoundToExtended(negative, e, hi, lo | (sticky ? 1 : 0));
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::detail

@@ -7,7 +7,7 @@
 
 #include "glyphmill/real.h"
 
-namespace glyphmill {
+namespace glyphmill::detail {
 
 class FieldReader {
  public:
@@ -67,4 +67,4 @@ class FieldReader {
   std::uint64_t prefixed_value_ = 0;
 };
 
-}  // namespace glyphmill
+}  // namespace glyphmill::detail
