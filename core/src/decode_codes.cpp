@@ -7,6 +7,8 @@
 
 #include "block_masks.h"
 #include "code_range.h"
+#include "short_field_kernels.h"
+#include "simd_level.h"
 
 namespace glyphmill {
 namespace {
@@ -64,40 +66,6 @@ std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, uns
   return digits + 2;
 }
 
-// Reads, from a field start with kBlockSize bytes at `p` and three readable
-// bytes before it, the run of fields of up to three digits, each followed by ", ",
-// that lies wholly inside the block, writing one code per field at `out`.
-// Returns the bytes consumed, 0 when the block does not start with a short
-// field.
-std::size_t ReadShortFieldBlock(const unsigned char* p, char*& out) {
-  const detail::BlockMasks masks = detail::ClassifyBlock(p);
-  const std::uint64_t digits = masks.digits;
-  const std::uint64_t commas = masks.commas;
-  const std::uint64_t blanks = masks.blanks;
-  // Every byte from the first of these on belongs to a field that the block
-  // path does not read: a byte of another kind, a comma without its blank, a
-  // blank without its comma, the fourth digit in a row. Before it, the block
-  // is fields of up to three digits, each followed by ", ", and nothing else
-  // (a comma before it has its blank before it too, since a comma in the
-  // last byte counts as one without its blank). An empty field among them
-  // reads as no digits, value 0, as the general reader has it.
-  const std::uint64_t odd = ~(digits | commas | blanks) | (commas & ~(blanks >> 1)) |
-                            (blanks & ~(commas << 1)) |
-                            (digits & (digits << 1) & (digits << 2) & (digits << 3));
-  const std::uint64_t before_odd = odd == 0 ? ~std::uint64_t{0} : (odd & (0 - odd)) - 1;
-  std::uint64_t delimiters = commas & before_odd;
-  std::size_t start = 0;
-  char* w = out;
-  while (delimiters != 0) {
-    const auto comma = static_cast<std::size_t>(std::countr_zero(delimiters));
-    delimiters &= delimiters - 1;
-    *w++ = static_cast<char>(ShortFieldCodeEndingAt(p + comma, comma - start));
-    start = comma + 2;
-  }
-  out = w;
-  return start;
-}
-
 // Collects decoded bytes in a small buffer and appends them to the result in
 // batches, so that each byte costs one store instead of a push_back.
 class StagedOutput {
@@ -125,6 +93,40 @@ class StagedOutput {
 
 }  // namespace
 
+namespace detail {
+
+std::size_t ReadShortFieldBlockPortable(const unsigned char* p, char*& out) {
+  std::uint64_t commas = ShortFieldCommas(ClassifyBlockPortable(p));
+  std::size_t start = 0;
+  char* w = out;
+  for (; commas != 0; commas &= commas - 1) {
+    const auto comma = static_cast<std::size_t>(std::countr_zero(commas));
+    *w++ = static_cast<char>(ShortFieldCodeEndingAt(p + comma, comma - start));
+    start = comma + 2;
+  }
+  out = w;
+  return start;
+}
+
+ShortFieldBlockReader ShortFieldBlockReaderFor(SimdLevel level) noexcept {
+  switch (level) {
+#if GLYPHMILL_AVX2_KERNELS
+    case SimdLevel::kAvx2:
+      return ReadShortFieldBlockAvx2;
+#endif
+#if GLYPHMILL_X86_KERNELS
+    case SimdLevel::kSsse3:
+      return ReadShortFieldBlockSsse3;
+    case SimdLevel::kSse2:
+      return ReadShortFieldBlockSse2;
+#endif
+    default:
+      return ReadShortFieldBlockPortable;
+  }
+}
+
+}  // namespace detail
+
 unsigned char CodeDecoder::TakeField() {
   const unsigned char code = CodeOfValue(field_.Value());
   field_.Reset();
@@ -135,6 +137,8 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
   StagedOutput staged(out);
+  const detail::ShortFieldBlockReader read_block =
+      detail::ShortFieldBlockReaderFor(detail::ActiveSimdLevel());
   while (p < end) {
     if (!comma_pending_ && field_.AtStart()) {
       unsigned char code = 0;
@@ -145,7 +149,7 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
         // Short fields come in runs: take the rest of the run a block at a
         // time (the field just read puts three bytes before each block).
         while (end - p >= static_cast<std::ptrdiff_t>(kBlockSize)) {
-          const std::size_t block_used = ReadShortFieldBlock(p, staged.Room());
+          const std::size_t block_used = read_block(p, staged.Room());
           if (block_used == 0) break;
           p += block_used;
         }

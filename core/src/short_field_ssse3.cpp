@@ -1,0 +1,47 @@
+// The SSSE3 reader of a block of short fields: codes for all 64 positions
+// from table shuffles, packed at the commas by shuffles too.
+#include "block_masks.h"
+#include "short_field_kernels.h"
+#include "short_field_shuffle.h"
+
+#if GLYPHMILL_X86_KERNELS
+
+namespace glyphmill::detail {
+namespace {
+
+__m128i __attribute__((target("sse2"))) LoadAt(const unsigned char* p) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The code of a field ending at each of the 16 bytes at `q`, valid where that
+// byte is a comma of a run of short fields.
+__attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned char* q) noexcept {
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i ones_byte = LoadAt(q - 1);
+  const __m128i by_hundreds =
+      _mm_shuffle_epi8(LoadAt(kHundredsCodes.data()), _mm_subs_epu8(LoadAt(q - 3), zero));
+  const __m128i by_tens =
+      _mm_shuffle_epi8(LoadAt(kTensCodes.data()), _mm_subs_epu8(LoadAt(q - 2), zero));
+  __m128i code = _mm_adds_epu8(_mm_adds_epu8(by_hundreds, by_tens), _mm_subs_epu8(ones_byte, zero));
+  // An empty field (a blank before its comma) has no digits at all.
+  code = _mm_and_si128(code, _mm_cmpgt_epi8(ones_byte, _mm_set1_epi8('0' - 1)));
+  return _mm_max_epu8(code, _mm_set1_epi8(9));
+}
+
+}  // namespace
+
+__attribute__((target("ssse3,popcnt"))) std::size_t ReadShortFieldBlockSsse3(const unsigned char* p,
+                                                                             char*& out) {
+  const std::uint64_t commas = ShortFieldCommas(ClassifyBlockSse2(p));
+  if (commas == 0) return 0;
+  char* w = out;
+  for (unsigned part = 0; part < 4; ++part) {
+    const auto mask = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
+    w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), mask, w);
+  }
+  out = w;
+  return ShortFieldRunLength(commas);
+}
+
+}  // namespace glyphmill::detail
+#endif
