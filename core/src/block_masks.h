@@ -83,24 +83,50 @@ __attribute__((target("avx2"))) inline BlockMasks ClassifyBlockAvx2(
 }
 #endif
 
-// The commas that end the fields of the run of short fields the block
-// starts with: fields of up to three digits (none for an empty field), each
-// followed by ", ". The run ends at the first byte of another kind, a comma
-// without its blank (a comma in the last byte counts as one), a blank
-// without its comma, or the fourth digit in a row.
-inline std::uint64_t ShortFieldCommas(const BlockMasks& masks) noexcept {
-  const std::uint64_t digits = masks.digits;
-  const std::uint64_t commas = masks.commas;
-  const std::uint64_t blanks = masks.blanks;
-  const std::uint64_t odd = ~(digits | commas | blanks) | (commas & ~(blanks >> 1)) |
-                            (blanks & ~(commas << 1)) |
-                            (digits & (digits << 1) & (digits << 2) & (digits << 3));
-  const std::uint64_t before_odd = odd == 0 ? ~std::uint64_t{0} : (odd & (0 - odd)) - 1;
-  return commas & before_odd;
+// The bytes of a block at which a run of short fields (up to three digits,
+// or none, each followed by ", ") stops: a byte of another kind, a comma
+// without its blank, a blank without its comma, the fourth digit in a row.
+// `before` holds the masks of the block before in the same run (zeros for
+// the first block, which starts at a field), `blank_after` whether the byte
+// after the block is a blank.
+inline std::uint64_t RunBreaks(const BlockMasks& block, const BlockMasks& before,
+                               bool blank_after) noexcept {
+  const std::uint64_t digits = block.digits;
+  const std::uint64_t commas = block.commas;
+  const std::uint64_t blanks = block.blanks;
+  const std::uint64_t blank_next = (blanks >> 1) | (std::uint64_t{blank_after} << 63);
+  const std::uint64_t comma_before = (commas << 1) | (before.commas >> 63);
+  const std::uint64_t digits_1 = (digits << 1) | (before.digits >> 63);
+  const std::uint64_t digits_2 = (digits << 2) | (before.digits >> 62);
+  const std::uint64_t digits_3 = (digits << 3) | (before.digits >> 61);
+  return ~(digits | commas | blanks) | (commas & ~blank_next) | (blanks & ~comma_before) |
+         (digits & digits_1 & digits_2 & digits_3);
 }
 
-// The bytes that the fields ending at `commas` take, their delimiters
-// included: up to the blank after the last comma.
+// The commas of `commas` that come before the first of `breaks`.
+inline std::uint64_t CommasBeforeBreak(std::uint64_t commas, std::uint64_t breaks) noexcept {
+  return breaks == 0 ? commas : commas & ((breaks & (0 - breaks)) - 1);
+}
+
+// Where a run of short fields stands after the blocks read so far.
+struct RunState {
+  BlockMasks before;        // the last block's masks
+  std::uint64_t ended = 0;  // the commas in it that end fields of the run
+  bool stopped = false;     // the run stops in it
+};
+
+// Moves `state` past the block at `p` (with a readable byte after it) with
+// the masks `block`.
+inline void StepRun(const BlockMasks& block, const unsigned char* p, RunState& state) noexcept {
+  const std::uint64_t breaks = RunBreaks(block, state.before, p[kBlockSize] == ' ');
+  state.ended = CommasBeforeBreak(block.commas, breaks);
+  state.stopped = breaks != 0;
+  state.before = block;
+}
+
+// The bytes that the fields ending at `commas` take from the block's start,
+// up to the blank after the last comma (which may be the next block's
+// first byte).
 inline std::size_t ShortFieldRunLength(std::uint64_t commas) noexcept {
   return commas == 0 ? 0 : static_cast<std::size_t>(65 - std::countl_zero(commas));
 }

@@ -24,10 +24,6 @@ constexpr std::array<bool, 256> kRemoved = [] {
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-[[maybe_unused]] constexpr std::uint32_t ByteSwap(std::uint32_t x) {
-  return (x >> 24) | ((x >> 8) & 0xFF00U) | ((x << 8) & 0xFF0000U) | (x << 24);
-}
-
 // The code of every field of one to three plain digits, by its value, so
 // that limiting to the code range costs one load and no branch.
 const std::array<unsigned char, 1000> kShortFieldCodes = [] {
@@ -36,19 +32,14 @@ const std::array<unsigned char, 1000> kShortFieldCodes = [] {
   return table;
 }();
 
-// The code of the `digits` (0 to 3) digits that end at `field_end`; the three
-// bytes before it and the byte at it must be readable. Branch-free, since the
-// digit count of random text is unpredictable: the bytes before the field are
-// masked to zero digits, and the three digits combine in one 32-bit word.
-unsigned char ShortFieldCodeEndingAt(const unsigned char* field_end, std::size_t digits) {
-  std::uint32_t word;  // hundreds, tens, ones, the comma: in memory order
-  std::memcpy(&word, field_end - 3, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = ByteSwap(word);
-  const std::uint32_t in_field = (0xFFFFFFU << (8 * (3 - digits))) & 0xFFFFFFU;
-  const std::uint32_t values = (word ^ 0x30303030U) & in_field;
-  // Byte 0 becomes hundreds * 10 + tens (at most 99, so nothing carries).
-  const std::uint32_t pairs = values * 10 + (values >> 8);
-  return kShortFieldCodes[(pairs & 0xFF) * 10 + ((values >> 16) & 0xFF)];
+unsigned DigitValue(unsigned char byte) { return IsDigit(byte) ? byte - unsigned{'0'} : 0; }
+
+// The code of the short field that ends at `comma`, from the three bytes
+// before it: the delimiter before a shorter field counts as no digits.
+unsigned char ShortFieldCodeBefore(const unsigned char* comma) {
+  if (!IsDigit(comma[-1])) return kShortFieldCodes[0];  // an empty field
+  return kShortFieldCodes[DigitValue(comma[-3]) * 100 + DigitValue(comma[-2]) * 10 +
+                          DigitValue(comma[-1])];
 }
 
 // A field of one to three digits followed directly by the delimiter ", ", the
@@ -91,37 +82,51 @@ class StagedOutput {
   char* next_ = buffer_.data();
 };
 
+// Reads the run of short fields that starts at the field at `p` (with three
+// bytes before it that end a field and its ", ") a block at a time, while
+// more than a block is left, writing one code per field; returns the start
+// of the field where the run stops, or where the blocks stopped. The blocks
+// keep a fixed stride, so that one block's work does not wait for the last.
+const unsigned char* ReadShortFieldRun(const unsigned char* p, const unsigned char* end,
+                                       detail::ShortFieldKernel kernel, StagedOutput& out) {
+  const unsigned char* run_end = p;
+  detail::RunState state;
+  while (end - p > static_cast<std::ptrdiff_t>(kBlockSize)) {
+    char*& w = out.Room();
+    w = kernel(p, state, w);
+    if (state.ended != 0) run_end = p + detail::ShortFieldRunLength(state.ended);
+    if (state.stopped) break;
+    p += kBlockSize;
+  }
+  return run_end;
+}
+
 }  // namespace
 
 namespace detail {
 
-std::size_t ReadShortFieldBlockPortable(const unsigned char* p, char*& out) {
-  std::uint64_t commas = ShortFieldCommas(ClassifyBlockPortable(p));
-  std::size_t start = 0;
-  char* w = out;
-  for (; commas != 0; commas &= commas - 1) {
-    const auto comma = static_cast<std::size_t>(std::countr_zero(commas));
-    *w++ = static_cast<char>(ShortFieldCodeEndingAt(p + comma, comma - start));
-    start = comma + 2;
+char* ShortFieldCodesPortable(const unsigned char* p, RunState& state, char* w) {
+  StepRun(ClassifyBlockPortable(p), p, state);
+  for (std::uint64_t commas = state.ended; commas != 0; commas &= commas - 1) {
+    *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
   }
-  out = w;
-  return start;
+  return w;
 }
 
-ShortFieldBlockReader ShortFieldBlockReaderFor(SimdLevel level) noexcept {
+ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept {
   switch (level) {
 #if GLYPHMILL_AVX2_KERNELS
     case SimdLevel::kAvx2:
-      return ReadShortFieldBlockAvx2;
+      return ShortFieldCodesAvx2;
 #endif
 #if GLYPHMILL_X86_KERNELS
     case SimdLevel::kSsse3:
-      return ReadShortFieldBlockSsse3;
+      return ShortFieldCodesSsse3;
     case SimdLevel::kSse2:
-      return ReadShortFieldBlockSse2;
+      return ShortFieldCodesSse2;
 #endif
     default:
-      return ReadShortFieldBlockPortable;
+      return ShortFieldCodesPortable;
   }
 }
 
@@ -137,8 +142,7 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
   StagedOutput staged(out);
-  const detail::ShortFieldBlockReader read_block =
-      detail::ShortFieldBlockReaderFor(detail::ActiveSimdLevel());
+  const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
   while (p < end) {
     if (!comma_pending_ && field_.AtStart()) {
       unsigned char code = 0;
@@ -147,12 +151,8 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
         any_cleaned_ = true;
         p += used;
         // Short fields come in runs: take the rest of the run a block at a
-        // time (the field just read puts three bytes before each block).
-        while (end - p >= static_cast<std::ptrdiff_t>(kBlockSize)) {
-          const std::size_t block_used = read_block(p, staged.Room());
-          if (block_used == 0) break;
-          p += block_used;
-        }
+        // time (the field just read puts three bytes before the first).
+        p = ReadShortFieldRun(p, end, kernel, staged);
         continue;
       }
     }

@@ -35,19 +35,16 @@ __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned cha
 
 }  // namespace
 
-__attribute__((target("avx2,popcnt"))) std::size_t ReadShortFieldBlockAvx2(const unsigned char* p,
-                                                                           char*& out) {
-  const std::uint64_t commas = ShortFieldCommas(ClassifyBlockAvx2(p));
-  if (commas == 0) return 0;
-  char* w = out;
+__attribute__((target("avx2,popcnt"))) char* ShortFieldCodesAvx2(const unsigned char* p,
+                                                                 RunState& state, char* w) {
+  StepRun(ClassifyBlockAvx2(p), p, state);
   for (unsigned part = 0; part < 2; ++part) {
     const __m256i codes = FieldCodesAvx2(p + 32 * part);
-    const auto mask = static_cast<std::uint32_t>(commas >> (32 * part));
-    w = PackMarkedCodes(_mm256_castsi256_si128(codes), mask & 0xFFFFU, w);
-    w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), mask >> 16, w);
+    const auto commas = static_cast<std::uint32_t>(state.ended >> (32 * part));
+    w = PackMarkedCodes(_mm256_castsi256_si128(codes), commas & 0xFFFFU, w);
+    w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), commas >> 16, w);
   }
-  out = w;
-  return ShortFieldRunLength(commas);
+  return w;
 }
 
 }  // namespace glyphmill::detail

@@ -1,34 +1,34 @@
 #pragma once
-// Readers of one block of a run of short fields (one to three digits, or
-// none, each followed by ", "), one for each vector instruction set. Each
-// takes a field start with kBlockSize readable bytes at `p` and three
-// readable bytes before it that end a field and its ", "; writes one code
-// per field of the run that lies wholly inside the block at `out` (which has
-// room for kBlockSize bytes, and moves past the codes); returns the bytes
-// read, 0 when the block does not start with a short field. All give the
+// The per-block step of the decoder's path for runs of short fields (one to
+// three digits, or none, each followed by ", "), one for each vector
+// instruction set. Each classifies the kBlockSize bytes at `p` (with three
+// readable bytes before and one after), moves `state` past them (StepRun),
+// and writes at `w` (room for kBlockSize bytes) the codes of the fields that
+// end at state.ended, in order; returns the end of them. All give the
 // general reader's codes.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "block_masks.h"
 #include "simd_level.h"
 
 namespace glyphmill::detail {
 
-using ShortFieldBlockReader = std::size_t (*)(const unsigned char* p, char*& out);
+using ShortFieldKernel = char* (*)(const unsigned char* p, RunState& state, char* w);
 
-std::size_t ReadShortFieldBlockPortable(const unsigned char* p, char*& out);
+char* ShortFieldCodesPortable(const unsigned char* p, RunState& state, char* w);
 #if GLYPHMILL_X86_KERNELS
-std::size_t ReadShortFieldBlockSse2(const unsigned char* p, char*& out);
-std::size_t ReadShortFieldBlockSsse3(const unsigned char* p, char*& out);
+char* ShortFieldCodesSse2(const unsigned char* p, RunState& state, char* w);
+char* ShortFieldCodesSsse3(const unsigned char* p, RunState& state, char* w);
 #endif
 #if GLYPHMILL_AVX2_KERNELS
-std::size_t ReadShortFieldBlockAvx2(const unsigned char* p, char*& out);
+char* ShortFieldCodesAvx2(const unsigned char* p, RunState& state, char* w);
 #endif
 
-// The reader for `level`, which this processor must have.
-ShortFieldBlockReader ShortFieldBlockReaderFor(SimdLevel level) noexcept;
+// The kernel for `level`, which this processor must have.
+ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept;
 
 // For the shuffle kernels: the code of a field ending at a comma is
 // saturate(hundreds[h] + tens[t] + o), at least 9, where h, t, o are the

@@ -39,21 +39,17 @@ __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned cha
 
 }  // namespace
 
-__attribute__((target("sse2"))) std::size_t ReadShortFieldBlockSse2(const unsigned char* p,
-                                                                    char*& out) {
-  std::uint64_t commas = ShortFieldCommas(ClassifyBlockSse2(p));
-  if (commas == 0) return 0;
+__attribute__((target("sse2"))) char* ShortFieldCodesSse2(const unsigned char* p, RunState& state,
+                                                          char* w) {
+  StepRun(ClassifyBlockSse2(p), p, state);
   alignas(16) unsigned char codes[kBlockSize];
   for (std::size_t part = 0; part < kBlockSize; part += 16) {
     _mm_store_si128(reinterpret_cast<__m128i*>(codes + part), FieldCodesSse2(p + part));
   }
-  const std::size_t used = ShortFieldRunLength(commas);
-  char* w = out;
-  for (; commas != 0; commas &= commas - 1) {
+  for (std::uint64_t commas = state.ended; commas != 0; commas &= commas - 1) {
     *w++ = static_cast<char>(codes[std::countr_zero(commas)]);
   }
-  out = w;
-  return used;
+  return w;
 }
 
 }  // namespace glyphmill::detail

@@ -30,17 +30,14 @@ __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned c
 
 }  // namespace
 
-__attribute__((target("ssse3,popcnt"))) std::size_t ReadShortFieldBlockSsse3(const unsigned char* p,
-                                                                             char*& out) {
-  const std::uint64_t commas = ShortFieldCommas(ClassifyBlockSse2(p));
-  if (commas == 0) return 0;
-  char* w = out;
+__attribute__((target("ssse3,popcnt"))) char* ShortFieldCodesSsse3(const unsigned char* p,
+                                                                   RunState& state, char* w) {
+  StepRun(ClassifyBlockSse2(p), p, state);
   for (unsigned part = 0; part < 4; ++part) {
-    const auto mask = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
-    w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), mask, w);
+    const auto commas = static_cast<unsigned>(state.ended >> (16 * part)) & 0xFFFFU;
+    w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), commas, w);
   }
-  out = w;
-  return ShortFieldRunLength(commas);
+  return w;
 }
 
 }  // namespace glyphmill::detail

@@ -1,7 +1,8 @@
-// Every vector reader of a block of short fields against the portable one,
-// block by block: the same codes and the same length read, wherever the run
-// ends in the block (odd bytes, a comma in the last byte, a blank without its
-// comma, a fourth digit, an empty field) and whatever ends the field before.
+// Every kernel of the decoder's path for runs of short fields: against the
+// portable kernel block by block, and in the decoder against the
+// byte-at-a-time oracle, wherever a run stops relative to the blocks (odd
+// bytes, a comma in a block's last byte, a blank without its comma, a fourth
+// digit, an empty field) and whatever ends the field before.
 #include "short_field_kernels.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <string_view>
 
 #include "block_masks.h"
+#include "decode_bytewise.h"
+#include "glyphmill/decode_codes.h"
 #include "simd_level.h"
 
 namespace glyphmill {
@@ -20,6 +23,7 @@ namespace {
 
 using detail::kBlockSize;
 using detail::SimdLevel;
+using testing::DecodeBytewise;
 
 constexpr SimdLevel kVectorLevels[] = {SimdLevel::kSse2, SimdLevel::kSsse3, SimdLevel::kAvx2};
 
@@ -52,50 +56,73 @@ std::string RandomRun(std::mt19937& rng) {
   return run;
 }
 
-void ExpectSameAsPortable(SimdLevel level, const Block& block, const std::string& trace) {
-  std::array<char, kBlockSize> expected{};
-  std::array<char, kBlockSize> actual{};
-  char* expected_end = expected.data();
-  char* actual_end = actual.data();
-  const std::size_t expected_used =
-      detail::ReadShortFieldBlockPortable(block.Start(), expected_end);
-  const std::size_t used = detail::ShortFieldBlockReaderFor(level)(block.Start(), actual_end);
-  ASSERT_EQ(used, expected_used) << trace;
-  ASSERT_EQ(std::string(actual.data(), actual_end), std::string(expected.data(), expected_end))
-      << trace;
-}
-
 class ShortFieldKernelTest : public ::testing::TestWithParam<SimdLevel> {
  protected:
   void SetUp() override {
     if (GetParam() > detail::SupportedSimdLevel()) GTEST_SKIP() << "not on this processor";
+    saved_ = detail::UseSimdLevel(GetParam());
   }
+  void TearDown() override { detail::UseSimdLevel(saved_); }
+
+ private:
+  SimdLevel saved_ = SimdLevel::kPortable;
 };
 
-TEST_P(ShortFieldKernelTest, RandomRunsReadAsThePortableReaderReadsThem) {
+TEST_P(ShortFieldKernelTest, BlocksGiveThePortableKernelsCodes) {
   std::mt19937 rng(12);
   for (int round = 0; round < 20000; ++round) {
     const std::string before = round % 3 == 0 ? " , " : round % 3 == 1 ? "9, " : "1, ";
     const std::string run = RandomRun(rng);
-    ExpectSameAsPortable(GetParam(), MakeBlock(before, run), before + "|" + run);
+    SCOPED_TRACE(before + "|" + run);
+    const Block block = MakeBlock(before, run);
+    detail::RunState expected_state;
+    detail::RunState state;
+    std::array<char, kBlockSize> expected{};
+    std::array<char, kBlockSize> actual{};
+    const char* const expected_end =
+        detail::ShortFieldCodesPortable(block.Start(), expected_state, expected.data());
+    const char* const actual_end =
+        detail::ShortFieldKernelFor(GetParam())(block.Start(), state, actual.data());
+    ASSERT_EQ(state.ended, expected_state.ended);
+    ASSERT_EQ(state.stopped, expected_state.stopped);
+    ASSERT_EQ(std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
+              std::string_view(expected.data(),
+                               static_cast<std::size_t>(expected_end - expected.data())));
   }
 }
 
-TEST_P(ShortFieldKernelTest, RunsEndingAtTheBlocksEdgeReadAlike) {
-  // The same fields shifted so that their commas, blanks and digits land on
-  // every byte near both ends of the block and of its 16- and 32-byte parts.
-  for (const std::string_view tail :
-       {"255, ", "999, ", "000, ", ", ", "1234, ", "7,", "7 , ", "7"}) {
-    for (std::size_t lead = 0; lead < kBlockSize; ++lead) {
-      std::string body;
-      while (body.size() + 3 <= lead) body += "8, ";
-      body.append(lead - body.size(), '1');  // a field of up to two digits
-      if (lead % 3 != 0) body += ", ";
-      body += tail;
-      const std::string trace = body;
-      ExpectSameAsPortable(GetParam(), MakeBlock("5, ", body), trace);
-      ExpectSameAsPortable(GetParam(), MakeBlock(" , ", ", " + body), ", " + trace);
+TEST_P(ShortFieldKernelTest, RunsStoppingAnywhereInTheFirstBlocksDecodeAsTheOracle) {
+  // The run starts after "CHR$(7, "; the stop lands on every byte of the
+  // first three blocks, and the run goes on after it.
+  for (const std::string_view stop :
+       {"255, ", "999, ", "000, ", ", ", "1234, ", "7,", "7 , ", "7,  ", "x"}) {
+    for (std::size_t lead = 0; lead < 3 * kBlockSize; ++lead) {
+      std::string text = "CHR$(7, ";
+      while (lead - (text.size() - 8) >= 3) text += "8, ";
+      const std::size_t short_by = lead - (text.size() - 8);  // 0, 1 or 2
+      if (short_by > 0) text += std::string(short_by, '1') + ", ";
+      text += stop;
+      for (int i = 0; i < 60; ++i) text += "42, ";
+      text += "9)";
+      ASSERT_EQ(DecodeCodes(text), DecodeBytewise(text)) << text;
     }
+  }
+}
+
+TEST_P(ShortFieldKernelTest, RandomRunsInRandomPiecesDecodeAsTheOracle) {
+  std::mt19937 rng(13);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = "CHR$(";
+    for (int i = 0; i < 6; ++i) text += RandomRun(rng);
+    const std::string expected = DecodeBytewise(text);
+    ASSERT_EQ(DecodeCodes(text), expected) << text;
+    const std::size_t split = rng() % (text.size() + 1);
+    CodeDecoder decoder;
+    std::string out;
+    decoder.Feed(std::string_view(text).substr(0, split), out);
+    decoder.Feed(std::string_view(text).substr(split), out);
+    decoder.Finish(out);
+    ASSERT_EQ(out, expected) << text << " split at " << split;
   }
 }
 
