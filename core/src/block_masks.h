@@ -27,6 +27,10 @@ struct BlockMasks {
 BlockMasks ClassifyBlockPortable(const unsigned char* p) noexcept;
 
 #if GLYPHMILL_X86_KERNELS
+__attribute__((target("sse2"))) inline __m128i Load16(const unsigned char* p) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
 // Built for SSE2 even where the compiler's baseline lacks it (32-bit x86),
 // where it is called only once the processor is known to have it. Inline so
 // that the kernels keep the masks in registers.
@@ -38,7 +42,7 @@ __attribute__((target("sse2"))) inline BlockMasks ClassifyBlockSse2(
   const __m128i blank = _mm_set1_epi8(' ');
   BlockMasks masks;
   for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const __m128i bytes = Load16(p + 16 * part);
     // A digit is a byte whose distance above '0', wrapping, is at most 9.
     const __m128i above_zero = _mm_sub_epi8(bytes, zero);
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above_zero, nine), above_zero);

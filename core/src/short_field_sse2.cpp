@@ -12,19 +12,15 @@
 namespace glyphmill::detail {
 namespace {
 
-__m128i __attribute__((target("sse2"))) LoadAt(const unsigned char* p) noexcept {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
 // The code of a field ending at each of the 16 bytes at `q`, valid where that
 // byte is a comma of a run of short fields.
 __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned char* q) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
-  const __m128i ones_byte = LoadAt(q - 1);
+  const __m128i ones_byte = Load16(q - 1);
   // Digits less '0'; the delimiter's blank and comma give 0. Capped, so that
   // the 16-bit shifts below move no bit into the next byte.
-  const __m128i hundreds = _mm_min_epu8(_mm_subs_epu8(LoadAt(q - 3), zero), _mm_set1_epi8(3));
-  const __m128i tens = _mm_min_epu8(_mm_subs_epu8(LoadAt(q - 2), zero), _mm_set1_epi8(9));
+  const __m128i hundreds = _mm_min_epu8(_mm_subs_epu8(Load16(q - 3), zero), _mm_set1_epi8(3));
+  const __m128i tens = _mm_min_epu8(_mm_subs_epu8(Load16(q - 2), zero), _mm_set1_epi8(9));
   const __m128i ones = _mm_subs_epu8(ones_byte, zero);
   // 100 h = 64 h + 32 h + 4 h, saturating from h = 3 on; 10 t = 8 t + 2 t.
   const __m128i by_hundreds =

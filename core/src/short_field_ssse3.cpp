@@ -9,19 +9,15 @@
 namespace glyphmill::detail {
 namespace {
 
-__m128i __attribute__((target("sse2"))) LoadAt(const unsigned char* p) noexcept {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
 // The code of a field ending at each of the 16 bytes at `q`, valid where that
 // byte is a comma of a run of short fields.
 __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned char* q) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
-  const __m128i ones_byte = LoadAt(q - 1);
+  const __m128i ones_byte = Load16(q - 1);
   const __m128i by_hundreds =
-      _mm_shuffle_epi8(LoadAt(kHundredsCodes.data()), _mm_subs_epu8(LoadAt(q - 3), zero));
+      _mm_shuffle_epi8(Load16(kHundredsCodes.data()), _mm_subs_epu8(Load16(q - 3), zero));
   const __m128i by_tens =
-      _mm_shuffle_epi8(LoadAt(kTensCodes.data()), _mm_subs_epu8(LoadAt(q - 2), zero));
+      _mm_shuffle_epi8(Load16(kTensCodes.data()), _mm_subs_epu8(Load16(q - 2), zero));
   __m128i code = _mm_adds_epu8(_mm_adds_epu8(by_hundreds, by_tens), _mm_subs_epu8(ones_byte, zero));
   // An empty field (a blank before its comma) has no digits at all.
   code = _mm_and_si128(code, _mm_cmpgt_epi8(ones_byte, _mm_set1_epi8('0' - 1)));
