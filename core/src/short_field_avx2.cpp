@@ -38,7 +38,7 @@ __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned cha
 __attribute__((target("avx2,popcnt"))) char* ShortFieldCodesAvx2(const unsigned char* p,
                                                                  RunState& state, char* w) {
   StepRun(ClassifyBlockAvx2(p), p, state);
-  for (unsigned part = 0; part < 2; ++part) {
+  for (std::size_t part = 0; part < 2; ++part) {
     const __m256i codes = FieldCodesAvx2(p + 32 * part);
     const auto commas = static_cast<std::uint32_t>(state.ended >> (32 * part));
     w = PackMarkedCodes(_mm256_castsi256_si128(codes), commas & 0xFFFFU, w);

@@ -29,7 +29,7 @@ __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned c
 __attribute__((target("ssse3,popcnt"))) char* ShortFieldCodesSsse3(const unsigned char* p,
                                                                    RunState& state, char* w) {
   StepRun(ClassifyBlockSse2(p), p, state);
-  for (unsigned part = 0; part < 4; ++part) {
+  for (std::size_t part = 0; part < 4; ++part) {
     const auto commas = static_cast<unsigned>(state.ended >> (16 * part)) & 0xFFFFU;
     w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), commas, w);
   }

@@ -73,7 +73,10 @@ TEST_P(ShortFieldKernelTest, BlocksGiveThePortableKernelsCodes) {
   for (int round = 0; round < 20000; ++round) {
     const std::string before = round % 3 == 0 ? " , " : round % 3 == 1 ? "9, " : "1, ";
     const std::string run = RandomRun(rng);
-    SCOPED_TRACE(before + "|" + run);
+    std::string trace = before;
+    trace += "|";
+    trace += run;
+    SCOPED_TRACE(trace);
     const Block block = MakeBlock(before, run);
     detail::RunState expected_state;
     detail::RunState state;
