@@ -112,22 +112,6 @@ inline std::uint64_t CommasBeforeBreak(std::uint64_t commas, std::uint64_t break
   return breaks == 0 ? commas : commas & ((breaks & (0 - breaks)) - 1);
 }
 
-// Where a run of short fields stands after the blocks read so far.
-struct RunState {
-  BlockMasks before;        // the last block's masks
-  std::uint64_t ended = 0;  // the commas in it that end fields of the run
-  bool stopped = false;     // the run stops in it
-};
-
-// Moves `state` past the block at `p` (with a readable byte after it) with
-// the masks `block`.
-inline void StepRun(const BlockMasks& block, const unsigned char* p, RunState& state) noexcept {
-  const std::uint64_t breaks = RunBreaks(block, state.before, p[kBlockSize] == ' ');
-  state.ended = CommasBeforeBreak(block.commas, breaks);
-  state.stopped = breaks != 0;
-  state.before = block;
-}
-
 // The bytes that the fields ending at `commas` take from the block's start,
 // up to the blank after the last comma (which may be the next block's
 // first byte).

@@ -8,6 +8,7 @@
 #include "block_masks.h"
 #include "code_range.h"
 #include "short_field_kernels.h"
+#include "short_field_run.h"
 #include "simd_level.h"
 
 namespace glyphmill {
@@ -71,6 +72,8 @@ class StagedOutput {
     if (buffer_.data() + buffer_.size() - next_ < static_cast<std::ptrdiff_t>(kBlockSize)) Flush();
     return next_;
   }
+  // The end of the room that Room() gives.
+  const char* RoomEnd() const { return buffer_.data() + buffer_.size(); }
   void Flush() {
     out_.append(buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data()));
     next_ = buffer_.data();
@@ -89,44 +92,53 @@ class StagedOutput {
 // keep a fixed stride, so that one block's work does not wait for the last.
 const unsigned char* ReadShortFieldRun(const unsigned char* p, const unsigned char* end,
                                        detail::ShortFieldKernel kernel, StagedOutput& out) {
-  const unsigned char* run_end = p;
   detail::RunState state;
-  while (end - p > static_cast<std::ptrdiff_t>(kBlockSize)) {
+  state.next = p;
+  state.run_end = p;
+  while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(kBlockSize)) {
     char*& w = out.Room();
-    w = kernel(p, state, w);
-    if (state.ended != 0) run_end = p + detail::ShortFieldRunLength(state.ended);
-    if (state.stopped) break;
-    p += kBlockSize;
+    w = kernel(state, end, w, out.RoomEnd());
   }
-  return run_end;
+  return state.run_end;
 }
 
 }  // namespace
 
 namespace detail {
 
-char* ShortFieldCodesPortable(const unsigned char* p, RunState& state, char* w) {
-  StepRun(ClassifyBlockPortable(p), p, state);
-  for (std::uint64_t commas = state.ended; commas != 0; commas &= commas - 1) {
-    *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
+namespace {
+
+struct PortableKernel {
+  BlockMasks Classify(const unsigned char* p) const noexcept { return ClassifyBlockPortable(p); }
+  char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
+    for (; commas != 0; commas &= commas - 1) {
+      *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
+    }
+    return w;
   }
-  return w;
+};
+
+}  // namespace
+
+char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
+                                const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, PortableKernel{});
 }
 
 ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept {
   switch (level) {
 #if GLYPHMILL_AVX2_KERNELS
     case SimdLevel::kAvx2:
-      return ShortFieldCodesAvx2;
+      return ReadShortFieldRunAvx2;
 #endif
 #if GLYPHMILL_X86_KERNELS
     case SimdLevel::kSsse3:
-      return ShortFieldCodesSsse3;
+      return ReadShortFieldRunSsse3;
     case SimdLevel::kSse2:
-      return ShortFieldCodesSse2;
+      return ReadShortFieldRunSse2;
 #endif
     default:
-      return ShortFieldCodesPortable;
+      return ReadShortFieldRunPortable;
   }
 }
 

@@ -33,18 +33,29 @@ __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned cha
   return _mm256_max_epu8(code, _mm256_set1_epi8(9));
 }
 
+struct Avx2Kernel {
+  __attribute__((target("avx2"))) BlockMasks Classify(const unsigned char* p) const noexcept {
+    return ClassifyBlockAvx2(p);
+  }
+  __attribute__((target("avx2,popcnt"))) char* WriteCodes(const unsigned char* p,
+                                                          std::uint64_t commas,
+                                                          char* w) const noexcept {
+    for (std::size_t part = 0; part < 2; ++part) {
+      const __m256i codes = FieldCodesAvx2(p + 32 * part);
+      const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
+      w = PackMarkedCodes(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
+      w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
+    }
+    return w;
+  }
+};
+
 }  // namespace
 
-__attribute__((target("avx2,popcnt"))) char* ShortFieldCodesAvx2(const unsigned char* p,
-                                                                 RunState& state, char* w) {
-  StepRun(ClassifyBlockAvx2(p), p, state);
-  for (std::size_t part = 0; part < 2; ++part) {
-    const __m256i codes = FieldCodesAvx2(p + 32 * part);
-    const auto commas = static_cast<std::uint32_t>(state.ended >> (32 * part));
-    w = PackMarkedCodes(_mm256_castsi256_si128(codes), commas & 0xFFFFU, w);
-    w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), commas >> 16, w);
-  }
-  return w;
+__attribute__((target("avx2,popcnt"))) char* ReadShortFieldRunAvx2(RunState& state,
+                                                                   const unsigned char* end,
+                                                                   char* w, const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, Avx2Kernel{});
 }
 
 }  // namespace glyphmill::detail

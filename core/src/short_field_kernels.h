@@ -1,30 +1,28 @@
 #pragma once
-// The per-block step of the decoder's path for runs of short fields (one to
-// three digits, or none, each followed by ", "), one for each vector
-// instruction set. Each classifies the kBlockSize bytes at `p` (with three
-// readable bytes before and one after), moves `state` past them (StepRun),
-// and writes at `w` (room for kBlockSize bytes) the codes of the fields that
-// end at state.ended, in order; returns the end of them. All give the
-// general reader's codes.
+// The kernels of the decoder's path for runs of short fields, one for each
+// vector instruction set: each reads the blocks of a run as ReadRunBlocks
+// does. All give the general reader's codes.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "block_masks.h"
+#include "short_field_run.h"
 #include "simd_level.h"
 
 namespace glyphmill::detail {
 
-using ShortFieldKernel = char* (*)(const unsigned char* p, RunState& state, char* w);
+using ShortFieldKernel = char* (*)(RunState& state, const unsigned char* end, char* w,
+                                   const char* w_end);
 
-char* ShortFieldCodesPortable(const unsigned char* p, RunState& state, char* w);
+char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
+                                const char* w_end);
 #if GLYPHMILL_X86_KERNELS
-char* ShortFieldCodesSse2(const unsigned char* p, RunState& state, char* w);
-char* ShortFieldCodesSsse3(const unsigned char* p, RunState& state, char* w);
+char* ReadShortFieldRunSse2(RunState& state, const unsigned char* end, char* w, const char* w_end);
+char* ReadShortFieldRunSsse3(RunState& state, const unsigned char* end, char* w, const char* w_end);
 #endif
 #if GLYPHMILL_AVX2_KERNELS
-char* ShortFieldCodesAvx2(const unsigned char* p, RunState& state, char* w);
+char* ReadShortFieldRunAvx2(RunState& state, const unsigned char* end, char* w, const char* w_end);
 #endif
 
 // The kernel for `level`, which this processor must have.

@@ -33,19 +33,32 @@ __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned cha
   return _mm_max_epu8(code, _mm_set1_epi8(9));
 }
 
+struct Sse2Kernel {
+  __attribute__((target("sse2"))) BlockMasks Classify(const unsigned char* p) const noexcept {
+    return ClassifyBlockSse2(p);
+  }
+  __attribute__((target("sse2"))) char* WriteCodes(const unsigned char* p, std::uint64_t commas,
+                                                   char* w) const noexcept {
+    alignas(16) unsigned char codes[kBlockSize];
+    if (commas == 0) return w;
+    // Up to the part with the last comma.
+    const auto parts = static_cast<std::size_t>(63 - std::countl_zero(commas)) / 16 + 1;
+    for (std::size_t part = 0; part < parts; ++part) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(codes + 16 * part), FieldCodesSse2(p + 16 * part));
+    }
+    for (; commas != 0; commas &= commas - 1) {
+      *w++ = static_cast<char>(codes[std::countr_zero(commas)]);
+    }
+    return w;
+  }
+};
+
 }  // namespace
 
-__attribute__((target("sse2"))) char* ShortFieldCodesSse2(const unsigned char* p, RunState& state,
-                                                          char* w) {
-  StepRun(ClassifyBlockSse2(p), p, state);
-  alignas(16) unsigned char codes[kBlockSize];
-  for (std::size_t part = 0; part < kBlockSize; part += 16) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(codes + part), FieldCodesSse2(p + part));
-  }
-  for (std::uint64_t commas = state.ended; commas != 0; commas &= commas - 1) {
-    *w++ = static_cast<char>(codes[std::countr_zero(commas)]);
-  }
-  return w;
+__attribute__((target("sse2"))) char* ReadShortFieldRunSse2(RunState& state,
+                                                            const unsigned char* end, char* w,
+                                                            const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, Sse2Kernel{});
 }
 
 }  // namespace glyphmill::detail

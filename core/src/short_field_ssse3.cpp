@@ -24,16 +24,27 @@ __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned c
   return _mm_max_epu8(code, _mm_set1_epi8(9));
 }
 
+struct Ssse3Kernel {
+  __attribute__((target("ssse3"))) BlockMasks Classify(const unsigned char* p) const noexcept {
+    return ClassifyBlockSse2(p);
+  }
+  __attribute__((target("ssse3,popcnt"))) char* WriteCodes(const unsigned char* p,
+                                                           std::uint64_t commas,
+                                                           char* w) const noexcept {
+    for (std::size_t part = 0; part < 4; ++part) {
+      const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
+      w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), marked, w);
+    }
+    return w;
+  }
+};
+
 }  // namespace
 
-__attribute__((target("ssse3,popcnt"))) char* ShortFieldCodesSsse3(const unsigned char* p,
-                                                                   RunState& state, char* w) {
-  StepRun(ClassifyBlockSse2(p), p, state);
-  for (std::size_t part = 0; part < 4; ++part) {
-    const auto commas = static_cast<unsigned>(state.ended >> (16 * part)) & 0xFFFFU;
-    w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), commas, w);
-  }
-  return w;
+__attribute__((target("ssse3,popcnt"))) char* ReadShortFieldRunSsse3(RunState& state,
+                                                                     const unsigned char* end,
+                                                                     char* w, const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, Ssse3Kernel{});
 }
 
 }  // namespace glyphmill::detail

@@ -78,16 +78,21 @@ TEST_P(ShortFieldKernelTest, BlocksGiveThePortableKernelsCodes) {
     trace += run;
     SCOPED_TRACE(trace);
     const Block block = MakeBlock(before, run);
+    // One block: exactly one more byte than a block before `end`.
+    const unsigned char* const end = block.Start() + kBlockSize + 1;
     detail::RunState expected_state;
-    detail::RunState state;
+    expected_state.next = block.Start();
+    expected_state.run_end = block.Start();
+    detail::RunState state = expected_state;
     std::array<char, kBlockSize> expected{};
     std::array<char, kBlockSize> actual{};
-    const char* const expected_end =
-        detail::ShortFieldCodesPortable(block.Start(), expected_state, expected.data());
-    const char* const actual_end =
-        detail::ShortFieldKernelFor(GetParam())(block.Start(), state, actual.data());
-    ASSERT_EQ(state.ended, expected_state.ended);
+    const char* const expected_end = detail::ReadShortFieldRunPortable(
+        expected_state, end, expected.data(), expected.data() + expected.size());
+    const char* const actual_end = detail::ShortFieldKernelFor(GetParam())(
+        state, end, actual.data(), actual.data() + actual.size());
+    ASSERT_EQ(state.run_end, expected_state.run_end);
     ASSERT_EQ(state.stopped, expected_state.stopped);
+    ASSERT_EQ(state.next, expected_state.next);
     ASSERT_EQ(std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
               std::string_view(expected.data(),
                                static_cast<std::size_t>(expected_end - expected.data())));
