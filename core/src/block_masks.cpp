@@ -13,22 +13,4 @@ BlockMasks ClassifyBlockPortable(const unsigned char* p) noexcept {
   return masks;
 }
 
-#if !defined(__SSE2__)
-#if GLYPHMILL_SSE2_BLOCKS
-namespace {
-bool HasSse2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse2");
-}
-}  // namespace
-
-BlockMasks ClassifyBlock(const unsigned char* p) noexcept {
-  static const bool use_sse2 = HasSse2();
-  return use_sse2 ? ClassifyBlockSse2(p) : ClassifyBlockPortable(p);
-}
-#else
-BlockMasks ClassifyBlock(const unsigned char* p) noexcept { return ClassifyBlockPortable(p); }
-#endif
-#endif
-
 }  // namespace glyphmill::detail

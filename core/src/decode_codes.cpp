@@ -8,6 +8,9 @@
 #include "block_masks.h"
 #include "code_range.h"
 #include "scoped_fpu_mode.h"
+#include "short_field_kernels.h"
+#include "short_field_run.h"
+#include "simd_level.h"
 
 namespace glyphmill {
 namespace {
@@ -23,10 +26,6 @@ constexpr std::array<bool, 256> kRemoved = [] {
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-[[maybe_unused]] constexpr std::uint32_t ByteSwap(std::uint32_t x) {
-  return (x >> 24) | ((x >> 8) & 0xFF00U) | ((x << 8) & 0xFF0000U) | (x << 24);
-}
-
 // The code of every field of one to three plain digits, by its value, so
 // that limiting to the code range costs one load and no branch.
 const std::array<unsigned char, 1000> kShortFieldCodes = [] {
@@ -35,19 +34,14 @@ const std::array<unsigned char, 1000> kShortFieldCodes = [] {
   return table;
 }();
 
-// The code of the `digits` (0 to 3) digits that end at `field_end`; the three
-// bytes before it and the byte at it must be readable. Branch-free, since the
-// digit count of random text is unpredictable: the bytes before the field are
-// masked to zero digits, and the three digits combine in one 32-bit word.
-unsigned char ShortFieldCodeEndingAt(const unsigned char* field_end, std::size_t digits) {
-  std::uint32_t word;  // hundreds, tens, ones, the comma: in memory order
-  std::memcpy(&word, field_end - 3, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = ByteSwap(word);
-  const std::uint32_t in_field = (0xFFFFFFU << (8 * (3 - digits))) & 0xFFFFFFU;
-  const std::uint32_t values = (word ^ 0x30303030U) & in_field;
-  // Byte 0 becomes hundreds * 10 + tens (at most 99, so nothing carries).
-  const std::uint32_t pairs = values * 10 + (values >> 8);
-  return kShortFieldCodes[(pairs & 0xFF) * 10 + ((values >> 16) & 0xFF)];
+unsigned DigitValue(unsigned char byte) { return IsDigit(byte) ? byte - unsigned{'0'} : 0; }
+
+// The code of the short field that ends at `comma`, from the three bytes
+// before it: the delimiter before a shorter field counts as no digits.
+unsigned char ShortFieldCodeBefore(const unsigned char* comma) {
+  if (!IsDigit(comma[-1])) return kShortFieldCodes[0];  // an empty field
+  return kShortFieldCodes[DigitValue(comma[-3]) * 100 + DigitValue(comma[-2]) * 10 +
+                          DigitValue(comma[-1])];
 }
 
 // A field of one to three digits followed directly by the delimiter ", ", the
@@ -65,40 +59,6 @@ std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, uns
   return digits + 2;
 }
 
-// Reads, from a field start with kBlockSize bytes at `p` and three readable
-// bytes before it, the run of fields of up to three digits, each followed by ", ",
-// that lies wholly inside the block, writing one code per field at `out`.
-// Returns the bytes consumed, 0 when the block does not start with a short
-// field.
-std::size_t ReadShortFieldBlock(const unsigned char* p, char*& out) {
-  const detail::BlockMasks masks = detail::ClassifyBlock(p);
-  const std::uint64_t digits = masks.digits;
-  const std::uint64_t commas = masks.commas;
-  const std::uint64_t blanks = masks.blanks;
-  // Every byte from the first of these on belongs to a field that the block
-  // path does not read: a byte of another kind, a comma without its blank, a
-  // blank without its comma, the fourth digit in a row. Before it, the block
-  // is fields of up to three digits, each followed by ", ", and nothing else
-  // (a comma before it has its blank before it too, since a comma in the
-  // last byte counts as one without its blank). An empty field among them
-  // reads as no digits, value 0, as the general reader has it.
-  const std::uint64_t odd = ~(digits | commas | blanks) | (commas & ~(blanks >> 1)) |
-                            (blanks & ~(commas << 1)) |
-                            (digits & (digits << 1) & (digits << 2) & (digits << 3));
-  const std::uint64_t before_odd = odd == 0 ? ~std::uint64_t{0} : (odd & (0 - odd)) - 1;
-  std::uint64_t delimiters = commas & before_odd;
-  std::size_t start = 0;
-  char* w = out;
-  while (delimiters != 0) {
-    const auto comma = static_cast<std::size_t>(std::countr_zero(delimiters));
-    delimiters &= delimiters - 1;
-    *w++ = static_cast<char>(ShortFieldCodeEndingAt(p + comma, comma - start));
-    start = comma + 2;
-  }
-  out = w;
-  return start;
-}
-
 // Collects decoded bytes in a small buffer and appends them to the result in
 // batches, so that each byte costs one store instead of a push_back.
 class StagedOutput {
@@ -113,6 +73,8 @@ class StagedOutput {
     if (buffer_.data() + buffer_.size() - next_ < static_cast<std::ptrdiff_t>(kBlockSize)) Flush();
     return next_;
   }
+  // The end of the room that Room() gives.
+  const char* RoomEnd() const { return buffer_.data() + buffer_.size(); }
   void Flush() {
     out_.append(buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data()));
     next_ = buffer_.data();
@@ -124,7 +86,64 @@ class StagedOutput {
   char* next_ = buffer_.data();
 };
 
+// Reads the run of short fields that starts at the field at `p` (with three
+// bytes before it that end a field and its ", ") a block at a time, while
+// more than a block is left, writing one code per field; returns the start
+// of the field where the run stops, or where the blocks stopped. The blocks
+// keep a fixed stride, so that one block's work does not wait for the last.
+const unsigned char* ReadShortFieldRun(const unsigned char* p, const unsigned char* end,
+                                       detail::ShortFieldKernel kernel, StagedOutput& out) {
+  detail::RunState state;
+  state.next = p;
+  state.run_end = p;
+  while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(kBlockSize)) {
+    char*& w = out.Room();
+    w = kernel(state, end, w, out.RoomEnd());
+  }
+  return state.run_end;
+}
+
 }  // namespace
+
+namespace detail {
+
+namespace {
+
+struct PortableKernel {
+  BlockMasks Classify(const unsigned char* p) const noexcept { return ClassifyBlockPortable(p); }
+  char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
+    for (; commas != 0; commas &= commas - 1) {
+      *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
+    }
+    return w;
+  }
+};
+
+}  // namespace
+
+char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
+                                const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, PortableKernel{});
+}
+
+ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept {
+  switch (level) {
+#if GLYPHMILL_AVX2_KERNELS
+    case SimdLevel::kAvx2:
+      return ReadShortFieldRunAvx2;
+#endif
+#if GLYPHMILL_X86_KERNELS
+    case SimdLevel::kSsse3:
+      return ReadShortFieldRunSsse3;
+    case SimdLevel::kSse2:
+      return ReadShortFieldRunSse2;
+#endif
+    default:
+      return ReadShortFieldRunPortable;
+  }
+}
+
+}  // namespace detail
 
 unsigned char CodeDecoder::TakeField() {
   const unsigned char code = CodeOfValue(field_.Value());
@@ -137,6 +156,7 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
   StagedOutput staged(out);
+  const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
   while (p < end) {
     if (!comma_pending_ && field_.AtStart()) {
       unsigned char code = 0;
@@ -145,12 +165,8 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
         any_cleaned_ = true;
         p += used;
         // Short fields come in runs: take the rest of the run a block at a
-        // time (the field just read puts three bytes before each block).
-        while (end - p >= static_cast<std::ptrdiff_t>(kBlockSize)) {
-          const std::size_t block_used = ReadShortFieldBlock(p, staged.Room());
-          if (block_used == 0) break;
-          p += block_used;
-        }
+        // time (the field just read puts three bytes before the first).
+        p = ReadShortFieldRun(p, end, kernel, staged);
         continue;
       }
     }

@@ -43,16 +43,10 @@ constexpr std::size_t LengthOf(std::uint64_t entry) {
 // Input taken per step, so that the output of a step (at most five times as
 // much) stays in the L2 cache between being sized and being written.
 constexpr std::size_t kSlice = 16 * 1024;
-// How far ahead of the writes the output is fetched for writing: about one
-// step, so that sizing the next step (std::string fills what it grows by)
-// finds its lines in the cache rather than waiting for memory.
-constexpr std::ptrdiff_t kPrefetchAhead = 96 * 1024;
 
 // Writes ", " and the code of every byte into exactly SeparatedCodesLength
-// bytes at `dst`; returns the end of what it wrote. `prefetch_end` bounds the
-// output's allocation.
-char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst,
-                          const char* prefetch_end) {
+// bytes at `dst`; returns the end of what it wrote.
+char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst) {
   const unsigned char* const end = p + n;
   // Every code takes at least three bytes, so the eight-byte copy of a code
   // that has two more after it stays inside the output; the bytes past its
@@ -63,7 +57,6 @@ char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst,
     // as the compiler knows, and a reload after each of them is slow.
     std::uint64_t bytes;
     std::memcpy(&bytes, p, sizeof bytes);
-    if (prefetch_end - dst > kPrefetchAhead) __builtin_prefetch(dst + kPrefetchAhead, 1);
     for (int i = 0; i < 8; ++i) {
       const auto byte = static_cast<unsigned char>(
           bytes >> (std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i));
@@ -113,10 +106,10 @@ std::size_t CodesLength(std::string_view text, bool first) noexcept {
 }
 
 // Writes exactly CodesLength(text, first) bytes at `dst`.
-void WriteCodes(std::string_view text, bool first, char* dst, const char* prefetch_end) {
+void WriteCodes(std::string_view text, bool first, char* dst) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   if (!first) {
-    WriteSeparatedCodes(p, text.size(), dst, prefetch_end);
+    WriteSeparatedCodes(p, text.size(), dst);
     return;
   }
   std::memcpy(dst, kOpening.data(), kOpening.size());
@@ -125,7 +118,7 @@ void WriteCodes(std::string_view text, bool first, char* dst, const char* prefet
   const auto code = detail::BitCast<std::array<char, kCopy>>(kSeparatedCodes[*p]);
   const std::size_t digits = LengthOf(kSeparatedCodes[*p]) - kSeparator.size();
   std::memcpy(dst, code.data() + kSeparator.size(), digits);
-  WriteSeparatedCodes(p + 1, text.size() - 1, dst + digits, prefetch_end);
+  WriteSeparatedCodes(p + 1, text.size() - 1, dst + digits);
 }
 
 }  // namespace
@@ -151,7 +144,7 @@ void TextEncoder::Feed(std::string_view chunk, std::string& out) {
     const std::string_view slice = chunk.substr(at, kSlice);
     const std::size_t old_size = out.size();
     out.resize(old_size + CodesLength(slice, !started_));
-    WriteCodes(slice, !started_, out.data() + old_size, out.data() + out.capacity());
+    WriteCodes(slice, !started_, out.data() + old_size);
     started_ = true;
   }
 }

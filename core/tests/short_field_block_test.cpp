@@ -15,6 +15,7 @@
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/read_number.h"
 #include "glyphmill/testing/decode_pieces.h"
+#include "simd_level.h"
 
 namespace glyphmill {
 namespace {
@@ -106,25 +107,40 @@ TEST(ShortFieldBlockTest, EverySplitOfALongRunGivesTheWholeResult) {
   }
 }
 
-void ExpectSameMasks(const unsigned char* block) {
-  const detail::BlockMasks fast = detail::ClassifyBlock(block);
-  const detail::BlockMasks portable = detail::ClassifyBlockPortable(block);
-  ASSERT_EQ(fast.digits, portable.digits);
-  ASSERT_EQ(fast.commas, portable.commas);
-  ASSERT_EQ(fast.blanks, portable.blanks);
-}
+// The vector classifiers this build has, each against the portable one.
+struct Classifier {
+  const char* name;
+  detail::SimdLevel level;
+  detail::BlockMasks (*classify)(const unsigned char*);
+};
+const std::vector<Classifier> kVectorClassifiers = {
+#if GLYPHMILL_X86_KERNELS
+    {"sse2", detail::SimdLevel::kSse2, detail::ClassifyBlockSse2},
+#endif
+#if GLYPHMILL_AVX2_KERNELS
+    {"avx2", detail::SimdLevel::kAvx2, detail::ClassifyBlockAvx2},
+#endif
+};
 
 TEST(BlockMasksTest, EveryByteAtEveryPositionIsClassifiedAlike) {
   std::mt19937 rng(5);
   unsigned char block[detail::kBlockSize];
   for (unsigned char& b : block) b = static_cast<unsigned char>(rng());
-  for (std::size_t at = 0; at < detail::kBlockSize; ++at) {
-    const unsigned char saved = block[at];
-    for (unsigned value = 0; value < 256; ++value) {
-      block[at] = static_cast<unsigned char>(value);
-      ExpectSameMasks(block);
+  for (const Classifier& classifier : kVectorClassifiers) {
+    if (classifier.level > detail::SupportedSimdLevel()) continue;
+    SCOPED_TRACE(classifier.name);
+    for (std::size_t at = 0; at < detail::kBlockSize; ++at) {
+      const unsigned char saved = block[at];
+      for (unsigned value = 0; value < 256; ++value) {
+        block[at] = static_cast<unsigned char>(value);
+        const detail::BlockMasks fast = classifier.classify(block);
+        const detail::BlockMasks portable = detail::ClassifyBlockPortable(block);
+        ASSERT_EQ(fast.digits, portable.digits) << at << " " << value;
+        ASSERT_EQ(fast.commas, portable.commas) << at << " " << value;
+        ASSERT_EQ(fast.blanks, portable.blanks) << at << " " << value;
+      }
+      block[at] = saved;
     }
-    block[at] = saved;
   }
 }
 

@@ -1,0 +1,62 @@
+// The AVX2 reader of a block of short fields: as the SSSE3 one, 32 bytes at
+// a time.
+#include "block_masks.h"
+#include "short_field_kernels.h"
+#include "short_field_shuffle.h"
+
+#if GLYPHMILL_AVX2_KERNELS
+
+namespace glyphmill::detail {
+namespace {
+
+__attribute__((target("avx2"))) __m256i LoadAt(const unsigned char* p) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) __m256i BothLanes(const std::uint8_t* table) noexcept {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The code of a field ending at each of the 32 bytes at `q`, valid where that
+// byte is a comma of a run of short fields.
+__attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned char* q) noexcept {
+  const __m256i zero = _mm256_set1_epi8('0');
+  const __m256i ones_byte = LoadAt(q - 1);
+  const __m256i by_hundreds =
+      _mm256_shuffle_epi8(BothLanes(kHundredsCodes.data()), _mm256_subs_epu8(LoadAt(q - 3), zero));
+  const __m256i by_tens =
+      _mm256_shuffle_epi8(BothLanes(kTensCodes.data()), _mm256_subs_epu8(LoadAt(q - 2), zero));
+  __m256i code =
+      _mm256_adds_epu8(_mm256_adds_epu8(by_hundreds, by_tens), _mm256_subs_epu8(ones_byte, zero));
+  // An empty field (a blank before its comma) has no digits at all.
+  code = _mm256_and_si256(code, _mm256_cmpgt_epi8(ones_byte, _mm256_set1_epi8('0' - 1)));
+  return _mm256_max_epu8(code, _mm256_set1_epi8(9));
+}
+
+struct Avx2Kernel {
+  __attribute__((target("avx2"))) BlockMasks Classify(const unsigned char* p) const noexcept {
+    return ClassifyBlockAvx2(p);
+  }
+  __attribute__((target("avx2,popcnt"))) char* WriteCodes(const unsigned char* p,
+                                                          std::uint64_t commas,
+                                                          char* w) const noexcept {
+    for (std::size_t part = 0; part < 2; ++part) {
+      const __m256i codes = FieldCodesAvx2(p + 32 * part);
+      const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
+      w = PackMarkedCodes(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
+      w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
+    }
+    return w;
+  }
+};
+
+}  // namespace
+
+__attribute__((target("avx2,popcnt"))) char* ReadShortFieldRunAvx2(RunState& state,
+                                                                   const unsigned char* end,
+                                                                   char* w, const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, Avx2Kernel{});
+}
+
+}  // namespace glyphmill::detail
+#endif

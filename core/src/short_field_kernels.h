@@ -1,0 +1,53 @@
+#pragma once
+// The kernels of the decoder's path for runs of short fields, one for each
+// vector instruction set: each reads the blocks of a run as ReadRunBlocks
+// does. All give the general reader's codes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "short_field_run.h"
+#include "simd_level.h"
+
+namespace glyphmill::detail {
+
+using ShortFieldKernel = char* (*)(RunState& state, const unsigned char* end, char* w,
+                                   const char* w_end);
+
+char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
+                                const char* w_end);
+#if GLYPHMILL_X86_KERNELS
+char* ReadShortFieldRunSse2(RunState& state, const unsigned char* end, char* w, const char* w_end);
+char* ReadShortFieldRunSsse3(RunState& state, const unsigned char* end, char* w, const char* w_end);
+#endif
+#if GLYPHMILL_AVX2_KERNELS
+char* ReadShortFieldRunAvx2(RunState& state, const unsigned char* end, char* w, const char* w_end);
+#endif
+
+// The kernel for `level`, which this processor must have.
+ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept;
+
+// For the shuffle kernels: the code of a field ending at a comma is
+// saturate(hundreds[h] + tens[t] + o), at least 9, where h, t, o are the
+// three bytes before the comma less '0' with saturation, so that the blank
+// and the comma of the delimiter before a shorter field count as 0 digits.
+// A hundreds digit of 3 or more already saturates.
+inline constexpr std::array<std::uint8_t, 16> kHundredsCodes = {0,   100, 200, 255, 255,
+                                                                255, 255, 255, 255, 255};
+inline constexpr std::array<std::uint8_t, 16> kTensCodes = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+
+// For every 8-bit mask, the positions of its set bits in rising order, one
+// byte each, as a shuffle that moves the marked bytes of 8 to the front.
+inline constexpr std::array<std::uint64_t, 256> kPackMarkedBytes = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned next = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit) & 1U) table[mask] |= std::uint64_t{bit} << (8 * next++);
+    }
+  }
+  return table;
+}();
+
+}  // namespace glyphmill::detail

@@ -1,0 +1,51 @@
+// The SSSE3 reader of a block of short fields: codes for all 64 positions
+// from table shuffles, packed at the commas by shuffles too.
+#include "block_masks.h"
+#include "short_field_kernels.h"
+#include "short_field_shuffle.h"
+
+#if GLYPHMILL_X86_KERNELS
+
+namespace glyphmill::detail {
+namespace {
+
+// The code of a field ending at each of the 16 bytes at `q`, valid where that
+// byte is a comma of a run of short fields.
+__attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned char* q) noexcept {
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i ones_byte = Load16(q - 1);
+  const __m128i by_hundreds =
+      _mm_shuffle_epi8(Load16(kHundredsCodes.data()), _mm_subs_epu8(Load16(q - 3), zero));
+  const __m128i by_tens =
+      _mm_shuffle_epi8(Load16(kTensCodes.data()), _mm_subs_epu8(Load16(q - 2), zero));
+  __m128i code = _mm_adds_epu8(_mm_adds_epu8(by_hundreds, by_tens), _mm_subs_epu8(ones_byte, zero));
+  // An empty field (a blank before its comma) has no digits at all.
+  code = _mm_and_si128(code, _mm_cmpgt_epi8(ones_byte, _mm_set1_epi8('0' - 1)));
+  return _mm_max_epu8(code, _mm_set1_epi8(9));
+}
+
+struct Ssse3Kernel {
+  __attribute__((target("ssse3"))) BlockMasks Classify(const unsigned char* p) const noexcept {
+    return ClassifyBlockSse2(p);
+  }
+  __attribute__((target("ssse3,popcnt"))) char* WriteCodes(const unsigned char* p,
+                                                           std::uint64_t commas,
+                                                           char* w) const noexcept {
+    for (std::size_t part = 0; part < 4; ++part) {
+      const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
+      w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), marked, w);
+    }
+    return w;
+  }
+};
+
+}  // namespace
+
+__attribute__((target("ssse3,popcnt"))) char* ReadShortFieldRunSsse3(RunState& state,
+                                                                     const unsigned char* end,
+                                                                     char* w, const char* w_end) {
+  return ReadRunBlocks(state, end, w, w_end, Ssse3Kernel{});
+}
+
+}  // namespace glyphmill::detail
+#endif

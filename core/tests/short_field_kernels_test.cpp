@@ -1,0 +1,151 @@
+// Every kernel of the decoder's path for runs of short fields: against the
+// portable kernel block by block, and in the decoder against the
+// byte-at-a-time oracle, wherever a run stops relative to the blocks (odd
+// bytes, a comma in a block's last byte, a blank without its comma, a fourth
+// digit, an empty field) and whatever ends the field before.
+#include "short_field_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "block_masks.h"
+#include "glyphmill/testing/decode_pieces.h"
+#include "glyphmill/decode_codes.h"
+#include "simd_level.h"
+
+namespace glyphmill {
+namespace {
+
+using detail::kBlockSize;
+using detail::SimdLevel;
+using testing::DecodeBytewise;
+
+constexpr SimdLevel kVectorLevels[] = {SimdLevel::kSse2, SimdLevel::kSsse3, SimdLevel::kAvx2};
+
+// Three bytes that end a field and its delimiter, then a block of `body`
+// (padded with short fields), then slack so that reading past is harmless.
+struct Block {
+  std::array<unsigned char, 3 + kBlockSize + 16> bytes{};
+  const unsigned char* Start() const { return bytes.data() + 3; }
+};
+
+Block MakeBlock(std::string_view before, std::string_view body) {
+  Block block;
+  std::memcpy(block.bytes.data(), before.data(), 3);
+  std::string filled(body.substr(0, kBlockSize));
+  while (filled.size() < kBlockSize) filled += "17, ";
+  std::memcpy(block.bytes.data() + 3, filled.data(), kBlockSize);
+  return block;
+}
+
+// Fields of 0 to 4 digits and sometimes another byte, joined mostly by ", ".
+std::string RandomRun(std::mt19937& rng) {
+  static constexpr std::string_view kOdd = "x,  ,.\x80";
+  std::string run;
+  while (run.size() < kBlockSize) {
+    const unsigned digits = rng() % 16 == 0 ? 4 : rng() % 4;
+    for (unsigned i = 0; i < digits; ++i) run += static_cast<char>('0' + rng() % 10);
+    if (rng() % 24 == 0) run += kOdd[rng() % kOdd.size()];
+    run += ", ";
+  }
+  return run;
+}
+
+class ShortFieldKernelTest : public ::testing::TestWithParam<SimdLevel> {
+ protected:
+  void SetUp() override {
+    if (GetParam() > detail::SupportedSimdLevel()) GTEST_SKIP() << "not on this processor";
+    saved_ = detail::UseSimdLevel(GetParam());
+  }
+  void TearDown() override { detail::UseSimdLevel(saved_); }
+
+ private:
+  SimdLevel saved_ = SimdLevel::kPortable;
+};
+
+TEST_P(ShortFieldKernelTest, BlocksGiveThePortableKernelsCodes) {
+  std::mt19937 rng(12);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string before = round % 3 == 0 ? " , " : round % 3 == 1 ? "9, " : "1, ";
+    const std::string run = RandomRun(rng);
+    std::string trace = before;
+    trace += "|";
+    trace += run;
+    SCOPED_TRACE(trace);
+    const Block block = MakeBlock(before, run);
+    // One block: exactly one more byte than a block before `end`.
+    const unsigned char* const end = block.Start() + kBlockSize + 1;
+    detail::RunState expected_state;
+    expected_state.next = block.Start();
+    expected_state.run_end = block.Start();
+    detail::RunState state = expected_state;
+    std::array<char, kBlockSize> expected{};
+    std::array<char, kBlockSize> actual{};
+    const char* const expected_end = detail::ReadShortFieldRunPortable(
+        expected_state, end, expected.data(), expected.data() + expected.size());
+    const char* const actual_end = detail::ShortFieldKernelFor(GetParam())(
+        state, end, actual.data(), actual.data() + actual.size());
+    ASSERT_EQ(state.run_end, expected_state.run_end);
+    ASSERT_EQ(state.stopped, expected_state.stopped);
+    ASSERT_EQ(state.next, expected_state.next);
+    ASSERT_EQ(std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
+              std::string_view(expected.data(),
+                               static_cast<std::size_t>(expected_end - expected.data())));
+  }
+}
+
+TEST_P(ShortFieldKernelTest, RunsStoppingAnywhereInTheFirstBlocksDecodeAsTheOracle) {
+  // The run starts after "CHR$(7, "; the stop lands on every byte of the
+  // first three blocks, and the run goes on after it.
+  for (const std::string_view stop :
+       {"255, ", "999, ", "000, ", ", ", "1234, ", "7,", "7 , ", "7,  ", "x"}) {
+    for (std::size_t lead = 0; lead < 3 * kBlockSize; ++lead) {
+      std::string text = "CHR$(7, ";
+      while (lead - (text.size() - 8) >= 3) text += "8, ";
+      const std::size_t short_by = lead - (text.size() - 8);  // 0, 1 or 2
+      if (short_by > 0) text += std::string(short_by, '1') + ", ";
+      text += stop;
+      for (int i = 0; i < 60; ++i) text += "42, ";
+      text += "9)";
+      ASSERT_EQ(DecodeCodes(text), DecodeBytewise(text)) << text;
+    }
+  }
+}
+
+TEST_P(ShortFieldKernelTest, RandomRunsInRandomPiecesDecodeAsTheOracle) {
+  std::mt19937 rng(13);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = "CHR$(";
+    for (int i = 0; i < 6; ++i) text += RandomRun(rng);
+    const std::string expected = DecodeBytewise(text);
+    ASSERT_EQ(DecodeCodes(text), expected) << text;
+    const std::size_t split = rng() % (text.size() + 1);
+    CodeDecoder decoder;
+    std::string out;
+    decoder.Feed(std::string_view(text).substr(0, split), out);
+    decoder.Feed(std::string_view(text).substr(split), out);
+    decoder.Finish(out);
+    ASSERT_EQ(out, expected) << text << " split at " << split;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShortFieldKernelTest, ::testing::ValuesIn(kVectorLevels),
+                         [](const ::testing::TestParamInfo<SimdLevel>& level) {
+                           return std::string(detail::SimdLevelName(level.param));
+                         });
+
+TEST(SimdLevelTest, ALevelAboveTheProcessorsFallsBackToTheBestBelow) {
+  const SimdLevel before = detail::ActiveSimdLevel();
+  EXPECT_EQ(detail::UseSimdLevel(SimdLevel::kPortable), SimdLevel::kPortable);
+  EXPECT_EQ(detail::ActiveSimdLevel(), SimdLevel::kPortable);
+  EXPECT_EQ(detail::UseSimdLevel(SimdLevel::kAvx2), detail::SupportedSimdLevel());
+  detail::UseSimdLevel(before);
+}
+
+}  // namespace
+}  // namespace glyphmill
