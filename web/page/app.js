@@ -115,6 +115,16 @@ async function Convert(op, from, to) {
 
 $("encode").addEventListener("click", () => RunCommand("encode", () => Convert("encode", "upper", "lower")));
 $("decode").addEventListener("click", () => RunCommand("decode", () => Convert("decode", "lower", "upper")));
+// The dialog's access keys. Handled here rather than with accesskey, which
+// each browser binds to other modifiers (Alt+Shift in one, Ctrl+Alt in another).
+const ACCESS_KEYS = {t: "encode", c: "decode", i: "info"};
+document.addEventListener("keydown", (event) => {
+  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const button = ACCESS_KEYS[event.key.toLowerCase()];
+  if (!button || $("info-box").open) return;
+  event.preventDefault();
+  $(button).click();
+});
 $("info").addEventListener("click", () => {
   $("info-text").textContent = INFORMATION_TEXT.replaceAll("\r\n", "\n");
   $("info-box").showModal();

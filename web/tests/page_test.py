@@ -162,6 +162,12 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.box("info-title").text, "Information")
         self.assertEqual(self.box("info-text").get_property("textContent"), INFORMATION_TEXT)
         self.screenshot("web-information.png")
+        # While the information box is open the dialog takes no command: a
+        # command would have started within the key's own handling.
+        finished = self.browser.finished()
+        ActionChains(self.d).key_down(Keys.ALT).send_keys("c").key_up(Keys.ALT).perform()
+        self.assertEqual(self.browser.js("return [document.body.dataset.busy, document.body.dataset.finished]"),
+                         [None, str(finished)])
         ActionChains(self.d).send_keys(Keys.ESCAPE).perform()
         self.browser.wait_for("!document.getElementById('info-box').open")
         self.assertEqual((self.value("upper"), self.value("lower")), ("Hi!", "CHR$(72, 105, 33)"))
