@@ -47,13 +47,19 @@ worker.onmessage = (event) => {
     request.reject(new Error(answer.message));
   }
 };
+let workerFailure = null;  // once the worker has stopped, why
 worker.onerror = (event) => {
-  for (const request of pending.values()) request.reject(new Error("The converter stopped: " + event.message));
+  workerFailure = "The converter stopped (" + event.message + "); reload the page to start it again.";
+  for (const request of pending.values()) request.reject(new Error(workerFailure));
   pending.clear();
 };
 
 function Ask(request) {
   return new Promise((resolve, reject) => {
+    if (workerFailure) {
+      reject(new Error(workerFailure));
+      return;
+    }
     const id = nextId++;
     pending.set(id, {resolve, reject});
     worker.postMessage({id, page: CodePageName(), showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request});
