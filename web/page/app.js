@@ -106,12 +106,8 @@ function CodePageName() {
   return $("code-page").value || DEFAULT_CODE_PAGE;
 }
 
-const openedPages = new Map();
-
 function Page() {
-  const name = CodePageName();
-  if (!openedPages.has(name)) openedPages.set(name, OpenCodePage(CODE_PAGES.find((p) => p.name === name)));
-  return openedPages.get(name);
+  return CodePageNamed(CodePageName());
 }
 
 async function Convert(op, from, to) {
@@ -191,6 +187,13 @@ async function SaveBox(name) {
   return `Saved ${blob.size.toLocaleString("en")} bytes as ${link.download}.`;
 }
 
+// How the start of a held file looks: "?" stands in for what the code page
+// cannot show, in the preview only (a conversion uses the bytes as they are).
+function PreviewText(bytes, page) {
+  if (page.utf8) return new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes).replaceAll("\ufffd", "?");
+  return BytesToText(bytes.map((byte) => (page.toChar[byte] === 0xffff ? 0x3f : byte)), page).text;
+}
+
 // A file's bytes into a box: whole when small and valid in the code page,
 // held otherwise.
 async function LoadFile(name, file) {
@@ -203,11 +206,7 @@ async function LoadFile(name, file) {
       return `Opened ${file.name}: ${file.size.toLocaleString("en")} bytes.`;
     }
   }
-  const preview = head.slice(0, PREVIEW_BYTES);
-  preview.forEach((byte, i) => {
-    if (page.toChar[byte] === 0xffff) preview[i] = 0x3f;  // "?" stands in, in the preview only
-  });
-  boxes[name].Hold({blob: file}, file.size, BytesToText(preview, page).text);
+  boxes[name].Hold({blob: file}, file.size, PreviewText(head.subarray(0, PREVIEW_BYTES), page));
   return `Opened ${file.name}: ${file.size.toLocaleString("en")} bytes.`;
 }
 
@@ -253,10 +252,10 @@ for (const name of ["upper", "lower"]) {
 
 // --- start ----------------------------------------------------------------
 
-for (const entry of CODE_PAGES) {
+for (const name of CODE_PAGE_NAMES) {
   const option = document.createElement("option");
-  option.value = option.textContent = entry.name;
-  option.selected = entry.name === DEFAULT_CODE_PAGE;
+  option.value = option.textContent = name;
+  option.selected = name === DEFAULT_CODE_PAGE;
   $("code-page").append(option);
 }
 // Another notation chooser would sit beside the code page, passing its

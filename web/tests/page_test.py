@@ -225,10 +225,24 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.value("upper"), "ab\ncd€")
 
     def test_code_page_chooser_changes_what_bytes_mean(self):
-        Select(self.box("code-page")).select_by_visible_text("Windows-1251")
-        self.box("upper").send_keys("Жж")
-        self.click("encode")
-        self.assertEqual(self.value("lower"), "CHR$(198, 230)")
+        rows = [
+            ("Windows-1251", "Жж", "CHR$(198, 230)"),
+            ("ISO-8859-7", "Ωω", "CHR$(217, 249)"),
+            ("UTF-8", "é😀", "CHR$(195, 169, 240, 159, 152, 128)"),
+        ]
+        for page, text, expected in rows:
+            with self.subTest(page):
+                self.browser.open(PAGE)
+                Select(self.box("code-page")).select_by_visible_text(page)
+                self.box("upper").send_keys(text)
+                self.click("encode")
+                self.assertEqual(self.value("lower"), expected)
+                self.set_box("upper", "")
+                self.click("decode")
+                self.assertEqual(self.value("upper"), text)
+        self.set_box("lower", "CHR$(97, 255)")
+        self.click("decode")
+        self.assertEqual(self.status(), "Code 2 of the lower box: byte 255 (0xFF) is not valid UTF-8")
 
     # --- files ----------------------------------------------------------------
 
