@@ -1,5 +1,6 @@
 // The page: the dialog's commands over the two boxes, run in the worker.
-// Runs after code_pages.js, box_text.js and boxes.js.
+// Runs after code_pages.js, box_text.js and boxes.js; the worker's script
+// stands in the page as text (see bundle_page.py).
 "use strict";
 
 const INFORMATION_TEXT =
@@ -11,6 +12,10 @@ const INFORMATION_TEXT =
 const DEFAULT_CODE_PAGE = "Windows-1252";
 
 const $ = (id) => document.getElementById(id);
+
+function WorkerSource() {
+  return [$("shared-source").textContent, "\n", $("worker-source").textContent];
+}
 
 const boxes = {
   upper: new DialogBox($("upper"), $("upper-note")),
@@ -26,9 +31,9 @@ let finished = 0;  // commands ended, for anyone waiting on one (the tests do)
 
 // --- the worker -----------------------------------------------------------
 
-const worker = new Worker(
-  URL.createObjectURL(new Blob([$("worker-source").textContent], {type: "text/javascript"})),
-);
+// A page opened from disk may start no worker from a file: the worker's
+// script is the page's own code page and box text script, then its own.
+const worker = new Worker(URL.createObjectURL(new Blob(WorkerSource(), {type: "text/javascript"})));
 const pending = new Map();
 let nextId = 1;
 

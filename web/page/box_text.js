@@ -36,7 +36,7 @@ function CodePageNamed(name) {
     const toChar = new Uint16Array(256);
     const toByte = new Int16Array(65536).fill(-1);
     for (let byte = 0; byte < 256; ++byte) {
-      const code = entry.chars.charCodeAt(byte);
+      const code = byte < 128 ? byte : entry.high.charCodeAt(byte - 128);
       toChar[byte] = code;
       if (code !== UNASSIGNED) toByte[code] = byte;
     }
