@@ -172,6 +172,15 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("!document.getElementById('info-box').open")
         self.assertEqual((self.value("upper"), self.value("lower")), ("Hi!", "CHR$(72, 105, 33)"))
 
+    def test_every_control_has_a_name_of_its_own_for_screen_readers(self):
+        controls = self.d.find_elements("css selector", "button, textarea, select")
+        names = [c.accessible_name for c in controls if c.is_displayed()]
+        self.assertEqual(len(names), 12)  # three buttons per box, two boxes, three commands, the code page
+        self.assertNotIn("", names)
+        self.assertEqual(len(set(names)), len(names), names)
+        self.assertEqual(self.box("upper").accessible_name, "Text")
+        self.assertEqual(self.box("lower-copy").accessible_name, "Copy CHR$ notation")
+
     def test_keyboard_alone_reaches_and_presses_the_buttons(self):
         self.box("upper").send_keys("a")
         ActionChains(self.d).send_keys(Keys.TAB).perform()
