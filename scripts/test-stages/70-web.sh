@@ -16,3 +16,7 @@ GLYPHMILL_CORE_JS=build/web/web/glyphmill-core.js GLYPHMILL_CLI=build/ci/ui/cli/
 
 # Debian's python3, which has Debian's selenium (the first python3 on PATH may be another).
 /usr/bin/python3 web/tests/page_test.py build/web/web/glyphmill.html build/web/artifacts
+
+# The in-browser benchmark runs, at small sizes; no figure is judged here.
+/usr/bin/python3 web/bench/measure.py build/web/web/glyphmill.html --mib 1 --big-mib 4 --runs 1 >/dev/null
+echo "web: benchmark smoke run done"

@@ -61,8 +61,7 @@ CASES = [
 
 START_SIDE_BY_SIDE = r"""
 const [size, runs, extra, done] = arguments;
-const source = document.getElementById("worker-source").textContent + extra;
-const worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
+const worker = new Worker(URL.createObjectURL(new Blob([...WorkerSource(), extra], {type: "text/javascript"})));
 worker.onmessage = (event) => { worker.terminate(); done(event.data); };
 worker.onerror = (event) => done({error: event.message});
 worker.postMessage({size, runs});

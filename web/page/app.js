@@ -1,5 +1,6 @@
 // The page: the dialog's commands over the two boxes, run in the worker.
-// Runs after code_pages.js, box_text.js and boxes.js.
+// Runs after code_pages.js, box_text.js and boxes.js; the worker's script
+// stands in the page as text (see bundle_page.py).
 "use strict";
 
 const INFORMATION_TEXT =
@@ -11,6 +12,10 @@ const INFORMATION_TEXT =
 const DEFAULT_CODE_PAGE = "Windows-1252";
 
 const $ = (id) => document.getElementById(id);
+
+function WorkerSource() {
+  return [$("shared-source").textContent, "\n", $("worker-source").textContent];
+}
 
 const boxes = {
   upper: new DialogBox($("upper"), $("upper-note")),
@@ -26,9 +31,9 @@ let finished = 0;  // commands ended, for anyone waiting on one (the tests do)
 
 // --- the worker -----------------------------------------------------------
 
-const worker = new Worker(
-  URL.createObjectURL(new Blob([$("worker-source").textContent], {type: "text/javascript"})),
-);
+// A page opened from disk may start no worker from a file: the worker's
+// script is the page's own code page and box text script, then its own.
+const worker = new Worker(URL.createObjectURL(new Blob(WorkerSource(), {type: "text/javascript"})));
 const pending = new Map();
 let nextId = 1;
 
@@ -47,13 +52,19 @@ worker.onmessage = (event) => {
     request.reject(new Error(answer.message));
   }
 };
+let workerFailure = null;  // once the worker has stopped, why
 worker.onerror = (event) => {
-  for (const request of pending.values()) request.reject(new Error("The converter stopped: " + event.message));
+  workerFailure = "The converter stopped (" + event.message + "); reload the page to start it again.";
+  for (const request of pending.values()) request.reject(new Error(workerFailure));
   pending.clear();
 };
 
 function Ask(request) {
   return new Promise((resolve, reject) => {
+    if (workerFailure) {
+      reject(new Error(workerFailure));
+      return;
+    }
     const id = nextId++;
     pending.set(id, {resolve, reject});
     worker.postMessage({id, page: CodePageName(), showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request});
@@ -100,12 +111,8 @@ function CodePageName() {
   return $("code-page").value || DEFAULT_CODE_PAGE;
 }
 
-const openedPages = new Map();
-
 function Page() {
-  const name = CodePageName();
-  if (!openedPages.has(name)) openedPages.set(name, OpenCodePage(CODE_PAGES.find((p) => p.name === name)));
-  return openedPages.get(name);
+  return CodePageNamed(CodePageName());
 }
 
 async function Convert(op, from, to) {
@@ -115,6 +122,16 @@ async function Convert(op, from, to) {
 
 $("encode").addEventListener("click", () => RunCommand("encode", () => Convert("encode", "upper", "lower")));
 $("decode").addEventListener("click", () => RunCommand("decode", () => Convert("decode", "lower", "upper")));
+// The dialog's access keys. Handled here rather than with accesskey, which
+// each browser binds to other modifiers (Alt+Shift in one, Ctrl+Alt in another).
+const ACCESS_KEYS = {t: "encode", c: "decode", i: "info"};
+document.addEventListener("keydown", (event) => {
+  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const button = ACCESS_KEYS[event.key.toLowerCase()];
+  if (!button || $("info-box").open) return;
+  event.preventDefault();
+  $(button).click();
+});
 $("info").addEventListener("click", () => {
   $("info-text").textContent = INFORMATION_TEXT.replaceAll("\r\n", "\n");
   $("info-box").showModal();
@@ -175,6 +192,13 @@ async function SaveBox(name) {
   return `Saved ${blob.size.toLocaleString("en")} bytes as ${link.download}.`;
 }
 
+// How the start of a held file looks: "?" stands in for what the code page
+// cannot show, in the preview only (a conversion uses the bytes as they are).
+function PreviewText(bytes, page) {
+  if (page.utf8) return new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes).replaceAll("\ufffd", "?");
+  return BytesToText(bytes.map((byte) => (page.toChar[byte] === 0xffff ? 0x3f : byte)), page).text;
+}
+
 // A file's bytes into a box: whole when small and valid in the code page,
 // held otherwise.
 async function LoadFile(name, file) {
@@ -187,11 +211,7 @@ async function LoadFile(name, file) {
       return `Opened ${file.name}: ${file.size.toLocaleString("en")} bytes.`;
     }
   }
-  const preview = head.slice(0, PREVIEW_BYTES);
-  preview.forEach((byte, i) => {
-    if (page.toChar[byte] === 0xffff) preview[i] = 0x3f;  // "?" stands in, in the preview only
-  });
-  boxes[name].Hold({blob: file}, file.size, BytesToText(preview, page).text);
+  boxes[name].Hold({blob: file}, file.size, PreviewText(head.subarray(0, PREVIEW_BYTES), page));
   return `Opened ${file.name}: ${file.size.toLocaleString("en")} bytes.`;
 }
 
@@ -237,10 +257,10 @@ for (const name of ["upper", "lower"]) {
 
 // --- start ----------------------------------------------------------------
 
-for (const entry of CODE_PAGES) {
+for (const name of CODE_PAGE_NAMES) {
   const option = document.createElement("option");
-  option.value = option.textContent = entry.name;
-  option.selected = entry.name === DEFAULT_CODE_PAGE;
+  option.value = option.textContent = name;
+  option.selected = name === DEFAULT_CODE_PAGE;
   $("code-page").append(option);
 }
 // Another notation chooser would sit beside the code page, passing its

@@ -1,4 +1,5 @@
-// A box's text and the bytes it stands for, in one single-byte code page.
+// A box's text and the bytes it stands for, in one code page: one of the
+// single-byte tables of code_pages.js, or UTF-8.
 //
 // Line breaks follow the Linux dialog: a line break in a box is the byte pair
 // 13, 10 (as in the Windows program); a lone 10 shows as U+2028 LINE
@@ -8,22 +9,41 @@
 //   "a\nb" -> 97, 13, 10, 98      "a\u2028b" -> 97, 10, 98     "\u240d" -> 13
 // Nothing is replaced or dropped: a character that the code page cannot hold,
 // or a byte that it leaves unassigned, stops the conversion and says where.
+// In UTF-8, where the markers could also be text, bytes that stand for
+// U+2028 or U+240D are refused rather than shown as a line feed or a
+// carriage return.
 "use strict";
+
+const SINGLE_BYTE_PAGES = typeof CODE_PAGES !== "undefined" ? CODE_PAGES : require("./code_pages.js").CODE_PAGES;
+// Every code page offered, in the order shown; the first is the default.
+const CODE_PAGE_NAMES = [...SINGLE_BYTE_PAGES.map((p) => p.name), "UTF-8"];
 
 const LINE_SEPARATOR = 0x2028;  // a lone LF
 const CARRIAGE_RETURN_SYMBOL = 0x240d;  // a lone CR
 const UNASSIGNED = 0xffff;
 
-// A code page's lookup tables, from one entry of CODE_PAGES.
-function OpenCodePage(entry) {
-  const toChar = new Uint16Array(256);
-  const toByte = new Int16Array(65536).fill(-1);
-  for (let byte = 0; byte < 256; ++byte) {
-    const code = entry.chars.charCodeAt(byte);
-    toChar[byte] = code;
-    if (code !== UNASSIGNED) toByte[code] = byte;
+const openedPages = new Map();
+
+// The code page of one of CODE_PAGE_NAMES, with its lookup tables.
+function CodePageNamed(name) {
+  if (openedPages.has(name)) return openedPages.get(name);
+  let page;
+  if (name === "UTF-8") {
+    page = {name, utf8: true};
+  } else {
+    const entry = SINGLE_BYTE_PAGES.find((p) => p.name === name);
+    if (!entry) throw new Error("unknown code page " + name);
+    const toChar = new Uint16Array(256);
+    const toByte = new Int16Array(65536).fill(-1);
+    for (let byte = 0; byte < 256; ++byte) {
+      const code = byte < 128 ? byte : entry.high.charCodeAt(byte - 128);
+      toChar[byte] = code;
+      if (code !== UNASSIGNED) toByte[code] = byte;
+    }
+    page = {name, utf8: false, toChar, toByte};
   }
-  return {name: entry.name, toChar, toByte};
+  openedPages.set(name, page);
+  return page;
 }
 
 function CharacterName(text, index) {
@@ -51,8 +71,19 @@ function BoxTextFailure(box, text, error) {
   return `${name}, line ${at.line}, column ${at.column}: ${error.message}`;
 }
 
+const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+const BOX_BREAKS = /[\n\u2028\u240d]/g;
+const BOX_BREAK_BYTES = {"\n": "\r\n", "\u2028": "\n", "\u240d": "\r"};
+
 // The bytes of a box's text: {bytes} or {error: {index, message}}.
 function BoxTextToBytes(text, page) {
+  if (page.utf8) {
+    const broken = text.search(LONE_SURROGATE);
+    if (broken >= 0) {
+      return {error: {index: broken, message: "a broken character (half of a UTF-16 surrogate pair) cannot be converted"}};
+    }
+    return {bytes: new TextEncoder().encode(text.replace(BOX_BREAKS, (c) => BOX_BREAK_BYTES[c]))};
+  }
   let breaks = 0;
   for (let i = text.indexOf("\n"); i !== -1; i = text.indexOf("\n", i + 1)) ++breaks;
   const bytes = new Uint8Array(text.length + breaks);
@@ -82,18 +113,10 @@ function ByteName(byte) {
   return "byte " + byte + " (0x" + byte.toString(16).toUpperCase().padStart(2, "0") + ")";
 }
 
-// The first byte of `bytes` that the code page leaves unassigned, or -1.
-function FirstUnassigned(bytes, page) {
-  const {toChar} = page;
-  for (let i = 0; i < bytes.length; ++i) {
-    if (toChar[bytes[i]] === UNASSIGNED) return i;
-  }
-  return -1;
-}
-
-// Shows bytes as box text, piece by piece: a 13 at the end of one piece waits
-// for the next, which tells whether it starts a line break.
-class BytesToBoxText {
+// Shows single-byte code page bytes as box text, piece by piece: a 13 at
+// the end of one piece waits for the next, which tells whether it starts a
+// line break.
+class SingleByteToBoxText {
   constructor(page) {
     this.page = page;
     this.decoder = new TextDecoder("utf-16le");
@@ -148,16 +171,109 @@ class BytesToBoxText {
   }
 }
 
+// Where the valid UTF-8 at the start of `bytes` ends: {bad} at the first
+// byte of a sequence that is not UTF-8 (overlong forms, surrogates and
+// values over U+10FFFF included), or {end} where an incomplete last sequence
+// starts (the length when there is none).
+function CheckUtf8(bytes) {
+  const n = bytes.length;
+  let i = 0;
+  while (i < n) {
+    const lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    let length = 0;
+    let low = 0x80;  // the range of the second byte
+    let high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      if (lead === 0xe0) low = 0xa0;
+      if (lead === 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      if (lead === 0xf0) low = 0x90;
+      if (lead === 0xf4) high = 0x8f;
+    } else {
+      return {bad: i};
+    }
+    for (let k = 1; k < length; ++k) {
+      if (i + k === n) return {end: i};
+      const next = bytes[i + k];
+      if (k === 1 ? next < low || next > high : next < 0x80 || next > 0xbf) return {bad: i};
+    }
+    i += length;
+  }
+  return {end: n};
+}
+
+const MARKERS_AS_TEXT = /[\u2028\u240d]/;
+const BYTE_BREAKS = /\r\n|\r|\n/g;
+const BYTE_BREAK_MARKERS = {"\r\n": "\n", "\r": "\u240d", "\n": "\u2028"};
+
+// Shows UTF-8 bytes as box text, piece by piece: a character or a CR LF may
+// be split between two pieces.
+class Utf8ToBoxText {
+  constructor(page) {
+    this.page = page;
+    this.decoder = new TextDecoder("utf-8", {ignoreBOM: true});  // a BOM is text like any other
+    this.carry = new Uint8Array(0);  // the start of a character split off the last piece
+    this.pendingReturn = false;
+    this.offset = 0;  // of this.carry's first byte, over all pieces
+  }
+
+  Feed(bytes) {
+    const joined = new Uint8Array(this.carry.length + bytes.length);
+    joined.set(this.carry);
+    joined.set(bytes, this.carry.length);
+    const checked = CheckUtf8(joined);
+    if (checked.bad !== undefined) return this.Refuse(checked.bad, ByteName(joined[checked.bad]) + " is not valid UTF-8");
+    let text = this.decoder.decode(joined.subarray(0, checked.end));
+    const marker = text.search(MARKERS_AS_TEXT);
+    if (marker >= 0) {
+      const at = new TextEncoder().encode(text.slice(0, marker)).length;
+      return this.Refuse(at, CharacterName(text, marker) + " cannot be shown in a box as itself");
+    }
+    if (this.pendingReturn) text = "\r" + text;
+    this.pendingReturn = text.endsWith("\r");
+    if (this.pendingReturn) text = text.slice(0, -1);
+    this.offset += checked.end;
+    this.carry = joined.slice(checked.end);
+    return {text: text.replace(BYTE_BREAKS, (b) => BYTE_BREAK_MARKERS[b])};
+  }
+
+  Finish() {
+    if (this.carry.length > 0) return this.Refuse(0, ByteName(this.carry[0]) + " is not valid UTF-8");
+    const text = this.pendingReturn ? "\u240d" : "";
+    this.pendingReturn = false;
+    return {text};
+  }
+
+  Refuse(at, message) {
+    return {error: {index: this.offset + at, message}};
+  }
+}
+
+// A converter of bytes in `page` to box text: Feed(bytes) and Finish() each
+// give {text} or {error: {index, message}}, `index` counted over all pieces.
+function BytesToBoxText(page) {
+  return page.utf8 ? new Utf8ToBoxText(page) : new SingleByteToBoxText(page);
+}
+
 // The whole box text of `bytes`: {text} or {error}.
 function BytesToText(bytes, page) {
-  const converter = new BytesToBoxText(page);
+  const converter = BytesToBoxText(page);
   const result = converter.Feed(bytes);
   if (result.error) return result;
-  return {text: result.text + converter.Finish().text};
+  const end = converter.Finish();
+  return end.error ? end : {text: result.text + end.text};
 }
 
 if (typeof module !== "undefined") {
   module.exports = {
-    OpenCodePage, PositionIn, BoxTextFailure, BoxTextToBytes, BytesToBoxText, BytesToText, FirstUnassigned,
+    CODE_PAGE_NAMES, CodePageNamed, PositionIn, BoxTextFailure, BoxTextToBytes, BytesToBoxText, BytesToText,
   };
 }

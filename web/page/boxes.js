@@ -4,10 +4,11 @@
 // every command (convert, copy, save) uses the whole of it.
 "use strict";
 
-// Texts up to this many characters are put into the textarea whole.
-const SHOW_LIMIT = 256 * 1024;
+// Texts up to this many bytes are put into the textarea whole: Chromium
+// lays out 128 Ki characters of notation in about 40 ms, 256 Ki in 90.
+const SHOW_LIMIT = 128 * 1024;
 // Of a larger text, this many bytes are shown.
-const PREVIEW_BYTES = 64 * 1024;
+const PREVIEW_BYTES = 16 * 1024;
 
 class DialogBox {
   constructor(textarea, note) {

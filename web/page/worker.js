@@ -17,16 +17,6 @@ const READ_PIECE = 4 << 20;
 const PROGRESS_INTERVAL = 50;
 
 const corePromise = GlyphmillCore();
-const pages = new Map();
-
-function Page(name) {
-  if (!pages.has(name)) {
-    const entry = CODE_PAGES.find((p) => p.name === name);
-    if (!entry) throw new Error("unknown code page " + name);
-    pages.set(name, OpenCodePage(entry));
-  }
-  return pages.get(name);
-}
 
 class Failure extends Error {}
 
@@ -82,26 +72,32 @@ function ReportProgress(id, state, done, total) {
 
 async function Convert(request) {
   const core = await corePromise;
-  const page = Page(request.page);
+  const page = CodePageNamed(request.page);
   const decode = request.op === "decode";
-  const box = decode ? "lower" : "upper";
   const total = InputSize(request.input);
   const result = new ResultBytes(Math.max(request.showLimit, request.preview) + 1);
   const converter = new CoreConverter(core, decode);
   const progress = {last: performance.now()};
-  let done = 0;
-  let firstUnassigned = -1;
+  // Decoded bytes must all show in the box: they go through the box text
+  // rules as they come, and the first part of the text is kept for showing.
+  const boxText = decode ? BytesToBoxText(page) : null;
+  let shown = "";
+  let failure = null;
+  const take = (text) => {
+    if (text.error) {
+      failure = text.error;
+    } else if (shown.length <= request.showLimit) {
+      shown += text.text;
+    }
+  };
   const check = (view) => {
     const bytes = view.slice();  // the view is the core's memory, reused by the next call
-    // The decoded bytes must all mean a character of the code page.
-    if (decode && firstUnassigned < 0) {
-      const at = FirstUnassigned(bytes, page);
-      if (at >= 0) firstUnassigned = result.size + at;
-    }
+    if (boxText && !failure) take(boxText.Feed(bytes));
     result.Add(bytes);
   };
+  let done = 0;
   try {
-    for await (const piece of InputPieces(request.input, page, box)) {
+    for await (const piece of InputPieces(request.input, page, decode ? "lower" : "upper")) {
       for (let at = 0; at < piece.length; at += CORE_PIECE) {
         const part = piece.subarray(at, at + CORE_PIECE);
         converter.Feed(part, check);
@@ -113,34 +109,25 @@ async function Convert(request) {
   } finally {
     converter.Close();
   }
-  if (firstUnassigned >= 0) {
-    const whole = result.Blob();
-    const byte = new Uint8Array(await whole.slice(firstUnassigned, firstUnassigned + 1).arrayBuffer())[0];
-    throw new Failure(`Code ${firstUnassigned + 1} of the lower box: ${BytesToTextError(byte, page)}`);
-  }
+  if (boxText && !failure) take(boxText.Finish());
+  if (failure) throw new Failure(`Code ${failure.index + 1} of the lower box: ${failure.message}`);
   const whole = result.size <= request.showLimit;
-  const shown = result.head.subarray(0, whole ? result.headSize : Math.min(result.headSize, request.preview));
-  const text = BytesToText(shown, page);
-  if (text.error) throw new Failure(text.error.message);
-  return {blob: result.Blob(), size: result.size, text: text.text, whole};
-}
-
-function BytesToTextError(byte, page) {
-  return BytesToText(Uint8Array.of(byte), page).error.message;
+  if (!decode) shown = BytesToText(result.head.subarray(0, result.headSize), page).text;  // notation: ASCII
+  return {blob: result.Blob(), size: result.size, text: whole ? shown : shown.slice(0, request.preview), whole};
 }
 
 // A held text as bytes in the code page, for saving.
 async function ToBytes(request) {
   const parts = [];
-  for await (const piece of InputPieces(request.input, Page(request.page), request.box)) parts.push(piece);
+  for await (const piece of InputPieces(request.input, CodePageNamed(request.page), request.box)) parts.push(piece);
   const blob = new Blob(parts, {type: "application/octet-stream"});
   return {blob, size: blob.size, text: "", whole: false};
 }
 
 // Bytes as box text in UTF-8, for the clipboard.
 async function ToText(request) {
-  const page = Page(request.page);
-  const converter = new BytesToBoxText(page);
+  const page = CodePageNamed(request.page);
+  const converter = BytesToBoxText(page);
   const encoder = new TextEncoder();
   const parts = [];
   const total = request.input.blob.size;

@@ -5,11 +5,12 @@ const assert = require("node:assert/strict");
 const path = require("node:path");
 
 const page = path.join(__dirname, "..", "page");
-const {CODE_PAGES} = require(path.join(page, "code_pages.js"));
-const {OpenCodePage, PositionIn, BoxTextToBytes, BytesToBoxText, BytesToText} = require(path.join(page, "box_text.js"));
+const {CODE_PAGE_NAMES, CodePageNamed, PositionIn, BoxTextToBytes, BytesToBoxText, BytesToText} = require(
+  path.join(page, "box_text.js"));
 
-const Open = (name) => OpenCodePage(CODE_PAGES.find((p) => p.name === name));
+const Open = CodePageNamed;
 const windows1252 = Open("Windows-1252");
+const utf8 = Open("UTF-8");
 
 test("box text to bytes", () => {
   const rows = [
@@ -41,7 +42,7 @@ test("bytes to box text", () => {
 });
 
 test("a CR LF split between two pieces is still one line break", () => {
-  const converter = new BytesToBoxText(windows1252);
+  const converter = BytesToBoxText(windows1252);
   const pieces = [[97, 13], [10, 13], [98], [13]].map((p) => converter.Feed(Uint8Array.from(p)).text);
   pieces.push(converter.Finish().text);
   assert.equal(pieces.join(""), "a\n\u240db\u240d");
@@ -77,14 +78,51 @@ test("code page tables agree with known characters", () => {
     assert.equal(String.fromCharCode(Open(name).toChar[byte]), char, `${name} byte ${byte}`);
   }
   // Every ASCII byte is itself in every page; bytes map one to one.
-  for (const entry of CODE_PAGES) {
-    const opened = OpenCodePage(entry);
-    for (let byte = 0; byte < 128; ++byte) assert.equal(opened.toChar[byte], byte, entry.name);
+  const singleByte = CODE_PAGE_NAMES.filter((name) => name !== "UTF-8");
+  for (const name of singleByte) {
+    const opened = Open(name);
+    for (let byte = 0; byte < 128; ++byte) assert.equal(opened.toChar[byte], byte, name);
     for (let byte = 0; byte < 256; ++byte) {
       const code = opened.toChar[byte];
-      if (code !== 0xffff) assert.equal(opened.toByte[code], byte, `${entry.name} ${byte}`);
+      if (code !== 0xffff) assert.equal(opened.toByte[code], byte, `${name} ${byte}`);
     }
   }
   assert.equal(Open("ISO-8859-3").toChar[0xa5], 0xffff, "unassigned in ISO-8859-3");
-  assert.ok(CODE_PAGES.length >= 24);
+  assert.equal(CODE_PAGE_NAMES[0], "Windows-1252");
+  assert.ok(singleByte.length >= 24);
+});
+
+test("UTF-8 box text and bytes", () => {
+  assert.deepEqual(Array.from(BoxTextToBytes("é\n€\u2028\u240d\u{1F600}", utf8).bytes),
+                   [0xc3, 0xa9, 13, 10, 0xe2, 0x82, 0xac, 10, 13, 0xf0, 0x9f, 0x98, 0x80]);
+  assert.deepEqual(BoxTextToBytes("a\ud800b", utf8).error,
+                   {index: 1, message: "a broken character (half of a UTF-16 surrogate pair) cannot be converted"});
+  assert.deepEqual(BytesToText(Uint8Array.of(0xc3, 0xa9, 13, 10, 10, 13), utf8), {text: "é\n\u2028\u240d"});
+  assert.deepEqual(BytesToText(Uint8Array.of(0xef, 0xbb, 0xbf, 0x61), utf8), {text: "\ufeffa"}, "a BOM stays");
+  const refused = [
+    {name: "lone continuation byte", bytes: [0x61, 0x80], index: 1, what: "byte 128 (0x80) is not valid UTF-8"},
+    {name: "overlong two bytes", bytes: [0xc0, 0x80], index: 0, what: "byte 192 (0xC0) is not valid UTF-8"},
+    {name: "overlong three bytes", bytes: [0xe0, 0x80, 0x80], index: 0, what: "byte 224 (0xE0) is not valid UTF-8"},
+    {name: "surrogate", bytes: [0x61, 0xed, 0xa0, 0x80], index: 1, what: "byte 237 (0xED) is not valid UTF-8"},
+    {name: "over U+10FFFF", bytes: [0xf4, 0x90, 0x80, 0x80], index: 0, what: "byte 244 (0xF4) is not valid UTF-8"},
+    {name: "ends inside a character", bytes: [0x61, 0xe2, 0x82], index: 1, what: "byte 226 (0xE2) is not valid UTF-8"},
+    {name: "line separator as text", bytes: [0x61, 0xe2, 0x80, 0xa8], index: 1,
+     what: "character U+2028 cannot be shown in a box as itself"},
+    {name: "CR symbol as text", bytes: [0xc3, 0xa9, 0xe2, 0x90, 0x8d], index: 2,
+     what: "character U+240D cannot be shown in a box as itself"},
+  ];
+  for (const row of refused) {
+    assert.deepEqual(BytesToText(Uint8Array.from(row.bytes), utf8).error, {index: row.index, message: row.what}, row.name);
+  }
+});
+
+test("a UTF-8 character or CR LF split between pieces comes out whole", () => {
+  const converter = BytesToBoxText(utf8);
+  const pieces = [[0xe2], [0x82, 0xac, 13], [10, 0xf0, 0x9f], [0x98, 0x80], [0xef, 0xbb, 0xbf, 13]].map(
+    (p) => converter.Feed(Uint8Array.from(p)).text);
+  pieces.push(converter.Finish().text);
+  assert.equal(pieces.join(""), "€\n\u{1F600}\ufeff\u240d");
+  const later = BytesToBoxText(utf8);
+  later.Feed(Uint8Array.of(0x61, 0x62));
+  assert.deepEqual(later.Feed(Uint8Array.of(0xe2, 0x28)).error, {index: 2, message: "byte 226 (0xE2) is not valid UTF-8"});
 });

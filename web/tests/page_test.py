@@ -162,9 +162,24 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.box("info-title").text, "Information")
         self.assertEqual(self.box("info-text").get_property("textContent"), INFORMATION_TEXT)
         self.screenshot("web-information.png")
+        # While the information box is open the dialog takes no command: a
+        # command would have started within the key's own handling.
+        finished = self.browser.finished()
+        ActionChains(self.d).key_down(Keys.ALT).send_keys("c").key_up(Keys.ALT).perform()
+        self.assertEqual(self.browser.js("return [document.body.dataset.busy, document.body.dataset.finished]"),
+                         [None, str(finished)])
         ActionChains(self.d).send_keys(Keys.ESCAPE).perform()
         self.browser.wait_for("!document.getElementById('info-box').open")
         self.assertEqual((self.value("upper"), self.value("lower")), ("Hi!", "CHR$(72, 105, 33)"))
+
+    def test_every_control_has_a_name_of_its_own_for_screen_readers(self):
+        controls = self.d.find_elements("css selector", "button, textarea, select")
+        names = [c.accessible_name for c in controls if c.is_displayed()]
+        self.assertEqual(len(names), 12)  # three buttons per box, two boxes, three commands, the code page
+        self.assertNotIn("", names)
+        self.assertEqual(len(set(names)), len(names), names)
+        self.assertEqual(self.box("upper").accessible_name, "Text")
+        self.assertEqual(self.box("lower-copy").accessible_name, "Copy CHR$ notation")
 
     def test_keyboard_alone_reaches_and_presses_the_buttons(self):
         self.box("upper").send_keys("a")
@@ -219,10 +234,24 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.value("upper"), "ab\ncd€")
 
     def test_code_page_chooser_changes_what_bytes_mean(self):
-        Select(self.box("code-page")).select_by_visible_text("Windows-1251")
-        self.box("upper").send_keys("Жж")
-        self.click("encode")
-        self.assertEqual(self.value("lower"), "CHR$(198, 230)")
+        rows = [
+            ("Windows-1251", "Жж", "CHR$(198, 230)"),
+            ("ISO-8859-7", "Ωω", "CHR$(217, 249)"),
+            ("UTF-8", "é😀", "CHR$(195, 169, 240, 159, 152, 128)"),
+        ]
+        for page, text, expected in rows:
+            with self.subTest(page):
+                self.browser.open(PAGE)
+                Select(self.box("code-page")).select_by_visible_text(page)
+                self.box("upper").send_keys(text)
+                self.click("encode")
+                self.assertEqual(self.value("lower"), expected)
+                self.set_box("upper", "")
+                self.click("decode")
+                self.assertEqual(self.value("upper"), text)
+        self.set_box("lower", "CHR$(97, 255)")
+        self.click("decode")
+        self.assertEqual(self.status(), "Code 2 of the lower box: byte 255 (0xFF) is not valid UTF-8")
 
     # --- files ----------------------------------------------------------------
 

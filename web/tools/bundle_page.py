@@ -4,8 +4,9 @@
   bundle_page.py PAGE_DIR CORE_JS OUT_HTML
 
 The two boxes are one piece of markup (box.html) filled in twice. The
-worker's script (code pages, box text rules, the core's glue with the wasm
-inside, the worker itself) goes into a script element the browser does not
+worker's script (the code pages and box text rules that the page runs too,
+then the core's glue with the wasm inside and the worker itself) comes from
+the text of two script elements, the second of which the browser does not
 run; the page makes a Blob worker of it, since a page opened from disk
 may start no worker from a file.
 """
@@ -13,8 +14,10 @@ import pathlib
 import re
 import sys
 
-WORKER_PARTS = ["code_pages.js", "box_text.js", "core_api.js", "{core}", "worker.js"]
-APP_PARTS = ["code_pages.js", "box_text.js", "boxes.js", "app.js"]
+# Run by the page and, from the same element's text, by the worker.
+SHARED_PARTS = ["code_pages.js", "box_text.js"]
+WORKER_PARTS = ["core_api.js", "{core}", "worker.js"]
+APP_PARTS = ["boxes.js", "app.js"]
 
 
 def inline(text, what):
@@ -32,9 +35,10 @@ def main():
     box = read("box.html")
     html = re.sub(r"<!--BOX (\w+) ([^>]*?)-->\n",
                   lambda m: box.replace("{name}", m.group(1)).replace("{label}", m.group(2)), html)
-    worker = "\n".join(inline(read(n), n) for n in WORKER_PARTS)
-    app = "\n".join(inline(read(n), n) for n in APP_PARTS)
-    for marker, text in (("/*STYLE*/", read("style.css")), ("/*WORKER*/", worker), ("/*APP*/", app)):
+    joined = lambda names: "\n".join(inline(read(n), n) for n in names)
+    parts = (("/*STYLE*/", read("style.css")), ("/*SHARED*/", joined(SHARED_PARTS)),
+             ("/*WORKER*/", joined(WORKER_PARTS)), ("/*APP*/", joined(APP_PARTS)))
+    for marker, text in parts:
         if html.count(marker) != 1:
             sys.exit(f"bundle_page.py: index.html must hold {marker} once")
         html = html.replace(marker, text)
