@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "block_masks.h"
-#include "glyphmill/testing/decode_pieces.h"
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/testing/decode_pieces.h"
 #include "simd_level.h"
 
 namespace glyphmill {
