@@ -76,9 +76,9 @@ TEST_P(WrongCallerModeTest, DecodingRoundsTheExactFraction) {
   // 9.49999999999999999 lies below 9.5 by less than 2^-53 of it: at 53-bit
   // or 24-bit precision value - 9 would round to 0.5 and the tie to 10.
   constexpr std::string_view kNotation = "CHR$(9.49999999999999999, 97.5, 98.5)";
-  const std::string kExpected = "\tbb";
+  const std::string expected = "\tbb";
 
-  EXPECT_EQ(DecodeCodes(kNotation), kExpected);
+  EXPECT_EQ(DecodeCodes(kNotation), expected);
   ExpectCallerModeKept("DecodeCodes");
 
   std::string out;
@@ -88,7 +88,7 @@ TEST_P(WrongCallerModeTest, DecodingRoundsTheExactFraction) {
   decoder.Feed(kNotation.substr(12), out);
   decoder.Finish(out);
   ExpectCallerModeKept("Finish");
-  EXPECT_EQ(out, kExpected);
+  EXPECT_EQ(out, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(CallerModes, WrongCallerModeTest, ::testing::ValuesIn(kCallerModes),
