@@ -19,6 +19,13 @@
 #include "simd_level.h"
 
 namespace glyphmill {
+namespace detail {
+
+// Test names and failure messages show the level by name.
+inline void PrintTo(SimdLevel level, std::ostream* os) { *os << SimdLevelName(level); }
+
+}  // namespace detail
+
 namespace {
 
 using detail::kBlockSize;
