@@ -51,10 +51,7 @@ class Child {
     posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
     std::vector<std::string> all{kCli};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(all.size() + 1);
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = testing::ArgumentArray(all);
     // The child starts with default signal handling whatever the test's.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

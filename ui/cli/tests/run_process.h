@@ -14,6 +14,10 @@ struct ProcessResult {
   std::string err;
 };
 
+// `words` as the null-ended array that exec and posix_spawn take; it points
+// into `words`, which must outlive it.
+std::vector<char*> ArgumentArray(const std::vector<std::string>& words);
+
 // `stdin_bytes` is written to the child's standard input, which is then closed.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_bytes = {});
 
