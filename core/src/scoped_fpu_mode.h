@@ -17,8 +17,9 @@ class ScopedConversionFpuMode {
   ScopedConversionFpuMode& operator=(const ScopedConversionFpuMode&) = delete;
 
  private:
-  std::uint16_t caller_;
-  bool changed_;
+  // Unused where there is no x87 unit to load.
+  [[maybe_unused]] std::uint16_t caller_;
+  [[maybe_unused]] bool changed_;
 };
 
 }  // namespace glyphmill
