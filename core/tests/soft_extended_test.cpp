@@ -32,7 +32,7 @@ bool IsNan(Bits b) { return (b.sign_exponent & 0x7FFF) == 0x7FFF && (b.significa
 
 // Equal bits, or both NaN: the reader never makes a NaN, so payloads are
 // not part of the contract.
-::testing::AssertionResult SameResult(Bits expected, Bits actual) {
+[[maybe_unused]] ::testing::AssertionResult SameResult(Bits expected, Bits actual) {
   if (expected == actual || (IsNan(expected) && IsNan(actual)))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "x87 gives " << expected << ", soft gives " << actual;
@@ -41,7 +41,7 @@ bool IsNan(Bits b) { return (b.sign_exponent & 0x7FFF) == 0x7FFF && (b.significa
 enum class Op { kAdd, kSubtract, kMultiply, kDivide };
 constexpr const char* kOpNames[] = {"Add", "Subtract", "Multiply", "Divide"};
 
-void PrintTo(Op op, std::ostream* os) { *os << kOpNames[static_cast<int>(op)]; }
+[[maybe_unused]] void PrintTo(Op op, std::ostream* os) { *os << kOpNames[static_cast<int>(op)]; }
 
 Bits Soft(Op op, Bits a, Bits b) {
   const SoftExtended x = SoftOf(a), y = SoftOf(b);
