@@ -6,12 +6,36 @@
 namespace glyphmill::qt {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;         // a lone LF
-constexpr char16_t kParagraphSeparator = 0x2029;    // CR LF: how the document ends a line
-constexpr char16_t kCarriageReturnSymbol = 0x240D;  // a lone CR
+constexpr char16_t kLineSeparator = 0x2028;       // a lone LF
+constexpr char16_t kParagraphSeparator = 0x2029;  // CR LF: how the document ends a line
+constexpr char16_t kControlPictures = 0x2400;     // U+2400 + c pictures control character c
+constexpr char16_t kDeletePicture = 0x2421;
 constexpr char16_t kBeginningOfFrame =
     0xFDD0;  // the document turns both frame marks into line ends
 constexpr char16_t kEndOfFrame = 0xFDD1;
+
+// A control character the box shows as its picture: all but TAB and LF
+// (which it lays out), CR among them when it stands alone.
+bool ShowsAsPicture(char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F; }
+
+char16_t PictureOf(char16_t control) {
+  return control == 0x7F ? kDeletePicture : static_cast<char16_t>(kControlPictures + control);
+}
+
+// The control character that `c` pictures, or 0 when `c` is no such picture.
+char16_t PicturedControl(char16_t c) {
+  if (c == kDeletePicture) return 0x7F;
+  if (c < kControlPictures || c >= kControlPictures + 0x20) return 0;
+  const auto control = static_cast<char16_t>(c - kControlPictures);
+  return ShowsAsPicture(control) ? control : 0;
+}
+
+// A character that the box uses to show another, or that the document would
+// store as a line end.
+bool StandsForSomethingElse(char16_t c) {
+  return c == kLineSeparator || c == kParagraphSeparator || c == kBeginningOfFrame ||
+         c == kEndOfFrame || PicturedControl(c) != 0;
+}
 
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -55,11 +79,12 @@ std::string BoxTextToUtf8(const QString& raw) {
       case kLineSeparator:
         text += QLatin1Char('\n');
         break;
-      case kCarriageReturnSymbol:
-        text += QLatin1Char('\r');
-        break;
       default:
-        text += c;
+        if (const char16_t control = PicturedControl(c.unicode()); control != 0) {
+          text += QChar(control);
+        } else {
+          text += c;
+        }
     }
   }
   return text.toStdString();
@@ -79,21 +104,18 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
           ++i;
           ++offset;
         } else {
-          result += QChar(kCarriageReturnSymbol);
+          result += QChar(PictureOf(c));
         }
         break;
       case u'\n':
         result += QChar(kLineSeparator);
         break;
-      case kLineSeparator:
-      case kParagraphSeparator:
-      case kCarriageReturnSymbol:
-      case kBeginningOfFrame:
-      case kEndOfFrame:
-        failure = {offset, CodeCharacter(c) + " cannot be shown in a box as itself"};
-        return false;
       default:
-        result += QChar(c);
+        if (StandsForSomethingElse(c)) {
+          failure = {offset, CodeCharacter(c) + " cannot be shown in a box as itself"};
+          return false;
+        }
+        result += QChar(ShowsAsPicture(c) ? PictureOf(c) : c);
     }
     // UTF-8 length of this UTF-16 unit: a surrogate pair is 4 bytes, 2 per unit.
     offset += c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isSurrogate(c) ? 2 : 3;

@@ -5,10 +5,12 @@
 //
 // Line breaks: the box stores each line break as a paragraph end, which reads
 // as CR LF, the line break of the Windows dialog. A lone LF is shown as a
-// line separator (U+2028, what Shift+Enter types) and a lone CR as the symbol
-// U+240D, so both come back as the same byte. Text whose characters the box
-// would store as something else (U+2028, U+2029, U+240D and the frame marks
-// U+FDD0, U+FDD1 themselves) is refused rather than altered.
+// line separator (U+2028, what Shift+Enter types). The other control
+// characters, a lone CR among them, show as their pictures (U+2400 + code,
+// U+2421 for DEL: CR as U+240D, ESC as U+241B), TAB as itself; each comes back
+// as the same byte. Text whose characters the box would store as something
+// else (U+2028, U+2029, those pictures and the frame marks U+FDD0, U+FDD1
+// themselves) is refused rather than altered.
 
 #include <QPlainTextEdit>
 #include <QString>

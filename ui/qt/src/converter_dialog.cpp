@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "box_edit.h"
 #include "dialog_layout_qt.h"
 #include "dialog_units.h"
 #include "glyphmill/dialog_layout.h"
@@ -19,18 +20,6 @@ QString FromView(std::string_view text) {
 // The information text keeps CR LF for Windows; a Qt label breaks at LF.
 QString InformationText() {
   return FromView(kInformationText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QPlainTextEdit* MakeBox(QWidget* parent) {
-  auto* box = new QPlainTextEdit(parent);
-  // Reached with the mouse only: Tab cycles over the buttons, as in the
-  // Windows dialog, and moves on from a box instead of typing a tab.
-  box->setFocusPolicy(Qt::ClickFocus);
-  box->setTabChangesFocus(true);
-  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  return box;
 }
 
 QPushButton* MakeButton(std::string_view text, QWidget* parent) {
@@ -90,7 +79,10 @@ void ConverterDialog::AddControls() {
   for (const ControlSpec& spec : kControls) {
     QWidget* control = nullptr;
     if (spec.kind == ControlKind::kEditBox) {
-      QPlainTextEdit* box = MakeBox(this);
+      auto* box = new BoxEdit(this);
+      connect(box, &BoxEdit::insertRefused, this, [this](const QString& reason) {
+        ShowWarning(reason + tr(".\n\nThe box keeps its text."));
+      });
       (spec.id == IDC_UPPER_BOX ? upper_ : lower_) = box;
       control = box;
     } else {

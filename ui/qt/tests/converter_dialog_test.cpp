@@ -302,6 +302,9 @@ class ConverterDialogTest : public QObject {
         << "CHR$(97, 10, 98)" << QStringLiteral("a\u2028b");
     QTest::newRow("lone CR is the CR symbol") << "CHR$(97, 13, 98)" << QStringLiteral("a\u240Db");
     QTest::newRow("LF CR") << "CHR$(10, 13)" << QStringLiteral("\u2028\u240D");
+    QTest::newRow("TAB stays") << "CHR$(9)" << QStringLiteral("\t");
+    QTest::newRow("other controls are their pictures")
+        << "CHR$(11, 12, 27, 31, 127)" << QStringLiteral("\u240B\u240C\u241B\u241F\u2421");
     QTest::newRow("unassigned 129 is U+0081") << "CHR$(129)" << QStringLiteral("\u0081");
     QTest::newRow("no-break space stays") << "CHR$(160)" << QStringLiteral("\u00A0");
   }
@@ -352,6 +355,12 @@ class ConverterDialogTest : public QObject {
         << "keep"
         << "CHR$(226, 144, 141)" << kDecode
         << "The text for the upper box, line 1, column 1: character U+240D cannot be shown in a "
+           "box as itself";
+    QTest::newRow("escape picture itself in UTF-8")
+        << "UTF-8"
+        << "keep"
+        << "CHR$(97, 226, 144, 155)" << kDecode
+        << "The text for the upper box, line 1, column 2: character U+241B cannot be shown in a "
            "box as itself";
     QTest::newRow("composing CP1258")
         << "CP1258"
