@@ -33,25 +33,6 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
 
 }  // namespace
 
-QString ControlName(int id) {
-  switch (id) {
-    case IDC_UPPER_BOX:
-      return QStringLiteral("IDC_UPPER_BOX");
-    case IDC_LOWER_BOX:
-      return QStringLiteral("IDC_LOWER_BOX");
-    case IDC_ENCODE_BUTTON:
-      return QStringLiteral("IDC_ENCODE_BUTTON");
-    case IDC_DECODE_BUTTON:
-      return QStringLiteral("IDC_DECODE_BUTTON");
-    case IDC_INFO_BUTTON:
-      return QStringLiteral("IDC_INFO_BUTTON");
-    case IDC_EXIT_BUTTON:
-      return QStringLiteral("IDCANCEL");
-    default:
-      return QString::number(id);
-  }
-}
-
 ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -105,7 +86,8 @@ void ConverterDialog::AddControls() {
       }
       control = button;
     }
-    control->setObjectName(ControlName(spec.id));
+    // Tests and accessibility tools find a control by its id's name.
+    control->setObjectName(FromView(spec.name));
     control->setGeometry(MapDialogRect(base, spec.x, spec.y, spec.width, spec.height));
   }
   // The one addition to the Windows dialog, in the free space between the

@@ -21,10 +21,6 @@ namespace glyphmill::qt {
 // the dialog comes out the same size as the Windows one (383 x 153).
 inline constexpr const char* kLinuxDialogFontFace = "DejaVu Sans Condensed";
 
-// The object name of the control with `id` from the control table, e.g.
-// "IDC_UPPER_BOX"; tests and accessibility tools find controls by it.
-QString ControlName(int id);
-
 class ConverterDialog final : public QWidget {
  public:
   explicit ConverterDialog(CodePage page, QWidget* parent = nullptr);
