@@ -1,34 +1,16 @@
 #include "box_edit.h"
 
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
-#include <QStyleHints>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QTextBlock>
 #include <string>
 
+#include "box_document.h"
 #include "box_text.h"
 
 namespace glyphmill::qt {
-namespace {
-
-// The caret's flash time as the desktop set it, kept while a box holds the
-// caret steady; 0 while none does.
-int held_flash_time = 0;
-
-// The caret blink is one setting for the whole application; the dialog's
-// boxes are its only text fields.
-void HoldCaretSteady(bool steady) {
-  QStyleHints* hints = QGuiApplication::styleHints();
-  if (steady && hints->cursorFlashTime() != 0) {
-    held_flash_time = hints->cursorFlashTime();
-    hints->setCursorFlashTime(0);
-  } else if (!steady && held_flash_time != 0) {
-    hints->setCursorFlashTime(held_flash_time);
-    held_flash_time = 0;
-  }
-}
-
-}  // namespace
 
 BoxEdit::BoxEdit(QWidget* parent) : QPlainTextEdit(parent) {
   // Reached with the mouse only: Tab cycles over the buttons, as in the
@@ -38,13 +20,24 @@ BoxEdit::BoxEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this, &BoxEdit::UpdateCaretBlink);
-  connect(this, &QPlainTextEdit::textChanged, this, &BoxEdit::UpdateCaretBlink);
 }
+
+void BoxEdit::ShowDocument(std::unique_ptr<QTextDocument> document) {
+  const QPointer<QTextDocument> previous = this->document();
+  QTextDocument* const shown = document.release();
+  shown->setParent(this);
+  shown->setDocumentLayout(new QPlainTextDocumentLayout(shown));
+  shown->setDefaultFont(font());
+  setDocument(shown);
+  // The widget deletes its own first document; the later ones belong to the box.
+  if (previous != nullptr && previous->parent() == this) delete previous;
+}
+
+QString BoxEdit::BoxText() const { return BoxTextOf(*document()); }
 
 QMimeData* BoxEdit::createMimeDataFromSelection() const {
   auto* mime = new QMimeData;
-  mime->setText(QString::fromStdString(BoxTextToUtf8(textCursor().selectedText())));
+  mime->setText(QString::fromStdString(BoxTextToUtf8(SelectedBoxText(textCursor()))));
   return mime;
 }
 
@@ -62,18 +55,59 @@ void BoxEdit::insertFromMimeData(const QMimeData* source) {
     return;
   }
   QTextCursor cursor = textCursor();
-  cursor.insertText(shown);
+  // One edit: one undo step, and the layout sees one change, not one a block.
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  InsertBoxText(cursor, shown);
+  cursor.endEditBlock();
   setTextCursor(cursor);
 }
 
-void BoxEdit::focusInEvent(QFocusEvent* event) {
-  UpdateCaretBlink();
-  QPlainTextEdit::focusInEvent(event);
+void BoxEdit::keyPressEvent(QKeyEvent* event) {
+  if (!isReadOnly()) {
+    if (event->matches(QKeySequence::InsertParagraphSeparator)) {
+      // A line break of its own, not a copy of the current block's format,
+      // which may mark it as going on with the line before.
+      QTextCursor cursor = textCursor();
+      cursor.beginEditBlock();
+      cursor.removeSelectedText();
+      cursor.insertBlock(QTextBlockFormat());
+      cursor.endEditBlock();
+      setTextCursor(cursor);
+      ensureCursorVisible();
+      return;
+    }
+    if (DeleteAcrossBlocks(event)) return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
-void BoxEdit::UpdateCaretBlink() {
-  if (!hasFocus()) return;
-  HoldCaretSteady(textCursor().block().length() > kSteadyCaretParagraph);
+// Backspace at the start of a block that goes on with the line, or Delete
+// at the end of one that the next goes on from, would remove only the
+// invisible join: remove the character beyond it as well.
+bool BoxEdit::DeleteAcrossBlocks(QKeyEvent* event) {
+  QTextCursor cursor = textCursor();
+  if (cursor.hasSelection() || event->modifiers() != Qt::NoModifier) return false;
+  const auto joined_before = [&] { return cursor.atBlockStart() && ContinuesLine(cursor.block()); };
+  const auto joined_after = [&] {
+    return cursor.atBlockEnd() && cursor.block().next().isValid() &&
+           ContinuesLine(cursor.block().next());
+  };
+  if (event->key() == Qt::Key_Backspace && joined_before()) {
+    cursor.beginEditBlock();
+    while (joined_before()) cursor.deletePreviousChar();
+    cursor.deletePreviousChar();
+    cursor.endEditBlock();
+  } else if (event->key() == Qt::Key_Delete && joined_after()) {
+    cursor.beginEditBlock();
+    while (joined_after()) cursor.deleteChar();
+    cursor.deleteChar();
+    cursor.endEditBlock();
+  } else {
+    return false;
+  }
+  setTextCursor(cursor);
+  return true;
 }
 
 }  // namespace glyphmill::qt

@@ -3,6 +3,8 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "box_document.h"
+
 namespace glyphmill::qt {
 namespace {
 
@@ -124,12 +126,13 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
   return true;
 }
 
-QtBoxes::QtBoxes(QPlainTextEdit& upper, QPlainTextEdit& lower, CodePage page)
-    : upper_(upper), lower_(lower), page_(std::move(page)) {}
+CommandBoxes::CommandBoxes(const QTextDocument& upper, const QTextDocument& lower,
+                           const CodePage& page, std::atomic<qsizetype>* placed,
+                           std::atomic<qsizetype>* total)
+    : upper_(upper), lower_(lower), page_(page), placed_(placed), total_(total) {}
 
-bool QtBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
-  // toRawText keeps no-break spaces, which toPlainText turns into blanks.
-  const QString raw = Edit(box).document()->toRawText();
+bool CommandBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
+  const QString raw = BoxTextOf(box == Box::kUpper ? upper_ : lower_);
   if (!QStringView(raw).isValidUtf16()) {
     qsizetype i = 0;
     for (; i < raw.size(); ++i) {
@@ -154,7 +157,7 @@ bool QtBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
   return true;
 }
 
-bool QtBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
+bool CommandBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
   std::string utf8;
   CodePageFailure failure;
   if (!page_.ToText(bytes, utf8, failure)) {
@@ -171,7 +174,9 @@ bool QtBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
             PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
     return false;
   }
-  Edit(box).setPlainText(shown);
+  if (total_ != nullptr) total_->store(shown.size(), std::memory_order_relaxed);
+  written_ = MakeBoxDocument(shown, placed_);
+  written_box_ = box;
   return true;
 }
 

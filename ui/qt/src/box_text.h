@@ -12,8 +12,10 @@
 // else (U+2028, U+2029, those pictures and the frame marks U+FDD0, U+FDD1
 // themselves) is refused rather than altered.
 
-#include <QPlainTextEdit>
 #include <QString>
+#include <QTextDocument>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,21 +40,32 @@ std::string BoxTextToUtf8(const QString& raw);
 // when a character cannot be shown as itself.
 bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failure);
 
-class QtBoxes final : public BoxAccess {
+// The two boxes as one command sees them. It reads the source box's document,
+// which nothing changes while the command runs, on whichever thread runs it,
+// and keeps the text for the other box as a new document (see
+// box_document.h), shown once the command is done; until then both boxes
+// are as they were.
+class CommandBoxes final : public BoxAccess {
  public:
-  QtBoxes(QPlainTextEdit& upper, QPlainTextEdit& lower, CodePage page);
+  // `placed` and `total`, when given, follow the making of the new document.
+  CommandBoxes(const QTextDocument& upper, const QTextDocument& lower, const CodePage& page,
+               std::atomic<qsizetype>* placed = nullptr, std::atomic<qsizetype>* total = nullptr);
 
   bool ReadBox(Box box, std::string& bytes, std::string& error) override;
   bool WriteBox(Box box, std::string_view bytes, std::string& error) override;
 
-  const CodePage& Page() const { return page_; }
+  // The box written and its new document; none before a write succeeded.
+  Box written_box() const { return written_box_; }
+  std::unique_ptr<QTextDocument> TakeWritten() { return std::move(written_); }
 
  private:
-  QPlainTextEdit& Edit(Box box) const { return box == Box::kUpper ? upper_ : lower_; }
-
-  QPlainTextEdit& upper_;
-  QPlainTextEdit& lower_;
-  CodePage page_;
+  const QTextDocument& upper_;
+  const QTextDocument& lower_;
+  const CodePage& page_;
+  std::atomic<qsizetype>* placed_;
+  std::atomic<qsizetype>* total_;
+  Box written_box_ = Box::kUpper;
+  std::unique_ptr<QTextDocument> written_;
 };
 
 }  // namespace glyphmill::qt

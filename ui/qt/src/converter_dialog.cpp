@@ -1,9 +1,12 @@
 #include "converter_dialog.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 
 #include "box_edit.h"
 #include "dialog_layout_qt.h"
@@ -33,10 +36,33 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
 
 }  // namespace
 
+struct ConverterDialog::RunningCommand {
+  RunningCommand(const QTextDocument& upper, const QTextDocument& lower, const CodePage& page)
+      : boxes(upper, lower, page, &placed, &total) {}
+
+  std::atomic<qsizetype> placed{0};
+  std::atomic<qsizetype> total{0};
+  CommandBoxes boxes;
+  CommandResult result;
+  std::unique_ptr<QTextDocument> written;
+  QThread* thread = nullptr;
+  QElapsedTimer started;
+  bool progress_shown = false;
+
+  // Runs `command` and hands the new document to the thread of `owner`.
+  void Execute(Command command, QThread* owner) {
+    SetConversionFpuMode();  // a thread starts in the platform's mode
+    result = command(boxes);
+    written = boxes.TakeWritten();
+    if (written) written->moveToThread(owner);
+  }
+};
+
 ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      page_(std::move(page)) {
   setWindowTitle(FromView(kDialogTitle));
   QFont font(QString::fromLatin1(kLinuxDialogFontFace));
   font.setStyleHint(QFont::SansSerif);
@@ -44,8 +70,9 @@ ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
   setFont(font);
 
   AddControls();
-  boxes_ = std::make_unique<QtBoxes>(*upper_, *lower_, std::move(page));
-  code_page_label_->setText(QString::fromStdString(boxes_->Page().Name()));
+  code_page_label_->setText(QString::fromStdString(page_.Name()));
+  progress_timer_.setInterval(50);
+  connect(&progress_timer_, &QTimer::timeout, this, &ConverterDialog::UpdateProgress);
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -70,10 +97,12 @@ void ConverterDialog::AddControls() {
       QPushButton* button = MakeButton(spec.text, this);
       switch (spec.id) {
         case IDC_ENCODE_BUTTON:
-          connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunEncodeCommand); });
+          connect(button, &QPushButton::clicked, this,
+                  [this] { RunCommand(Box::kUpper, &RunEncodeCommand); });
           break;
         case IDC_DECODE_BUTTON:
-          connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunDecodeCommand); });
+          connect(button, &QPushButton::clicked, this,
+                  [this] { RunCommand(Box::kLower, &RunDecodeCommand); });
           break;
         case IDC_INFO_BUTTON:
           connect(button, &QPushButton::clicked, this, [this] { ShowInformation(); });
@@ -96,14 +125,91 @@ void ConverterDialog::AddControls() {
   code_page_label_->setObjectName(QStringLiteral("codePageLabel"));
   code_page_label_->setAlignment(Qt::AlignCenter);
   code_page_label_->setToolTip(tr("Code page of the text in both boxes"));
-  code_page_label_->setGeometry(MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y,
-                                              kCodePageLabel.width, kCodePageLabel.height));
+  const QRect label_rect = MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y,
+                                         kCodePageLabel.width, kCodePageLabel.height);
+  code_page_label_->setGeometry(label_rect);
+  // A running command's progress stands in the label's place.
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("commandProgress"));
+  progress_->setTextVisible(false);
+  progress_->setGeometry(label_rect);
+  progress_->hide();
 }
 
-void ConverterDialog::RunCommand(CommandResult (*command)(BoxAccess&)) {
-  const CommandResult result = command(*boxes_);
+ConverterDialog::~ConverterDialog() {
+  if (running_) running_->thread->wait();
+}
+
+void ConverterDialog::closeEvent(QCloseEvent* event) {
+  // The conversion cannot stop halfway; the window ends once it has.
+  if (running_) running_->thread->wait();
+  event->accept();
+}
+
+void ConverterDialog::RunCommand(Box source, Command command) {
+  if (running_) return;  // one command at a time; the boxes are read-only meanwhile
+  auto run = std::make_unique<RunningCommand>(*upper_->document(), *lower_->document(), page_);
+  const BoxEdit* source_box = source == Box::kUpper ? upper_ : lower_;
+  if (source_box->document()->characterCount() < kBackgroundCommandLength) {
+    run->Execute(command, thread());
+    FinishCommand(std::move(run));
+    return;
+  }
+  upper_->setReadOnly(true);
+  lower_->setReadOnly(true);
+  RunningCommand* const job = run.get();
+  job->thread = QThread::create([job, command, owner = thread()] { job->Execute(command, owner); });
+  connect(job->thread, &QThread::finished, this, [this, job] {
+    if (running_.get() != job) return;  // ended by closing the window
+    job->thread->wait();
+    FinishCommand(std::move(running_));
+  });
+  job->started.start();
+  running_ = std::move(run);
+  progress_timer_.start();
+  job->thread->start();
+}
+
+void ConverterDialog::FinishCommand(std::unique_ptr<RunningCommand> done) {
+  if (done->thread != nullptr) {
+    delete done->thread;
+    progress_timer_.stop();
+    if (done->progress_shown) {
+      QApplication::restoreOverrideCursor();
+      progress_->hide();
+      code_page_label_->show();
+    }
+    upper_->setReadOnly(false);
+    lower_->setReadOnly(false);
+  }
+  ShowResult(*done);
+  emit commandFinished();
+}
+
+void ConverterDialog::UpdateProgress() {
+  if (!running_ || running_->started.elapsed() < kShowProgressAfterMs) return;
+  if (!running_->progress_shown) {
+    running_->progress_shown = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    code_page_label_->hide();
+    progress_->show();
+  }
+  const qsizetype total = running_->total.load(std::memory_order_relaxed);
+  if (total == 0) {
+    progress_->setRange(0, 0);  // converting: no measure yet
+  } else {
+    progress_->setRange(0, 1000);
+    progress_->setValue(
+        static_cast<int>(running_->placed.load(std::memory_order_relaxed) * 1000 / total));
+  }
+}
+
+void ConverterDialog::ShowResult(RunningCommand& done) {
+  const CommandResult& result = done.result;
   switch (result.status) {
     case CommandStatus::kDone:
+      (done.boxes.written_box() == Box::kUpper ? upper_ : lower_)
+          ->ShowDocument(std::move(done.written));
       return;
     case CommandStatus::kOutOfMemory:
       ShowWarning(

@@ -1,18 +1,26 @@
 #pragma once
 // The converter dialog on Linux: the same window as the Windows program,
 // two boxes and four buttons laid out from the shared control table, running
-// the shared commands over its boxes through one code page.
+// the shared commands over its boxes through one code page. A command over a
+// big text runs on a thread of its own while the window goes on painting;
+// the boxes keep their texts until the result is ready.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
+#include "box_edit.h"
 #include "box_text.h"
 #include "glyphmill/box_commands.h"
 #include "glyphmill/code_page.h"
+
+class QThread;
 
 namespace glyphmill::qt {
 
@@ -21,22 +29,51 @@ namespace glyphmill::qt {
 // the dialog comes out the same size as the Windows one (383 x 153).
 inline constexpr const char* kLinuxDialogFontFace = "DejaVu Sans Condensed";
 
+// A source box with fewer characters than this converts at once, on the
+// window's thread: too little to show progress for.
+inline constexpr int kBackgroundCommandLength = 256 * 1024;
+
+// After this long a running command shows a busy cursor and its progress.
+inline constexpr int kShowProgressAfterMs = 300;
+
 class ConverterDialog final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ConverterDialog(CodePage page, QWidget* parent = nullptr);
+  ~ConverterDialog() override;
+
+  // True while a command runs on its own thread.
+  bool busy() const { return running_ != nullptr; }
+
+ signals:
+  // A command ended: its result is shown, or its message was dismissed.
+  void commandFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  struct RunningCommand;
+  using Command = CommandResult (*)(BoxAccess&);
+
   void AddControls();
-  void RunCommand(CommandResult (*command)(BoxAccess&));
+  void RunCommand(Box source, Command command);
+  void FinishCommand(std::unique_ptr<RunningCommand> done);
+  void ShowResult(RunningCommand& done);
+  void UpdateProgress();
   void ShowInformation();
   void ShowWarning(const QString& text);
   void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
   void CenterOnScreen();
 
-  QPlainTextEdit* upper_ = nullptr;
-  QPlainTextEdit* lower_ = nullptr;
+  CodePage page_;
+  BoxEdit* upper_ = nullptr;
+  BoxEdit* lower_ = nullptr;
   QLabel* code_page_label_ = nullptr;
-  std::unique_ptr<QtBoxes> boxes_;
+  QProgressBar* progress_ = nullptr;
+  QTimer progress_timer_;
+  std::unique_ptr<RunningCommand> running_;
 };
 
 }  // namespace glyphmill::qt

@@ -1,5 +1,5 @@
-// One dialog box on its own: what copy, cut and paste carry, and that a
-// caret in a very long paragraph does not repaint the box at every blink.
+// One dialog box on its own: what copy, cut and paste carry, how a long line
+// is held, and the keys where its blocks join.
 #include "box_edit.h"
 
 #include <QApplication>
@@ -8,8 +8,11 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <memory>
+
+#include "box_document.h"
 
 namespace glyphmill::qt {
 namespace {
@@ -41,7 +44,6 @@ class BoxEditTest : public QObject {
     box_->setFocus();
     QTRY_VERIFY(box_->hasFocus());
   }
-  QString Raw() const { return box_->document()->toRawText(); }
 
   std::unique_ptr<BoxEdit> box_;
 
@@ -70,21 +72,21 @@ class BoxEditTest : public QObject {
     QFETCH(QString, raw);
     QFETCH(QString, clipboard);
     OpenBox();
-    box_->setPlainText(raw);
+    box_->ShowDocument(MakeBoxDocument(raw));
     box_->selectAll();
     box_->copy();
     QCOMPARE(QApplication::clipboard()->text(), clipboard);
 
     box_->cut();
-    QCOMPARE(Raw(), QString());
+    QCOMPARE(box_->BoxText(), QString());
     QCOMPARE(QApplication::clipboard()->text(), clipboard);
 
-    box_->setPlainText(QStringLiteral("<>"));
+    box_->ShowDocument(MakeBoxDocument(QStringLiteral("<>")));
     QTextCursor cursor = box_->textCursor();
     cursor.setPosition(1);
     box_->setTextCursor(cursor);
     box_->paste();
-    QCOMPARE(Raw(), QLatin1Char('<') + raw + QLatin1Char('>'));
+    QCOMPARE(box_->BoxText(), QLatin1Char('<') + raw + QLatin1Char('>'));
   }
 
   void pasteRefusesWhatTheBoxCannotHoldAsItself_data() {
@@ -103,51 +105,74 @@ class BoxEditTest : public QObject {
     QFETCH(QString, clipboard);
     QFETCH(QString, reason);
     OpenBox();
-    box_->setPlainText(QStringLiteral("keep"));
+    box_->ShowDocument(MakeBoxDocument(QStringLiteral("keep")));
     QSignalSpy refused(box_.get(), &BoxEdit::insertRefused);
     QApplication::clipboard()->setText(clipboard);
     box_->paste();
-    QCOMPARE(Raw(), QStringLiteral("keep"));
+    QCOMPARE(box_->BoxText(), QStringLiteral("keep"));
     QCOMPARE(refused.count(), 1);
     QCOMPARE(refused.at(0).at(0).toString(), reason);
   }
 
-  // The caret blinks by repainting the box; over a very long paragraph each
-  // of those paints lays the whole paragraph out again, so there it stays
-  // steady, and blinks again once the paragraph is short.
-  void caretBlinksOnlyOverAShortParagraph_data() {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("blinks");
-    QTest::newRow("short") << 1'000 << true;
-    QTest::newRow("one character past the limit") << kSteadyCaretParagraph + 1 << false;
-    QTest::newRow("long") << 400'000 << false;
-  }
-  void caretBlinksOnlyOverAShortParagraph() {
-    QFETCH(int, length);
-    QFETCH(bool, blinks);
-    QGuiApplication::styleHints()->setCursorFlashTime(400);
+  // A long line is held as blocks, so that a caret blink or a keystroke
+  // lays out one block, not the whole line: with one block of ten million
+  // characters each blink stalled the window for a second. The caret still
+  // blinks, and the box reads and copies as the one line.
+  void longLinesAreHeldInShortBlocks() {
     OpenBox();
-    // Words as in a notation; the paragraph end makes the block one longer.
-    box_->setPlainText(QStringLiteral("97, ").repeated(length / 4).leftJustified(length - 1, u'7'));
-    QTest::qWait(100);  // the paint after the change
-    const PaintCounter counter(box_->viewport());
-    QTest::qWait(1'000);  // five blinks of 200 ms
-    if (blinks) {
-      QVERIFY2(counter.paints >= 1, "the caret did not blink");
-    } else {
-      QCOMPARE(counter.paints, 0);
+    const QString line = QStringLiteral("97, ").repeated(250'000);
+    QApplication::clipboard()->setText(line + QStringLiteral("\r\n") + line);
+    box_->paste();
+    QCOMPARE(box_->BoxText(), line + QChar::ParagraphSeparator + line);
+    int longest = 0;
+    for (QTextBlock b = box_->document()->begin(); b.isValid(); b = b.next()) {
+      longest = qMax(longest, b.length() - 1);
     }
-  }
+    QVERIFY2(longest <= kBoxBlockLength, qPrintable(QString::number(longest)));
+    QVERIFY(box_->document()->blockCount() > 2 * 1'000'000 / kBoxBlockLength);
 
-  void caretBlinksAgainWhenTheLongParagraphGoes() {
+    box_->selectAll();
+    box_->copy();
+    QCOMPARE(QApplication::clipboard()->text(), line + QStringLiteral("\r\n") + line);
+
     QGuiApplication::styleHints()->setCursorFlashTime(400);
-    OpenBox();
-    box_->setPlainText(QStringLiteral("97, ").repeated(100'000));
-    box_->setPlainText(QStringLiteral("short"));
     QTest::qWait(100);
     const PaintCounter counter(box_->viewport());
-    QTest::qWait(1'000);
+    QTest::qWait(1'000);  // five blinks of 200 ms
     QVERIFY2(counter.paints >= 1, "the caret did not blink");
+  }
+
+  // Keys at the join of two blocks of one line act on the line's characters.
+  void keysAtABlockJoinActOnTheLine_data() {
+    QTest::addColumn<int>("position");  // of the cursor, in the document
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");  // the box text afterwards
+    // The line is 4095 a, b | c, 903 d: the join after b is at 4096.
+    const QString a = QString(4095, u'a');
+    const QString d = QString(903, u'd');
+    const QChar end = QChar::ParagraphSeparator;
+    QTest::newRow("Backspace after the join") << 4097 << int(Qt::Key_Backspace) << a + u'c' + d;
+    QTest::newRow("Delete before the join") << 4096 << int(Qt::Key_Delete) << a + u'b' + d;
+    QTest::newRow("Enter after the join")
+        << 4097 << int(Qt::Key_Return) << a + u'b' + end + u'c' + d;
+    QTest::newRow("Enter inside the second block")
+        << 4098 << int(Qt::Key_Return) << a + QStringLiteral("bc") + end + d;
+    QTest::newRow("typing after the join")
+        << 4097 << int(Qt::Key_X) << a + QStringLiteral("bxc") + d;
+  }
+  void keysAtABlockJoinActOnTheLine() {
+    QFETCH(int, position);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    OpenBox();
+    box_->ShowDocument(
+        MakeBoxDocument(QString(4095, u'a') + QStringLiteral("bc") + QString(903, u'd')));
+    QCOMPARE(box_->document()->blockCount(), 2);
+    QTextCursor cursor = box_->textCursor();
+    cursor.setPosition(position);
+    box_->setTextCursor(cursor);
+    QTest::keyClick(box_.get(), static_cast<Qt::Key>(key));
+    QCOMPARE(box_->BoxText(), text);
   }
 };
 

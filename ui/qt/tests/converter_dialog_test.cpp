@@ -7,15 +7,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "box_document.h"
 #include "dialog_units.h"
 #include "failing_allocator.h"
 #include "glyphmill/code_page.h"
@@ -62,11 +65,19 @@ class ConverterDialogTest : public QObject {
     dialog_->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
   }
-  QPlainTextEdit* Box(const QString& name) const {
-    return dialog_->findChild<QPlainTextEdit*>(name);
-  }
+  BoxEdit* Box(const QString& name) const { return dialog_->findChild<BoxEdit*>(name); }
   QPushButton* Button(const QString& name) const { return dialog_->findChild<QPushButton*>(name); }
-  QString Raw(const QString& box) const { return Box(box)->document()->toRawText(); }
+  QString Raw(const QString& box) const { return Box(box)->BoxText(); }
+
+  // Presses a conversion button and waits until the command has ended: a
+  // big text converts on a thread of its own.
+  void Convert(const QString& button) {
+    QTest::mouseClick(Button(button), Qt::LeftButton);
+    if (dialog_->busy()) {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::commandFinished);
+      QVERIFY(finished.wait(120'000));
+    }
+  }
 
   void PressButton(const QString& name, Press how) {
     QPushButton* button = Button(name);
@@ -403,7 +414,7 @@ class ConverterDialogTest : public QObject {
     CaughtMessageBox caught;
     {
       const testing::FailAllocationsFrom fail(4 << 20);  // the notation needs 7 MB
-      caught = CatchMessageBox([&] { QTest::mouseClick(Button(kEncode), Qt::LeftButton); });
+      caught = CatchMessageBox([&] { Convert(kEncode); });
     }
     QVERIFY(caught.appeared);
     QCOMPARE(
@@ -414,8 +425,9 @@ class ConverterDialogTest : public QObject {
     QCOMPARE(Raw(kLower), QStringLiteral("keep"));
   }
 
-  // Megabytes of text in one long line each way, the notation on one wrapped
-  // line of the lower box; the codes are written by hand from the bytes.
+  // Megabytes of text in one long line each way, converted in the background,
+  // the notation one line of the lower box held in short blocks; the codes
+  // are written by hand from the bytes.
   void bigTextsConvertExactlyBothWays_data() {
     QTest::addColumn<QString>("code_page");
     QTest::addColumn<int>("mib");
@@ -447,15 +459,30 @@ class ConverterDialogTest : public QObject {
     QVERIFY(CodePage::Open(code_page.toStdString(), error)->ToText(bytes, utf8, failure));
     QVERIFY(Utf8ToBoxText(utf8, text, failure));
 
-    Box(kUpper)->setPlainText(text);
-    CaughtMessageBox caught =
-        CatchMessageBox([&] { QTest::mouseClick(Button(kEncode), Qt::LeftButton); });
+    Box(kUpper)->ShowDocument(MakeBoxDocument(text));
+    Box(kLower)->ShowDocument(MakeBoxDocument(QStringLiteral("old")));
+    QTest::mouseClick(Button(kEncode), Qt::LeftButton);
+    // While it runs the window takes no edit and no second command, and both
+    // boxes keep their texts.
+    QVERIFY(dialog_->busy());
+    QVERIFY(Box(kUpper)->isReadOnly() && Box(kLower)->isReadOnly());
+    QTest::mouseClick(Button(kDecode), Qt::LeftButton);
+    QCOMPARE(Raw(kLower), QStringLiteral("old"));
+    CaughtMessageBox caught = CatchMessageBox([&] {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::commandFinished);
+      QVERIFY(finished.wait(120'000));
+    });
+    QVERIFY(!Box(kUpper)->isReadOnly() && !Box(kLower)->isReadOnly());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(!dialog_->findChild<QProgressBar*>(QStringLiteral("commandProgress"))->isVisible());
     QVERIFY2(!caught.appeared, qPrintable(caught.text));
-    QCOMPARE(Box(kLower)->document()->blockCount(), 1);
     QVERIFY(Raw(kLower) == notation);  // QCOMPARE would print megabytes
+    for (QTextBlock b = Box(kLower)->document()->begin(); b.isValid(); b = b.next()) {
+      QVERIFY(b.length() - 1 <= kBoxBlockLength);  // each a short piece of the one line
+    }
 
     Box(kUpper)->clear();
-    caught = CatchMessageBox([&] { QTest::mouseClick(Button(kDecode), Qt::LeftButton); });
+    caught = CatchMessageBox([&] { Convert(kDecode); });
     QVERIFY2(!caught.appeared, qPrintable(caught.text));
     QVERIFY(Raw(kUpper) == text);
   }
