@@ -51,7 +51,6 @@ struct ConverterDialog::RunningCommand {
 
   // Runs `command` and hands the new document to the thread of `owner`.
   void Execute(Command command, QThread* owner) {
-    SetConversionFpuMode();  // a thread starts in the platform's mode
     result = command(boxes);
     written = boxes.TakeWritten();
     if (written) written->moveToThread(owner);

@@ -4,7 +4,8 @@
 # through the X11 clipboard; every byte 9..255 of Windows-1252 goes through
 # the clipboard both ways as itself (copy from the upper box after a decode,
 # paste into it before an encode); screenshots are saved; Escape and Alt+X end
-# the process with exit code 0.
+# the process with exit code 0; an unknown code page is refused in a message
+# box as well as on standard error, with exit code 2.
 # Usage: x11_window_test.sh GLYPHMILL_BINARY ARTIFACT_DIR
 set -euo pipefail
 
@@ -66,20 +67,24 @@ expect_box_copies_as() {
   fail "$what: the clipboard never held the expected text"
 }
 
-# Waits for the dialog's process and checks that it ended with code 0.
-expect_exit_zero() {
-  local how=$1 status=0
+# Waits for the process $pid and checks that it ended with code $2.
+expect_exit_code() {
+  local how=$1 expected=$2 status=0
   for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
-    fail "$how did not end the dialog"
+    fail "$how did not end the process"
   fi
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$how ended the dialog with exit code $status"
-  echo "ok: $how ends the dialog with exit code 0"
+  [ "$status" -eq "$expected" ] || fail "$how ended the process with exit code $status"
+}
+
+expect_exit_zero() {
+  expect_exit_code "$1" 0
+  echo "ok: $1 ends the dialog with exit code 0"
 }
 
 start_dialog
@@ -148,3 +153,20 @@ expect_exit_zero "Escape"
 start_dialog
 xdotool key alt+x
 expect_exit_zero "Alt+X"
+
+# A refusal in a message box (the window of that title that is not the
+# dialog's size), and the same line on standard error.
+"$binary" --codepage NOPE-42 2>"$work/refusal.err" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Glyphmill$' | head -n 1) ||
+  fail "no message box appeared for an unknown code page"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "${WIDTH}x${HEIGHT}" != 383x153 ] || fail "the dialog opened for an unknown code page"
+import -window "$window" "$artifacts/glyphmill-x11-refusal.png"
+xdotool mousemove --window "$window" 20 20
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key Return
+expect_exit_code "Return in the refusal's message box" 2
+grep -qx "glyphmill: unknown code page 'NOPE-42'.*" "$work/refusal.err" ||
+  fail "no refusal on standard error: $(cat "$work/refusal.err")"
+echo "ok: an unknown code page is refused in a message box, exit code 2"
