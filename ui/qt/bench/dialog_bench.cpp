@@ -4,16 +4,17 @@
 // Last, the caret blinks for two seconds in the focused lower box, which
 // holds the notation. Peak memory is the process's high-water mark so far.
 // Usage: glyphmill_qt_dialog_bench [MiB ...]   (default 1 10)
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <string>
-#include <sys/resource.h>
 
 #include "box_edit.h"
 #include "converter_dialog.h"
@@ -41,9 +42,8 @@ class StallMeter {
  public:
   StallMeter() {
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longest_ = std::max(longest_, since_.restart());
-    });
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { longest_ = std::max(longest_, since_.restart()); });
   }
   void Start() {
     longest_ = 0;
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
   auto* decode = dialog.findChild<QPushButton*>(QStringLiteral("IDC_DECODE_BUTTON"));
   StallMeter stall;
 
-  std::printf("%5s %9s %8s %8s %8s %8s %8s %8s %8s %9s\n", "MiB", "notation", "paste s",
-              "stall s", "encode s", "stall s", "decode s", "stall s", "blink s", "peak MiB");
+  std::printf("%5s %9s %8s %8s %8s %8s %8s %8s %8s %9s\n", "MiB", "notation", "paste s", "stall s",
+              "encode s", "stall s", "decode s", "stall s", "blink s", "peak MiB");
   for (const qsizetype mib : sizes) {
     const QString text = RandomText(mib << 20, copy);
     upper->clear();
