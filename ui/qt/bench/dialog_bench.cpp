@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "box_edit.h"
@@ -66,8 +67,9 @@ double Seconds(const QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-// Presses `button` and returns once the command has ended and the box painted.
-void RunAndWait(ConverterDialog& dialog, QPushButton* button) {
+// Runs `action` and returns once the command or insert it started has ended
+// and the box painted.
+void RunAndWait(ConverterDialog& dialog, const std::function<void()>& action) {
   QEventLoop loop;
   bool ended = false;
   const QMetaObject::Connection connection =
@@ -75,8 +77,8 @@ void RunAndWait(ConverterDialog& dialog, QPushButton* button) {
         ended = true;
         loop.quit();
       });
-  button->click();
-  if (!ended) loop.exec();
+  action();
+  if (!ended && dialog.busy()) loop.exec();
   QObject::disconnect(connection);
   QCoreApplication::processEvents();
 }
@@ -119,14 +121,13 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     stall.Start();
     timer.start();
-    upper->paste();
-    QCoreApplication::processEvents();
+    RunAndWait(dialog, [upper] { upper->paste(); });
     const double paste = Seconds(timer);
     const double paste_stall = stall.StopSeconds();
 
     stall.Start();
     timer.restart();
-    RunAndWait(dialog, encode);
+    RunAndWait(dialog, [encode] { encode->click(); });
     const double encoded = Seconds(timer);
     const double encode_stall = stall.StopSeconds();
     const qsizetype notation = lower->document()->characterCount();
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     upper->clear();
     stall.Start();
     timer.restart();
-    RunAndWait(dialog, decode);
+    RunAndWait(dialog, [decode] { decode->click(); });
     const double decoded = Seconds(timer);
     const double decode_stall = stall.StopSeconds();
     const bool same = upper->BoxText() == before;

@@ -83,6 +83,17 @@ QString BoxTextOf(const QTextDocument& document) {
   return text;
 }
 
+int DocumentPosition(const QTextDocument& document, qsizetype offset) {
+  qsizetype at = 0;  // box text offset of the block's start
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block != document.begin() && !ContinuesLine(block)) ++at;  // the line break
+    const qsizetype length = block.length() - 1;
+    if (offset <= at + length) return block.position() + static_cast<int>(offset - at);
+    at += length;
+  }
+  return document.characterCount() - 1;
+}
+
 QString SelectedBoxText(const QTextCursor& cursor) {
   QString text;
   if (!cursor.hasSelection()) return text;

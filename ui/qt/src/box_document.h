@@ -39,6 +39,9 @@ void InsertBoxText(QTextCursor& cursor, const QString& shown);
 // joined with nothing between them.
 QString BoxTextOf(const QTextDocument& document);
 
+// The position in `document` of character `offset` of its box text.
+int DocumentPosition(const QTextDocument& document, qsizetype offset);
+
 // The box text of the selection of `cursor`, the same way.
 QString SelectedBoxText(const QTextCursor& cursor);
 

@@ -43,15 +43,15 @@ QMimeData* BoxEdit::createMimeDataFromSelection() const {
 
 void BoxEdit::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText()) return;
-  const std::string utf8 = source->text().toStdString();
+  const QString clipboard = source->text();
+  if (big_insert_ && clipboard.size() >= kBackgroundTextLength) {
+    big_insert_(clipboard);
+    return;
+  }
   QString shown;
-  CodePageFailure failure;
-  if (!Utf8ToBoxText(utf8, shown, failure)) {
-    const TextPosition at = PositionIn(utf8, failure.offset);
-    emit insertRefused(tr("The text to insert, line %1, column %2: %3")
-                           .arg(at.line)
-                           .arg(at.column)
-                           .arg(QString::fromStdString(failure.message)));
+  std::string error;
+  if (!ClipboardToBoxText(clipboard, shown, error)) {
+    emit insertRefused(QString::fromStdString(error));
     return;
   }
   QTextCursor cursor = textCursor();

@@ -7,9 +7,14 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 
 namespace glyphmill::qt {
+
+// Texts at least this long are converted and laid into a document on a
+// thread of their own.
+inline constexpr int kBackgroundTextLength = 256 * 1024;
 
 class BoxEdit final : public QPlainTextEdit {
   Q_OBJECT
@@ -23,6 +28,13 @@ class BoxEdit final : public QPlainTextEdit {
 
   // The box's text as the box shows it: U+2029 between lines.
   QString BoxText() const;
+
+  // Hands a paste or drop of kBackgroundTextLength characters or more to
+  // `insert` (with the clipboard's text) instead of inserting it at once.
+  // Such an insert replaces the document and so cannot be undone.
+  void SetBigInsertHandler(std::function<void(const QString&)> insert) {
+    big_insert_ = std::move(insert);
+  }
 
  signals:
   // A paste or drop was refused because `reason`; the box is unchanged.
@@ -40,6 +52,8 @@ class BoxEdit final : public QPlainTextEdit {
 
  private:
   bool DeleteAcrossBlocks(QKeyEvent* event);
+
+  std::function<void(const QString&)> big_insert_;
 };
 
 }  // namespace glyphmill::qt

@@ -126,6 +126,15 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
   return true;
 }
 
+bool ClipboardToBoxText(const QString& clipboard, QString& shown, std::string& error) {
+  const std::string utf8 = clipboard.toStdString();
+  CodePageFailure failure;
+  if (Utf8ToBoxText(utf8, shown, failure)) return true;
+  error =
+      "The text to insert, " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+  return false;
+}
+
 CommandBoxes::CommandBoxes(const QTextDocument& upper, const QTextDocument& lower,
                            const CodePage& page, std::atomic<qsizetype>* placed,
                            std::atomic<qsizetype>* total)

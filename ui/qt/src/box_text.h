@@ -40,6 +40,11 @@ std::string BoxTextToUtf8(const QString& raw);
 // when a character cannot be shown as itself.
 bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failure);
 
+// The box text for `clipboard` (text from the clipboard or a drop, as the
+// other way of BoxTextToUtf8); false with `error` saying where and why when
+// a character cannot be shown as itself.
+bool ClipboardToBoxText(const QString& clipboard, QString& shown, std::string& error);
+
 // The two boxes as one command sees them. It reads the source box's document,
 // which nothing changes while the command runs, on whichever thread runs it,
 // and keeps the text for the other box as a new document (see

@@ -7,7 +7,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
+#include <functional>
+#include <new>
 
+#include "box_document.h"
 #include "box_edit.h"
 #include "dialog_layout_qt.h"
 #include "dialog_units.h"
@@ -36,23 +39,23 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
 
 }  // namespace
 
+// One command or big insert: its work, run on a thread of its own or at once,
+// and what it leaves for the window to show.
 struct ConverterDialog::RunningCommand {
-  RunningCommand(const QTextDocument& upper, const QTextDocument& lower, const CodePage& page)
-      : boxes(upper, lower, page, &placed, &total) {}
-
-  std::atomic<qsizetype> placed{0};
-  std::atomic<qsizetype> total{0};
-  CommandBoxes boxes;
+  std::atomic<qsizetype> placed{0};  // characters of the new document so far
+  std::atomic<qsizetype> total{0};   // of all of it, once known
+  std::function<void(RunningCommand&)> work;
   CommandResult result;
   std::unique_ptr<QTextDocument> written;
+  BoxEdit* target = nullptr;  // the box that shows `written`
+  qsizetype caret = 0;        // where its caret goes, in characters of the box text
   QThread* thread = nullptr;
   QElapsedTimer started;
   bool progress_shown = false;
 
-  // Runs `command` and hands the new document to the thread of `owner`.
-  void Execute(Command command, QThread* owner) {
-    result = command(boxes);
-    written = boxes.TakeWritten();
+  // Runs the work and hands the new document to the thread of `owner`.
+  void Execute(QThread* owner) {
+    work(*this);
     if (written) written->moveToThread(owner);
   }
 };
@@ -88,8 +91,10 @@ void ConverterDialog::AddControls() {
     if (spec.kind == ControlKind::kEditBox) {
       auto* box = new BoxEdit(this);
       connect(box, &BoxEdit::insertRefused, this, [this](const QString& reason) {
-        ShowWarning(reason + tr(".\n\nThe box keeps its text."));
+        ShowWarning(reason + tr(".\n\nBoth boxes keep their texts."));
       });
+      box->SetBigInsertHandler(
+          [this, box](const QString& clipboard) { RunBigInsert(*box, clipboard); });
       (spec.id == IDC_UPPER_BOX ? upper_ : lower_) = box;
       control = box;
     } else {
@@ -146,27 +151,66 @@ void ConverterDialog::closeEvent(QCloseEvent* event) {
 }
 
 void ConverterDialog::RunCommand(Box source, Command command) {
-  if (running_) return;  // one command at a time; the boxes are read-only meanwhile
-  auto run = std::make_unique<RunningCommand>(*upper_->document(), *lower_->document(), page_);
+  auto job = std::make_unique<RunningCommand>();
+  job->target = source == Box::kUpper ? lower_ : upper_;
+  job->work = [command, &upper = *upper_->document(), &lower = *lower_->document(),
+               &page = page_](RunningCommand& self) {
+    CommandBoxes boxes(upper, lower, page, &self.placed, &self.total);
+    self.result = command(boxes);
+    self.written = boxes.TakeWritten();
+  };
   const BoxEdit* source_box = source == Box::kUpper ? upper_ : lower_;
-  if (source_box->document()->characterCount() < kBackgroundCommandLength) {
-    run->Execute(command, thread());
-    FinishCommand(std::move(run));
+  Start(std::move(job), source_box->document()->characterCount() >= kBackgroundTextLength);
+}
+
+void ConverterDialog::RunBigInsert(BoxEdit& box, const QString& clipboard) {
+  // The text around the selection that the insert replaces.
+  const QTextCursor selection = box.textCursor();
+  QTextCursor head(box.document());
+  head.setPosition(selection.selectionStart(), QTextCursor::KeepAnchor);
+  QTextCursor tail(box.document());
+  tail.setPosition(selection.selectionEnd());
+  tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  auto job = std::make_unique<RunningCommand>();
+  job->target = &box;
+  job->work = [clipboard, before = SelectedBoxText(head),
+               after = SelectedBoxText(tail)](RunningCommand& self) {
+    try {
+      QString shown;
+      if (!ClipboardToBoxText(clipboard, shown, self.result.error)) {
+        self.result.status = CommandStatus::kUnconvertible;
+        return;
+      }
+      self.caret = before.size() + shown.size();
+      self.total.store(before.size() + shown.size() + after.size(), std::memory_order_relaxed);
+      self.written = MakeBoxDocument(before + shown + after, &self.placed);
+    } catch (const std::bad_alloc&) {
+      self.result = {CommandStatus::kOutOfMemory, {}};
+    }
+  };
+  Start(std::move(job), true);
+}
+
+void ConverterDialog::Start(std::unique_ptr<RunningCommand> job, bool in_background) {
+  if (running_) return;  // one at a time; the boxes are read-only meanwhile
+  if (!in_background) {
+    job->Execute(thread());
+    FinishCommand(std::move(job));
     return;
   }
   upper_->setReadOnly(true);
   lower_->setReadOnly(true);
-  RunningCommand* const job = run.get();
-  job->thread = QThread::create([job, command, owner = thread()] { job->Execute(command, owner); });
-  connect(job->thread, &QThread::finished, this, [this, job] {
-    if (running_.get() != job) return;  // ended by closing the window
-    job->thread->wait();
+  RunningCommand* const running = job.get();
+  running->thread = QThread::create([running, owner = thread()] { running->Execute(owner); });
+  connect(running->thread, &QThread::finished, this, [this, running] {
+    if (running_.get() != running) return;  // ended by closing the window
+    running->thread->wait();
     FinishCommand(std::move(running_));
   });
-  job->started.start();
-  running_ = std::move(run);
+  running->started.start();
+  running_ = std::move(job);
   progress_timer_.start();
-  job->thread->start();
+  running->thread->start();
 }
 
 void ConverterDialog::FinishCommand(std::unique_ptr<RunningCommand> done) {
@@ -207,8 +251,12 @@ void ConverterDialog::ShowResult(RunningCommand& done) {
   const CommandResult& result = done.result;
   switch (result.status) {
     case CommandStatus::kDone:
-      (done.boxes.written_box() == Box::kUpper ? upper_ : lower_)
-          ->ShowDocument(std::move(done.written));
+      done.target->ShowDocument(std::move(done.written));
+      if (done.caret > 0) {
+        QTextCursor caret = done.target->textCursor();
+        caret.setPosition(DocumentPosition(*done.target->document(), done.caret));
+        done.target->setTextCursor(caret);
+      }
       return;
     case CommandStatus::kOutOfMemory:
       ShowWarning(

@@ -29,10 +29,6 @@ namespace glyphmill::qt {
 // the dialog comes out the same size as the Windows one (383 x 153).
 inline constexpr const char* kLinuxDialogFontFace = "DejaVu Sans Condensed";
 
-// A source box with fewer characters than this converts at once, on the
-// window's thread: too little to show progress for.
-inline constexpr int kBackgroundCommandLength = 256 * 1024;
-
 // After this long a running command shows a busy cursor and its progress.
 inline constexpr int kShowProgressAfterMs = 300;
 
@@ -43,11 +39,12 @@ class ConverterDialog final : public QWidget {
   explicit ConverterDialog(CodePage page, QWidget* parent = nullptr);
   ~ConverterDialog() override;
 
-  // True while a command runs on its own thread.
+  // True while a command or a big insert runs on its own thread.
   bool busy() const { return running_ != nullptr; }
 
  signals:
-  // A command ended: its result is shown, or its message was dismissed.
+  // A command or big insert ended: its result is shown, or its message was
+  // dismissed.
   void commandFinished();
 
  protected:
@@ -59,6 +56,8 @@ class ConverterDialog final : public QWidget {
 
   void AddControls();
   void RunCommand(Box source, Command command);
+  void RunBigInsert(BoxEdit& box, const QString& clipboard);
+  void Start(std::unique_ptr<RunningCommand> job, bool in_background);
   void FinishCommand(std::unique_ptr<RunningCommand> done);
   void ShowResult(RunningCommand& done);
   void UpdateProgress();
@@ -67,7 +66,7 @@ class ConverterDialog final : public QWidget {
   void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
   void CenterOnScreen();
 
-  CodePage page_;
+  const CodePage page_;
   BoxEdit* upper_ = nullptr;
   BoxEdit* lower_ = nullptr;
   QLabel* code_page_label_ = nullptr;

@@ -3,6 +3,7 @@
 #include "converter_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -485,6 +486,45 @@ class ConverterDialogTest : public QObject {
     caught = CatchMessageBox([&] { Convert(kDecode); });
     QVERIFY2(!caught.appeared, qPrintable(caught.text));
     QVERIFY(Raw(kUpper) == text);
+  }
+
+  // A paste too big to lay in at once goes in the background like a command;
+  // it replaces the selection and leaves the caret after it, or is refused.
+  void bigPastesGoInTheBackground_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("box");      // afterwards, with "x" typed at the caret
+    QTest::addColumn<QString>("message");  // of a refusal
+    const QString line = QStringLiteral("97, \u00A0").repeated(60'000);  // 300 000 characters
+    QTest::newRow("two lines into the selection")
+        << line + QStringLiteral("\r\n") + line
+        << QStringLiteral("<") + line + QChar::ParagraphSeparator + line + QStringLiteral("x>")
+        << QString();
+    QTest::newRow("refused: a line separator on line 2")
+        << line + QStringLiteral("\r\nab\u2028") << QStringLiteral("<sel>")
+        << "The text to insert, line 2, column 3: character U+2028 cannot be shown in a box as "
+           "itself.\n\nBoth boxes keep their texts.";
+  }
+  void bigPastesGoInTheBackground() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, box);
+    QFETCH(QString, message);
+    Open("Windows-1252");
+    Box(kUpper)->ShowDocument(MakeBoxDocument(QStringLiteral("<sel>")));
+    QTextCursor selection = Box(kUpper)->textCursor();
+    selection.setPosition(1);
+    selection.setPosition(4, QTextCursor::KeepAnchor);
+    Box(kUpper)->setTextCursor(selection);
+    QApplication::clipboard()->setText(clipboard);
+    Box(kUpper)->paste();
+    QVERIFY(dialog_->busy());
+    QCOMPARE(Raw(kUpper), QStringLiteral("<sel>"));
+    const CaughtMessageBox caught = CatchMessageBox([&] {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::commandFinished);
+      QVERIFY(finished.wait(120'000));
+    });
+    QCOMPARE(caught.appeared ? caught.text : QString(), message);
+    if (!caught.appeared) QTest::keyClicks(Box(kUpper), QStringLiteral("x"));
+    QVERIFY(Raw(kUpper) == box);  // QCOMPARE would print megabytes
   }
 
   void typingRunsNoCommandAndEnterStartsALine() {
