@@ -3,6 +3,7 @@
 // timer runs throughout, and "stall" is the longest gap between its ticks.
 // Last, the caret blinks for two seconds in the focused lower box, which
 // holds the notation. Peak memory is the process's high-water mark so far.
+// Exits 1 when a decode does not give the pasted text back.
 // Usage: glyphmill_qt_dialog_bench [MiB ...]   (default 1 10)
 #include <sys/resource.h>
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   auto* encode = dialog.findChild<QPushButton*>(QStringLiteral("IDC_ENCODE_BUTTON"));
   auto* decode = dialog.findChild<QPushButton*>(QStringLiteral("IDC_DECODE_BUTTON"));
   StallMeter stall;
+  bool all_same = true;
 
   std::printf("%5s %9s %8s %8s %8s %8s %8s %8s %8s %9s\n", "MiB", "notation", "paste s", "stall s",
               "encode s", "stall s", "decode s", "stall s", "blink s", "peak MiB");
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
     const double decoded = Seconds(timer);
     const double decode_stall = stall.StopSeconds();
     const bool same = upper->BoxText() == before;
+    all_same = all_same && same;
 
     lower->setFocus();
     QTimer::singleShot(2000, &app, [] { QApplication::exit(); });
@@ -152,5 +155,5 @@ int main(int argc, char** argv) {
                 same ? "" : "  (text differs)");
     std::fflush(stdout);
   }
-  return 0;
+  return all_same ? 0 : 1;
 }
