@@ -141,7 +141,9 @@ void ConverterDialog::AddControls() {
 }
 
 ConverterDialog::~ConverterDialog() {
-  if (running_) running_->thread->wait();
+  if (!running_) return;
+  running_->thread->wait();
+  delete running_->thread;
 }
 
 void ConverterDialog::closeEvent(QCloseEvent* event) {

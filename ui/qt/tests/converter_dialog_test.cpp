@@ -527,6 +527,17 @@ class ConverterDialogTest : public QObject {
     QVERIFY(Raw(kUpper) == box);  // QCOMPARE would print megabytes
   }
 
+  // Closing the window while a command runs waits for it and ends cleanly.
+  void closingWhileBusyEndsOnceTheCommandHas() {
+    Open("Windows-1252");
+    Box(kUpper)->ShowDocument(MakeBoxDocument(QString(300'000, u'x')));
+    QTest::mouseClick(Button(kEncode), Qt::LeftButton);
+    QVERIFY(dialog_->busy());
+    QTest::keyClick(dialog_->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!dialog_->isVisible());
+    dialog_.reset();
+  }
+
   void typingRunsNoCommandAndEnterStartsALine() {
     Open("Windows-1252");
     QTest::mouseClick(Box(kUpper)->viewport(), Qt::LeftButton);
