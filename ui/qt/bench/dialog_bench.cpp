@@ -74,12 +74,12 @@ void RunAndWait(ConverterDialog& dialog, const std::function<void()>& action) {
   QEventLoop loop;
   bool ended = false;
   const QMetaObject::Connection connection =
-      QObject::connect(&dialog, &ConverterDialog::commandFinished, [&] {
+      QObject::connect(&dialog, &ConverterDialog::CommandFinished, [&] {
         ended = true;
         loop.quit();
       });
   action();
-  if (!ended && dialog.busy()) loop.exec();
+  if (!ended && dialog.Busy()) loop.exec();
   QObject::disconnect(connection);
   QCoreApplication::processEvents();
 }

@@ -51,7 +51,7 @@ void BoxEdit::insertFromMimeData(const QMimeData* source) {
   QString shown;
   std::string error;
   if (!ClipboardToBoxText(clipboard, shown, error)) {
-    emit insertRefused(QString::fromStdString(error));
+    emit InsertRefused(QString::fromStdString(error));
     return;
   }
   QTextCursor cursor = textCursor();

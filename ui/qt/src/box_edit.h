@@ -38,7 +38,7 @@ class BoxEdit final : public QPlainTextEdit {
 
  signals:
   // A paste or drop was refused because `reason`; the box is unchanged.
-  void insertRefused(const QString& reason);
+  void InsertRefused(const QString& reason);
 
  protected:
   // The selection as the bytes it stands for (a paragraph end as CR LF, the

@@ -185,7 +185,6 @@ bool CommandBoxes::WriteBox(Box box, std::string_view bytes, std::string& error)
   }
   if (total_ != nullptr) total_->store(shown.size(), std::memory_order_relaxed);
   written_ = MakeBoxDocument(shown, placed_);
-  written_box_ = box;
   return true;
 }
 

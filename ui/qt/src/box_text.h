@@ -59,8 +59,7 @@ class CommandBoxes final : public BoxAccess {
   bool ReadBox(Box box, std::string& bytes, std::string& error) override;
   bool WriteBox(Box box, std::string_view bytes, std::string& error) override;
 
-  // The box written and its new document; none before a write succeeded.
-  Box written_box() const { return written_box_; }
+  // The new document of the box written; none before a write succeeded.
   std::unique_ptr<QTextDocument> TakeWritten() { return std::move(written_); }
 
  private:
@@ -69,7 +68,6 @@ class CommandBoxes final : public BoxAccess {
   const CodePage& page_;
   std::atomic<qsizetype>* placed_;
   std::atomic<qsizetype>* total_;
-  Box written_box_ = Box::kUpper;
   std::unique_ptr<QTextDocument> written_;
 };
 

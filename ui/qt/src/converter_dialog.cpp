@@ -90,7 +90,7 @@ void ConverterDialog::AddControls() {
     QWidget* control = nullptr;
     if (spec.kind == ControlKind::kEditBox) {
       auto* box = new BoxEdit(this);
-      connect(box, &BoxEdit::insertRefused, this, [this](const QString& reason) {
+      connect(box, &BoxEdit::InsertRefused, this, [this](const QString& reason) {
         ShowWarning(reason + tr(".\n\nBoth boxes keep their texts."));
       });
       box->SetBigInsertHandler(
@@ -228,7 +228,7 @@ void ConverterDialog::FinishCommand(std::unique_ptr<RunningCommand> done) {
     lower_->setReadOnly(false);
   }
   ShowResult(*done);
-  emit commandFinished();
+  emit CommandFinished();
 }
 
 void ConverterDialog::UpdateProgress() {

@@ -40,12 +40,12 @@ class ConverterDialog final : public QWidget {
   ~ConverterDialog() override;
 
   // True while a command or a big insert runs on its own thread.
-  bool busy() const { return running_ != nullptr; }
+  bool Busy() const { return running_ != nullptr; }
 
  signals:
   // A command or big insert ended: its result is shown, or its message was
   // dismissed.
-  void commandFinished();
+  void CommandFinished();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -106,7 +106,7 @@ class BoxEditTest : public QObject {
     QFETCH(QString, reason);
     OpenBox();
     box_->ShowDocument(MakeBoxDocument(QStringLiteral("keep")));
-    QSignalSpy refused(box_.get(), &BoxEdit::insertRefused);
+    QSignalSpy refused(box_.get(), &BoxEdit::InsertRefused);
     QApplication::clipboard()->setText(clipboard);
     box_->paste();
     QCOMPARE(box_->BoxText(), QStringLiteral("keep"));

@@ -74,8 +74,8 @@ class ConverterDialogTest : public QObject {
   // big text converts on a thread of its own.
   void Convert(const QString& button) {
     QTest::mouseClick(Button(button), Qt::LeftButton);
-    if (dialog_->busy()) {
-      QSignalSpy finished(dialog_.get(), &ConverterDialog::commandFinished);
+    if (dialog_->Busy()) {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::CommandFinished);
       QVERIFY(finished.wait(120'000));
     }
   }
@@ -465,12 +465,12 @@ class ConverterDialogTest : public QObject {
     QTest::mouseClick(Button(kEncode), Qt::LeftButton);
     // While it runs the window takes no edit and no second command, and both
     // boxes keep their texts.
-    QVERIFY(dialog_->busy());
+    QVERIFY(dialog_->Busy());
     QVERIFY(Box(kUpper)->isReadOnly() && Box(kLower)->isReadOnly());
     QTest::mouseClick(Button(kDecode), Qt::LeftButton);
     QCOMPARE(Raw(kLower), QStringLiteral("old"));
     CaughtMessageBox caught = CatchMessageBox([&] {
-      QSignalSpy finished(dialog_.get(), &ConverterDialog::commandFinished);
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::CommandFinished);
       QVERIFY(finished.wait(120'000));
     });
     QVERIFY(!Box(kUpper)->isReadOnly() && !Box(kLower)->isReadOnly());
@@ -516,10 +516,10 @@ class ConverterDialogTest : public QObject {
     Box(kUpper)->setTextCursor(selection);
     QApplication::clipboard()->setText(clipboard);
     Box(kUpper)->paste();
-    QVERIFY(dialog_->busy());
+    QVERIFY(dialog_->Busy());
     QCOMPARE(Raw(kUpper), QStringLiteral("<sel>"));
     const CaughtMessageBox caught = CatchMessageBox([&] {
-      QSignalSpy finished(dialog_.get(), &ConverterDialog::commandFinished);
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::CommandFinished);
       QVERIFY(finished.wait(120'000));
     });
     QCOMPARE(caught.appeared ? caught.text : QString(), message);
@@ -532,7 +532,7 @@ class ConverterDialogTest : public QObject {
     Open("Windows-1252");
     Box(kUpper)->ShowDocument(MakeBoxDocument(QString(300'000, u'x')));
     QTest::mouseClick(Button(kEncode), Qt::LeftButton);
-    QVERIFY(dialog_->busy());
+    QVERIFY(dialog_->Busy());
     QTest::keyClick(dialog_->windowHandle(), Qt::Key_Escape);
     QVERIFY(!dialog_->isVisible());
     dialog_.reset();
