@@ -5,7 +5,7 @@
 set -euo pipefail
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target glyphmill_bench glyphmill_memory_probe \
-  glyphmill_portable_real_bench glyphmill_hostile_input_bench
+  glyphmill_portable_real_bench glyphmill_hostile_input_bench glyphmill_qt_dialog_bench
 bench=build/ci/core/bench/glyphmill_bench
 probe=build/ci/core/bench/glyphmill_memory_probe
 
@@ -21,4 +21,6 @@ read -r in_size out_size < <("$probe" encode "$data/random.bin")
 read -r in_size out_size < <("$probe" decode "$data/notation.txt")
 [ "$out_size" -eq 4096 ]
 "$probe" decode "$data/hostile.txt" >/dev/null
+# The Linux dialog's bench over 1 MiB: fails when the text does not come back.
+QT_QPA_PLATFORM=offscreen build/ci/ui/qt/glyphmill_qt_dialog_bench 1
 echo "bench smoke: benchmarks ran, inputs written and converted"

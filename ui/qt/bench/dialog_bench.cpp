@@ -1,24 +1,34 @@
 // Times the encode and decode commands through the real Qt dialog for big
-// box texts: presses the buttons, then waits until the boxes have painted.
+// box texts, and how long the window stays unresponsive meanwhile: a 10 ms
+// timer runs throughout, and "stall" is the longest gap between its ticks.
+// Last, the caret blinks for two seconds in the focused lower box, which
+// holds the notation. Peak memory is the process's high-water mark so far.
+// Exits 1 when a decode does not give the pasted text back.
 // Usage: glyphmill_qt_dialog_bench [MiB ...]   (default 1 10)
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTextDocument>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "box_edit.h"
 #include "converter_dialog.h"
 #include "glyphmill/code_page.h"
 
 namespace {
 
 using glyphmill::CodePage;
+using glyphmill::qt::BoxEdit;
 using glyphmill::qt::ConverterDialog;
 
-// Random bytes 9..255 as the upper box holds them in Windows-1252.
+// Random bytes 9..255 as UTF-8 text of Windows-1252, as a paste brings them.
 QString RandomText(qsizetype bytes, const CodePage& page) {
   std::string raw(static_cast<std::size_t>(bytes), '\0');
   QRandomGenerator random(1);
@@ -26,12 +36,59 @@ QString RandomText(qsizetype bytes, const CodePage& page) {
   std::string utf8;
   glyphmill::CodePageFailure failure;
   if (!page.ToText(raw, utf8, failure)) std::abort();
-  QString text;
-  if (!glyphmill::qt::Utf8ToBoxText(utf8, text, failure)) std::abort();
-  return text;
+  return QString::fromStdString(utf8);
 }
 
-double Seconds(QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
+// The longest gap between the ticks of a 10 ms timer while it runs.
+class StallMeter {
+ public:
+  StallMeter() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { longest_ = std::max(longest_, since_.restart()); });
+  }
+  void Start() {
+    longest_ = 0;
+    since_.start();
+    timer_.start();
+  }
+  double StopSeconds() {
+    timer_.stop();
+    longest_ = std::max(longest_, since_.elapsed());
+    return static_cast<double>(longest_) / 1e3;
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer since_;
+  qint64 longest_ = 0;
+};
+
+double Seconds(const QElapsedTimer& timer) {
+  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// Runs `action` and returns once the command or insert it started has ended
+// and the box painted.
+void RunAndWait(ConverterDialog& dialog, const std::function<void()>& action) {
+  QEventLoop loop;
+  bool ended = false;
+  const QMetaObject::Connection connection =
+      QObject::connect(&dialog, &ConverterDialog::CommandFinished, [&] {
+        ended = true;
+        loop.quit();
+      });
+  action();
+  if (!ended && dialog.Busy()) loop.exec();
+  QObject::disconnect(connection);
+  QCoreApplication::processEvents();
+}
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 }  // namespace
 
@@ -48,41 +105,55 @@ int main(int argc, char** argv) {
   ConverterDialog dialog(std::move(*page));
   dialog.show();
   QCoreApplication::processEvents();
-  auto* upper = dialog.findChild<QPlainTextEdit*>(QStringLiteral("IDC_UPPER_BOX"));
-  auto* lower = dialog.findChild<QPlainTextEdit*>(QStringLiteral("IDC_LOWER_BOX"));
+  auto* upper = dialog.findChild<BoxEdit*>(QStringLiteral("IDC_UPPER_BOX"));
+  auto* lower = dialog.findChild<BoxEdit*>(QStringLiteral("IDC_LOWER_BOX"));
   auto* encode = dialog.findChild<QPushButton*>(QStringLiteral("IDC_ENCODE_BUTTON"));
   auto* decode = dialog.findChild<QPushButton*>(QStringLiteral("IDC_DECODE_BUTTON"));
+  StallMeter stall;
+  bool all_same = true;
 
-  std::printf("%8s %12s %10s %10s %10s %10s\n", "MiB", "notation MB", "paste s", "encode s",
-              "decode s", "paint s");
+  std::printf("%5s %9s %8s %8s %8s %8s %8s %8s %8s %9s\n", "MiB", "notation", "paste s", "stall s",
+              "encode s", "stall s", "decode s", "stall s", "blink s", "peak MiB");
   for (const qsizetype mib : sizes) {
     const QString text = RandomText(mib << 20, copy);
-    QElapsedTimer timer;
-    timer.start();
-    upper->setPlainText(text);
-    QCoreApplication::processEvents();
-    const double paste = Seconds(timer);
-
+    upper->clear();
     lower->clear();
+    QApplication::clipboard()->setText(text);
+    upper->setFocus();
+    QElapsedTimer timer;
+    stall.Start();
+    timer.start();
+    RunAndWait(dialog, [upper] { upper->paste(); });
+    const double paste = Seconds(timer);
+    const double paste_stall = stall.StopSeconds();
+
+    stall.Start();
     timer.restart();
-    encode->click();
+    RunAndWait(dialog, [encode] { encode->click(); });
     const double encoded = Seconds(timer);
-    timer.restart();
-    lower->repaint();
-    QCoreApplication::processEvents();
-    const double paint = Seconds(timer);
+    const double encode_stall = stall.StopSeconds();
     const qsizetype notation = lower->document()->characterCount();
+    const QString before = upper->BoxText();
 
     upper->clear();
+    stall.Start();
     timer.restart();
-    decode->click();
-    QCoreApplication::processEvents();
+    RunAndWait(dialog, [decode] { decode->click(); });
     const double decoded = Seconds(timer);
-    const bool same = upper->document()->toRawText() == text;
-    std::printf("%8lld %12.1f %10.2f %10.2f %10.2f %10.2f%s\n", static_cast<long long>(mib),
-                static_cast<double>(notation) / 1e6, paste, encoded, decoded, paint,
+    const double decode_stall = stall.StopSeconds();
+    const bool same = upper->BoxText() == before;
+    all_same = all_same && same;
+
+    lower->setFocus();
+    QTimer::singleShot(2000, &app, [] { QApplication::exit(); });
+    stall.Start();
+    app.exec();  // the caret blinks in the lower box
+    const double blink_stall = stall.StopSeconds();
+    std::printf("%5lld %8.1fM %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %9.0f%s\n",
+                static_cast<long long>(mib), static_cast<double>(notation) / 1e6, paste,
+                paste_stall, encoded, encode_stall, decoded, decode_stall, blink_stall, PeakMiB(),
                 same ? "" : "  (text differs)");
     std::fflush(stdout);
   }
-  return 0;
+  return all_same ? 0 : 1;
 }

@@ -3,15 +3,41 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "box_document.h"
+
 namespace glyphmill::qt {
 namespace {
 
-constexpr char16_t kLineSeparator = 0x2028;         // a lone LF
-constexpr char16_t kParagraphSeparator = 0x2029;    // CR LF: how the document ends a line
-constexpr char16_t kCarriageReturnSymbol = 0x240D;  // a lone CR
+constexpr char16_t kLineSeparator = 0x2028;       // a lone LF
+constexpr char16_t kParagraphSeparator = 0x2029;  // CR LF: how the document ends a line
+constexpr char16_t kControlPictures = 0x2400;     // U+2400 + c pictures control character c
+constexpr char16_t kDeletePicture = 0x2421;
 constexpr char16_t kBeginningOfFrame =
     0xFDD0;  // the document turns both frame marks into line ends
 constexpr char16_t kEndOfFrame = 0xFDD1;
+
+// A control character the box shows as its picture: all but TAB and LF
+// (which it lays out), CR among them when it stands alone.
+bool ShowsAsPicture(char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F; }
+
+char16_t PictureOf(char16_t control) {
+  return control == 0x7F ? kDeletePicture : static_cast<char16_t>(kControlPictures + control);
+}
+
+// The control character that `c` pictures, or 0 when `c` is no such picture.
+char16_t PicturedControl(char16_t c) {
+  if (c == kDeletePicture) return 0x7F;
+  if (c < kControlPictures || c >= kControlPictures + 0x20) return 0;
+  const auto control = static_cast<char16_t>(c - kControlPictures);
+  return ShowsAsPicture(control) ? control : 0;
+}
+
+// A character that the box uses to show another, or that the document would
+// store as a line end.
+bool StandsForSomethingElse(char16_t c) {
+  return c == kLineSeparator || c == kParagraphSeparator || c == kBeginningOfFrame ||
+         c == kEndOfFrame || PicturedControl(c) != 0;
+}
 
 bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -55,11 +81,12 @@ std::string BoxTextToUtf8(const QString& raw) {
       case kLineSeparator:
         text += QLatin1Char('\n');
         break;
-      case kCarriageReturnSymbol:
-        text += QLatin1Char('\r');
-        break;
       default:
-        text += c;
+        if (const char16_t control = PicturedControl(c.unicode()); control != 0) {
+          text += QChar(control);
+        } else {
+          text += c;
+        }
     }
   }
   return text.toStdString();
@@ -79,21 +106,18 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
           ++i;
           ++offset;
         } else {
-          result += QChar(kCarriageReturnSymbol);
+          result += QChar(PictureOf(c));
         }
         break;
       case u'\n':
         result += QChar(kLineSeparator);
         break;
-      case kLineSeparator:
-      case kParagraphSeparator:
-      case kCarriageReturnSymbol:
-      case kBeginningOfFrame:
-      case kEndOfFrame:
-        failure = {offset, CodeCharacter(c) + " cannot be shown in a box as itself"};
-        return false;
       default:
-        result += QChar(c);
+        if (StandsForSomethingElse(c)) {
+          failure = {offset, CodeCharacter(c) + " cannot be shown in a box as itself"};
+          return false;
+        }
+        result += QChar(ShowsAsPicture(c) ? PictureOf(c) : c);
     }
     // UTF-8 length of this UTF-16 unit: a surrogate pair is 4 bytes, 2 per unit.
     offset += c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isSurrogate(c) ? 2 : 3;
@@ -102,12 +126,22 @@ bool Utf8ToBoxText(std::string_view utf8, QString& shown, CodePageFailure& failu
   return true;
 }
 
-QtBoxes::QtBoxes(QPlainTextEdit& upper, QPlainTextEdit& lower, CodePage page)
-    : upper_(upper), lower_(lower), page_(std::move(page)) {}
+bool ClipboardToBoxText(const QString& clipboard, QString& shown, std::string& error) {
+  const std::string utf8 = clipboard.toStdString();
+  CodePageFailure failure;
+  if (Utf8ToBoxText(utf8, shown, failure)) return true;
+  error =
+      "The text to insert, " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+  return false;
+}
 
-bool QtBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
-  // toRawText keeps no-break spaces, which toPlainText turns into blanks.
-  const QString raw = Edit(box).document()->toRawText();
+CommandBoxes::CommandBoxes(const QTextDocument& upper, const QTextDocument& lower,
+                           const CodePage& page, std::atomic<qsizetype>* placed,
+                           std::atomic<qsizetype>* total)
+    : upper_(upper), lower_(lower), page_(page), placed_(placed), total_(total) {}
+
+bool CommandBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
+  const QString raw = BoxTextOf(box == Box::kUpper ? upper_ : lower_);
   if (!QStringView(raw).isValidUtf16()) {
     qsizetype i = 0;
     for (; i < raw.size(); ++i) {
@@ -132,7 +166,7 @@ bool QtBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
   return true;
 }
 
-bool QtBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
+bool CommandBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
   std::string utf8;
   CodePageFailure failure;
   if (!page_.ToText(bytes, utf8, failure)) {
@@ -149,7 +183,8 @@ bool QtBoxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
             PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
     return false;
   }
-  Edit(box).setPlainText(shown);
+  if (total_ != nullptr) total_->store(shown.size(), std::memory_order_relaxed);
+  written_ = MakeBoxDocument(shown, placed_);
   return true;
 }
 

@@ -1,10 +1,17 @@
 #include "converter_dialog.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
+#include <functional>
+#include <new>
 
+#include "box_document.h"
+#include "box_edit.h"
 #include "dialog_layout_qt.h"
 #include "dialog_units.h"
 #include "glyphmill/dialog_layout.h"
@@ -21,18 +28,6 @@ QString InformationText() {
   return FromView(kInformationText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QPlainTextEdit* MakeBox(QWidget* parent) {
-  auto* box = new QPlainTextEdit(parent);
-  // Reached with the mouse only: Tab cycles over the buttons, as in the
-  // Windows dialog, and moves on from a box instead of typing a tab.
-  box->setFocusPolicy(Qt::ClickFocus);
-  box->setTabChangesFocus(true);
-  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  return box;
-}
-
 QPushButton* MakeButton(std::string_view text, QWidget* parent) {
   auto* button = new QPushButton(FromView(text), parent);
   // Enter on the focused button presses it, as in a Windows dialog; there is
@@ -44,29 +39,32 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
 
 }  // namespace
 
-QString ControlName(int id) {
-  switch (id) {
-    case IDC_UPPER_BOX:
-      return QStringLiteral("IDC_UPPER_BOX");
-    case IDC_LOWER_BOX:
-      return QStringLiteral("IDC_LOWER_BOX");
-    case IDC_ENCODE_BUTTON:
-      return QStringLiteral("IDC_ENCODE_BUTTON");
-    case IDC_DECODE_BUTTON:
-      return QStringLiteral("IDC_DECODE_BUTTON");
-    case IDC_INFO_BUTTON:
-      return QStringLiteral("IDC_INFO_BUTTON");
-    case IDC_EXIT_BUTTON:
-      return QStringLiteral("IDCANCEL");
-    default:
-      return QString::number(id);
+// One command or big insert: its work, run on a thread of its own or at once,
+// and what it leaves for the window to show.
+struct ConverterDialog::RunningCommand {
+  std::atomic<qsizetype> placed{0};  // characters of the new document so far
+  std::atomic<qsizetype> total{0};   // of all of it, once known
+  std::function<void(RunningCommand&)> work;
+  CommandResult result;
+  std::unique_ptr<QTextDocument> written;
+  BoxEdit* target = nullptr;  // the box that shows `written`
+  qsizetype caret = 0;        // where its caret goes, in characters of the box text
+  QThread* thread = nullptr;
+  QElapsedTimer started;
+  bool progress_shown = false;
+
+  // Runs the work and hands the new document to the thread of `owner`.
+  void Execute(QThread* owner) {
+    work(*this);
+    if (written) written->moveToThread(owner);
   }
-}
+};
 
 ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      page_(std::move(page)) {
   setWindowTitle(FromView(kDialogTitle));
   QFont font(QString::fromLatin1(kLinuxDialogFontFace));
   font.setStyleHint(QFont::SansSerif);
@@ -74,8 +72,9 @@ ConverterDialog::ConverterDialog(CodePage page, QWidget* parent)
   setFont(font);
 
   AddControls();
-  boxes_ = std::make_unique<QtBoxes>(*upper_, *lower_, std::move(page));
-  code_page_label_->setText(QString::fromStdString(boxes_->Page().Name()));
+  code_page_label_->setText(QString::fromStdString(page_.Name()));
+  progress_timer_.setInterval(50);
+  connect(&progress_timer_, &QTimer::timeout, this, &ConverterDialog::UpdateProgress);
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -90,17 +89,24 @@ void ConverterDialog::AddControls() {
   for (const ControlSpec& spec : kControls) {
     QWidget* control = nullptr;
     if (spec.kind == ControlKind::kEditBox) {
-      QPlainTextEdit* box = MakeBox(this);
+      auto* box = new BoxEdit(this);
+      connect(box, &BoxEdit::InsertRefused, this, [this](const QString& reason) {
+        ShowWarning(reason + tr(".\n\nBoth boxes keep their texts."));
+      });
+      box->SetBigInsertHandler(
+          [this, box](const QString& clipboard) { RunBigInsert(*box, clipboard); });
       (spec.id == IDC_UPPER_BOX ? upper_ : lower_) = box;
       control = box;
     } else {
       QPushButton* button = MakeButton(spec.text, this);
       switch (spec.id) {
         case IDC_ENCODE_BUTTON:
-          connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunEncodeCommand); });
+          connect(button, &QPushButton::clicked, this,
+                  [this] { RunCommand(Box::kUpper, &RunEncodeCommand); });
           break;
         case IDC_DECODE_BUTTON:
-          connect(button, &QPushButton::clicked, this, [this] { RunCommand(&RunDecodeCommand); });
+          connect(button, &QPushButton::clicked, this,
+                  [this] { RunCommand(Box::kLower, &RunDecodeCommand); });
           break;
         case IDC_INFO_BUTTON:
           connect(button, &QPushButton::clicked, this, [this] { ShowInformation(); });
@@ -113,7 +119,8 @@ void ConverterDialog::AddControls() {
       }
       control = button;
     }
-    control->setObjectName(ControlName(spec.id));
+    // Tests and accessibility tools find a control by its id's name.
+    control->setObjectName(FromView(spec.name));
     control->setGeometry(MapDialogRect(base, spec.x, spec.y, spec.width, spec.height));
   }
   // The one addition to the Windows dialog, in the free space between the
@@ -122,14 +129,136 @@ void ConverterDialog::AddControls() {
   code_page_label_->setObjectName(QStringLiteral("codePageLabel"));
   code_page_label_->setAlignment(Qt::AlignCenter);
   code_page_label_->setToolTip(tr("Code page of the text in both boxes"));
-  code_page_label_->setGeometry(MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y,
-                                              kCodePageLabel.width, kCodePageLabel.height));
+  const QRect label_rect = MapDialogRect(base, kCodePageLabel.x, kCodePageLabel.y,
+                                         kCodePageLabel.width, kCodePageLabel.height);
+  code_page_label_->setGeometry(label_rect);
+  // A running command's progress stands in the label's place.
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("commandProgress"));
+  progress_->setTextVisible(false);
+  progress_->setGeometry(label_rect);
+  progress_->hide();
 }
 
-void ConverterDialog::RunCommand(CommandResult (*command)(BoxAccess&)) {
-  const CommandResult result = command(*boxes_);
+ConverterDialog::~ConverterDialog() {
+  if (!running_) return;
+  running_->thread->wait();
+  delete running_->thread;
+}
+
+void ConverterDialog::closeEvent(QCloseEvent* event) {
+  // The conversion cannot stop halfway; the window ends once it has.
+  if (running_) running_->thread->wait();
+  event->accept();
+}
+
+void ConverterDialog::RunCommand(Box source, Command command) {
+  auto job = std::make_unique<RunningCommand>();
+  job->target = source == Box::kUpper ? lower_ : upper_;
+  job->work = [command, &upper = *upper_->document(), &lower = *lower_->document(),
+               &page = page_](RunningCommand& self) {
+    CommandBoxes boxes(upper, lower, page, &self.placed, &self.total);
+    self.result = command(boxes);
+    self.written = boxes.TakeWritten();
+  };
+  const BoxEdit* source_box = source == Box::kUpper ? upper_ : lower_;
+  Start(std::move(job), source_box->document()->characterCount() >= kBackgroundTextLength);
+}
+
+void ConverterDialog::RunBigInsert(BoxEdit& box, const QString& clipboard) {
+  // The text around the selection that the insert replaces.
+  const QTextCursor selection = box.textCursor();
+  QTextCursor head(box.document());
+  head.setPosition(selection.selectionStart(), QTextCursor::KeepAnchor);
+  QTextCursor tail(box.document());
+  tail.setPosition(selection.selectionEnd());
+  tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  auto job = std::make_unique<RunningCommand>();
+  job->target = &box;
+  job->work = [clipboard, before = SelectedBoxText(head),
+               after = SelectedBoxText(tail)](RunningCommand& self) {
+    try {
+      QString shown;
+      if (!ClipboardToBoxText(clipboard, shown, self.result.error)) {
+        self.result.status = CommandStatus::kUnconvertible;
+        return;
+      }
+      self.caret = before.size() + shown.size();
+      self.total.store(before.size() + shown.size() + after.size(), std::memory_order_relaxed);
+      self.written = MakeBoxDocument(before + shown + after, &self.placed);
+    } catch (const std::bad_alloc&) {
+      self.result = {CommandStatus::kOutOfMemory, {}};
+    }
+  };
+  Start(std::move(job), true);
+}
+
+void ConverterDialog::Start(std::unique_ptr<RunningCommand> job, bool in_background) {
+  if (running_) return;  // one at a time; the boxes are read-only meanwhile
+  if (!in_background) {
+    job->Execute(thread());
+    FinishCommand(std::move(job));
+    return;
+  }
+  upper_->setReadOnly(true);
+  lower_->setReadOnly(true);
+  RunningCommand* const running = job.get();
+  running->thread = QThread::create([running, owner = thread()] { running->Execute(owner); });
+  connect(running->thread, &QThread::finished, this, [this, running] {
+    if (running_.get() != running) return;  // ended by closing the window
+    running->thread->wait();
+    FinishCommand(std::move(running_));
+  });
+  running->started.start();
+  running_ = std::move(job);
+  progress_timer_.start();
+  running->thread->start();
+}
+
+void ConverterDialog::FinishCommand(std::unique_ptr<RunningCommand> done) {
+  if (done->thread != nullptr) {
+    delete done->thread;
+    progress_timer_.stop();
+    if (done->progress_shown) {
+      QApplication::restoreOverrideCursor();
+      progress_->hide();
+      code_page_label_->show();
+    }
+    upper_->setReadOnly(false);
+    lower_->setReadOnly(false);
+  }
+  ShowResult(*done);
+  emit CommandFinished();
+}
+
+void ConverterDialog::UpdateProgress() {
+  if (!running_ || running_->started.elapsed() < kShowProgressAfterMs) return;
+  if (!running_->progress_shown) {
+    running_->progress_shown = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    code_page_label_->hide();
+    progress_->show();
+  }
+  const qsizetype total = running_->total.load(std::memory_order_relaxed);
+  if (total == 0) {
+    progress_->setRange(0, 0);  // converting: no measure yet
+  } else {
+    progress_->setRange(0, 1000);
+    progress_->setValue(
+        static_cast<int>(running_->placed.load(std::memory_order_relaxed) * 1000 / total));
+  }
+}
+
+void ConverterDialog::ShowResult(RunningCommand& done) {
+  const CommandResult& result = done.result;
   switch (result.status) {
     case CommandStatus::kDone:
+      done.target->ShowDocument(std::move(done.written));
+      if (done.caret > 0) {
+        QTextCursor caret = done.target->textCursor();
+        caret.setPosition(DocumentPosition(*done.target->document(), done.caret));
+        done.target->setTextCursor(caret);
+      }
       return;
     case CommandStatus::kOutOfMemory:
       ShowWarning(

@@ -1,18 +1,26 @@
 #pragma once
 // The converter dialog on Linux: the same window as the Windows program,
 // two boxes and four buttons laid out from the shared control table, running
-// the shared commands over its boxes through one code page.
+// the shared commands over its boxes through one code page. A command over a
+// big text runs on a thread of its own while the window goes on painting;
+// the boxes keep their texts until the result is ready.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
+#include "box_edit.h"
 #include "box_text.h"
 #include "glyphmill/box_commands.h"
 #include "glyphmill/code_page.h"
+
+class QThread;
 
 namespace glyphmill::qt {
 
@@ -21,26 +29,50 @@ namespace glyphmill::qt {
 // the dialog comes out the same size as the Windows one (383 x 153).
 inline constexpr const char* kLinuxDialogFontFace = "DejaVu Sans Condensed";
 
-// The object name of the control with `id` from the control table, e.g.
-// "IDC_UPPER_BOX"; tests and accessibility tools find controls by it.
-QString ControlName(int id);
+// After this long a running command shows a busy cursor and its progress.
+inline constexpr int kShowProgressAfterMs = 300;
 
 class ConverterDialog final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ConverterDialog(CodePage page, QWidget* parent = nullptr);
+  ~ConverterDialog() override;
+
+  // True while a command or a big insert runs on its own thread.
+  bool Busy() const { return running_ != nullptr; }
+
+ signals:
+  // A command or big insert ended: its result is shown, or its message was
+  // dismissed.
+  void CommandFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  struct RunningCommand;
+  using Command = CommandResult (*)(BoxAccess&);
+
   void AddControls();
-  void RunCommand(CommandResult (*command)(BoxAccess&));
+  void RunCommand(Box source, Command command);
+  void RunBigInsert(BoxEdit& box, const QString& clipboard);
+  void Start(std::unique_ptr<RunningCommand> job, bool in_background);
+  void FinishCommand(std::unique_ptr<RunningCommand> done);
+  void ShowResult(RunningCommand& done);
+  void UpdateProgress();
   void ShowInformation();
   void ShowWarning(const QString& text);
   void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
   void CenterOnScreen();
 
-  QPlainTextEdit* upper_ = nullptr;
-  QPlainTextEdit* lower_ = nullptr;
+  const CodePage page_;
+  BoxEdit* upper_ = nullptr;
+  BoxEdit* lower_ = nullptr;
   QLabel* code_page_label_ = nullptr;
-  std::unique_ptr<QtBoxes> boxes_;
+  QProgressBar* progress_ = nullptr;
+  QTimer progress_timer_;
+  std::unique_ptr<RunningCommand> running_;
 };
 
 }  // namespace glyphmill::qt

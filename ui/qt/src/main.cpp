@@ -1,26 +1,49 @@
 // glyphmill: the converter dialog on Linux.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include "converter_dialog.h"
 #include "glyphmill/code_page.h"
+#include "glyphmill/dialog_layout.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-bool AsksOnlyForInformation(int argc, char** argv) {
+constexpr const char* kUsage =
+    "Usage: glyphmill [--codepage NAME]\n"
+    "\n"
+    "Opens the converter dialog: text typed or pasted into the upper box turns\n"
+    "into code notation in the lower one (\"abc\" gives CHR$(97, 98, 99)) with\n"
+    "Text to CHR$ (Alt+T), and back with CHR$ to Text (Alt+C).\n"
+    "\n"
+    "      --codepage NAME\n"
+    "                     the code page of the boxes' text (default Windows-1252):\n"
+    "                     any name iconv knows, such as Windows-1251,\n"
+    "                     ISO-8859-15 or UTF-8\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Without a display, use glyphmill-cli in a terminal, or ssh -X to a machine\n"
+    "with one.\n"
+    "\n"
+    "Exit status: 0 when the dialog ends, 1 without a display, 2 for bad usage.\n";
+
+enum class Ask { kRun, kHelp, kVersion };
+
+// Help and version need no display, so they are answered before Qt starts.
+Ask WhatIsAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
-      if (std::strcmp(argv[i], option) == 0) return true;
-    }
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return Ask::kHelp;
+    if (std::strcmp(argv[i], "--version") == 0) return Ask::kVersion;
   }
-  return false;
+  return Ask::kRun;
 }
 
 // Without a display the platform plugin would abort with a long message;
@@ -37,53 +60,63 @@ bool HasDisplay(int argc, char** argv) {
   return false;
 }
 
-void Complain(const QString& message) {
+// Says why the dialog does not start: on standard error, and, since a
+// program started from the desktop menu has no terminal, in a message box
+// on a display the user can see.
+int Refuse(const QString& message) {
   std::fprintf(stderr, "glyphmill: %s\n", qPrintable(message));
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+    QMessageBox box(QMessageBox::Critical,
+                    QString::fromUtf8(glyphmill::kDialogTitle.data(),
+                                      static_cast<qsizetype>(glyphmill::kDialogTitle.size())),
+                    message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  return kUsageError;
+}
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool information_only = AsksOnlyForInformation(argc, argv);
-  if (!information_only && !HasDisplay(argc, argv)) {
+  switch (WhatIsAsked(argc, argv)) {
+    case Ask::kHelp:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case Ask::kVersion:
+      std::printf("glyphmill %s\n", GLYPHMILL_VERSION);
+      return 0;
+    case Ask::kRun:
+      break;
+  }
+  if (!HasDisplay(argc, argv)) {
     std::fputs(
-        "glyphmill: no display to show the dialog on; run it as `xvfb-run glyphmill`, "
-        "or use glyphmill-cli in a terminal\n",
+        "glyphmill: no display to show the dialog on; use glyphmill-cli in a terminal, "
+        "or ssh -X to a machine with one\n",
         stderr);
     return 1;
   }
-  std::unique_ptr<QCoreApplication> app = information_only
-                                              ? std::make_unique<QCoreApplication>(argc, argv)
-                                              : std::make_unique<QApplication>(argc, argv);
+  QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("glyphmill"));
   QCoreApplication::setApplicationVersion(QStringLiteral(GLYPHMILL_VERSION));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Turns text into code notation (\"abc\" gives CHR$(97, 98, 99)) and back, in "
-                     "a small dialog."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  const QCommandLineOption code_page_option(
-      QStringLiteral("codepage"),
-      QStringLiteral("The code page of the boxes' text (default %1): any name iconv knows, such as "
-                     "Windows-1251, ISO-8859-15 or UTF-8.")
-          .arg(QString::fromUtf8(glyphmill::kDefaultCodePage.data(),
-                                 static_cast<qsizetype>(glyphmill::kDefaultCodePage.size()))),
-      QStringLiteral("NAME"),
-      QString::fromUtf8(glyphmill::kDefaultCodePage.data(),
-                        static_cast<qsizetype>(glyphmill::kDefaultCodePage.size())));
+  const QCommandLineOption code_page_option(QStringLiteral("codepage"), QString(),
+                                            QStringLiteral("NAME"),
+                                            FromView(glyphmill::kDefaultCodePage));
   parser.addOption(code_page_option);
   if (!parser.parse(QCoreApplication::arguments())) {
-    Complain(parser.errorText());
-    std::fputs(qPrintable(parser.helpText()), stderr);
-    return kUsageError;
+    std::fputs(kUsage, stderr);
+    return Refuse(parser.errorText());
   }
-  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-  if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
   if (!parser.positionalArguments().isEmpty()) {
-    Complain(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    return kUsageError;
+    return Refuse(
+        QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
   }
 
   std::string error;
@@ -94,13 +127,10 @@ int main(int argc, char** argv) {
         "code page '" + page->Name() + "' does not write ASCII as ASCII, which the notation needs";
     page.reset();
   }
-  if (!page) {
-    Complain(QString::fromStdString(error));
-    return kUsageError;
-  }
+  if (!page) return Refuse(QString::fromStdString(error));
 
   glyphmill::qt::ConverterDialog dialog(std::move(*page));
   dialog.show();
-  app->exec();
+  app.exec();
   return 0;
 }

@@ -3,19 +3,23 @@
 #include "converter_dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "box_document.h"
 #include "dialog_units.h"
 #include "failing_allocator.h"
 #include "glyphmill/code_page.h"
@@ -62,11 +66,19 @@ class ConverterDialogTest : public QObject {
     dialog_->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
   }
-  QPlainTextEdit* Box(const QString& name) const {
-    return dialog_->findChild<QPlainTextEdit*>(name);
-  }
+  BoxEdit* Box(const QString& name) const { return dialog_->findChild<BoxEdit*>(name); }
   QPushButton* Button(const QString& name) const { return dialog_->findChild<QPushButton*>(name); }
-  QString Raw(const QString& box) const { return Box(box)->document()->toRawText(); }
+  QString Raw(const QString& box) const { return Box(box)->BoxText(); }
+
+  // Presses a conversion button and waits until the command has ended: a
+  // big text converts on a thread of its own.
+  void Convert(const QString& button) {
+    QTest::mouseClick(Button(button), Qt::LeftButton);
+    if (dialog_->Busy()) {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::CommandFinished);
+      QVERIFY(finished.wait(120'000));
+    }
+  }
 
   void PressButton(const QString& name, Press how) {
     QPushButton* button = Button(name);
@@ -302,6 +314,9 @@ class ConverterDialogTest : public QObject {
         << "CHR$(97, 10, 98)" << QStringLiteral("a\u2028b");
     QTest::newRow("lone CR is the CR symbol") << "CHR$(97, 13, 98)" << QStringLiteral("a\u240Db");
     QTest::newRow("LF CR") << "CHR$(10, 13)" << QStringLiteral("\u2028\u240D");
+    QTest::newRow("TAB stays") << "CHR$(9)" << QStringLiteral("\t");
+    QTest::newRow("other controls are their pictures")
+        << "CHR$(11, 12, 27, 31, 127)" << QStringLiteral("\u240B\u240C\u241B\u241F\u2421");
     QTest::newRow("unassigned 129 is U+0081") << "CHR$(129)" << QStringLiteral("\u0081");
     QTest::newRow("no-break space stays") << "CHR$(160)" << QStringLiteral("\u00A0");
   }
@@ -353,6 +368,12 @@ class ConverterDialogTest : public QObject {
         << "CHR$(226, 144, 141)" << kDecode
         << "The text for the upper box, line 1, column 1: character U+240D cannot be shown in a "
            "box as itself";
+    QTest::newRow("escape picture itself in UTF-8")
+        << "UTF-8"
+        << "keep"
+        << "CHR$(97, 226, 144, 155)" << kDecode
+        << "The text for the upper box, line 1, column 2: character U+241B cannot be shown in a "
+           "box as itself";
     QTest::newRow("composing CP1258")
         << "CP1258"
         << "keep"
@@ -394,7 +415,7 @@ class ConverterDialogTest : public QObject {
     CaughtMessageBox caught;
     {
       const testing::FailAllocationsFrom fail(4 << 20);  // the notation needs 7 MB
-      caught = CatchMessageBox([&] { QTest::mouseClick(Button(kEncode), Qt::LeftButton); });
+      caught = CatchMessageBox([&] { Convert(kEncode); });
     }
     QVERIFY(caught.appeared);
     QCOMPARE(
@@ -405,8 +426,9 @@ class ConverterDialogTest : public QObject {
     QCOMPARE(Raw(kLower), QStringLiteral("keep"));
   }
 
-  // Megabytes of text in one long line each way, the notation on one wrapped
-  // line of the lower box; the codes are written by hand from the bytes.
+  // Megabytes of text in one long line each way, converted in the background,
+  // the notation one line of the lower box held in short blocks; the codes
+  // are written by hand from the bytes.
   void bigTextsConvertExactlyBothWays_data() {
     QTest::addColumn<QString>("code_page");
     QTest::addColumn<int>("mib");
@@ -438,17 +460,82 @@ class ConverterDialogTest : public QObject {
     QVERIFY(CodePage::Open(code_page.toStdString(), error)->ToText(bytes, utf8, failure));
     QVERIFY(Utf8ToBoxText(utf8, text, failure));
 
-    Box(kUpper)->setPlainText(text);
-    CaughtMessageBox caught =
-        CatchMessageBox([&] { QTest::mouseClick(Button(kEncode), Qt::LeftButton); });
+    Box(kUpper)->ShowDocument(MakeBoxDocument(text));
+    Box(kLower)->ShowDocument(MakeBoxDocument(QStringLiteral("old")));
+    QTest::mouseClick(Button(kEncode), Qt::LeftButton);
+    // While it runs the window takes no edit and no second command, and both
+    // boxes keep their texts.
+    QVERIFY(dialog_->Busy());
+    QVERIFY(Box(kUpper)->isReadOnly() && Box(kLower)->isReadOnly());
+    QTest::mouseClick(Button(kDecode), Qt::LeftButton);
+    QCOMPARE(Raw(kLower), QStringLiteral("old"));
+    CaughtMessageBox caught = CatchMessageBox([&] {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::CommandFinished);
+      QVERIFY(finished.wait(120'000));
+    });
+    QVERIFY(!Box(kUpper)->isReadOnly() && !Box(kLower)->isReadOnly());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(!dialog_->findChild<QProgressBar*>(QStringLiteral("commandProgress"))->isVisible());
     QVERIFY2(!caught.appeared, qPrintable(caught.text));
-    QCOMPARE(Box(kLower)->document()->blockCount(), 1);
     QVERIFY(Raw(kLower) == notation);  // QCOMPARE would print megabytes
+    for (QTextBlock b = Box(kLower)->document()->begin(); b.isValid(); b = b.next()) {
+      QVERIFY(b.length() - 1 <= kBoxBlockLength);  // each a short piece of the one line
+    }
 
     Box(kUpper)->clear();
-    caught = CatchMessageBox([&] { QTest::mouseClick(Button(kDecode), Qt::LeftButton); });
+    caught = CatchMessageBox([&] { Convert(kDecode); });
     QVERIFY2(!caught.appeared, qPrintable(caught.text));
     QVERIFY(Raw(kUpper) == text);
+  }
+
+  // A paste too big to lay in at once goes in the background like a command;
+  // it replaces the selection and leaves the caret after it, or is refused.
+  void bigPastesGoInTheBackground_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("box");      // afterwards, with "x" typed at the caret
+    QTest::addColumn<QString>("message");  // of a refusal
+    const QString line = QStringLiteral("97, \u00A0").repeated(60'000);  // 300 000 characters
+    QTest::newRow("two lines into the selection")
+        << line + QStringLiteral("\r\n") + line
+        << QStringLiteral("<") + line + QChar::ParagraphSeparator + line + QStringLiteral("x>")
+        << QString();
+    QTest::newRow("refused: a line separator on line 2")
+        << line + QStringLiteral("\r\nab\u2028") << QStringLiteral("<sel>")
+        << "The text to insert, line 2, column 3: character U+2028 cannot be shown in a box as "
+           "itself.\n\nBoth boxes keep their texts.";
+  }
+  void bigPastesGoInTheBackground() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, box);
+    QFETCH(QString, message);
+    Open("Windows-1252");
+    Box(kUpper)->ShowDocument(MakeBoxDocument(QStringLiteral("<sel>")));
+    QTextCursor selection = Box(kUpper)->textCursor();
+    selection.setPosition(1);
+    selection.setPosition(4, QTextCursor::KeepAnchor);
+    Box(kUpper)->setTextCursor(selection);
+    QApplication::clipboard()->setText(clipboard);
+    Box(kUpper)->paste();
+    QVERIFY(dialog_->Busy());
+    QCOMPARE(Raw(kUpper), QStringLiteral("<sel>"));
+    const CaughtMessageBox caught = CatchMessageBox([&] {
+      QSignalSpy finished(dialog_.get(), &ConverterDialog::CommandFinished);
+      QVERIFY(finished.wait(120'000));
+    });
+    QCOMPARE(caught.appeared ? caught.text : QString(), message);
+    if (!caught.appeared) QTest::keyClicks(Box(kUpper), QStringLiteral("x"));
+    QVERIFY(Raw(kUpper) == box);  // QCOMPARE would print megabytes
+  }
+
+  // Closing the window while a command runs waits for it and ends cleanly.
+  void closingWhileBusyEndsOnceTheCommandHas() {
+    Open("Windows-1252");
+    Box(kUpper)->ShowDocument(MakeBoxDocument(QString(300'000, u'x')));
+    QTest::mouseClick(Button(kEncode), Qt::LeftButton);
+    QVERIFY(dialog_->Busy());
+    QTest::keyClick(dialog_->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!dialog_->isVisible());
+    dialog_.reset();
   }
 
   void typingRunsNoCommandAndEnterStartsALine() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the programs, the desktop entry and the manual page
-# where a Linux system looks for them.
+# `cmake --install` puts the programs, the desktop entry, its icon and the
+# manual pages where a Linux system looks for them.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -8,16 +8,25 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/glyphmill bin/glyphmill-cli share/applications/glyphmill.desktop share/man/man1/glyphmill-cli.1; do
+icon=share/icons/hicolor/scalable/apps/glyphmill.svg
+for file in bin/glyphmill bin/glyphmill-cli share/applications/glyphmill.desktop "$icon" \
+            share/man/man1/glyphmill.1 share/man/man1/glyphmill-cli.1; do
   [ -e "$prefix/$file" ] || { echo "FAIL: $file was not installed"; exit 1; }
   echo "ok: $file"
 done
 [ -x "$prefix/bin/glyphmill" ] && [ -x "$prefix/bin/glyphmill-cli" ] || { echo "FAIL: programs not executable"; exit 1; }
 grep -qx 'Exec=glyphmill' "$prefix/share/applications/glyphmill.desktop" || { echo "FAIL: desktop entry runs something else"; exit 1; }
+grep -qx 'Icon=glyphmill' "$prefix/share/applications/glyphmill.desktop" || { echo "FAIL: desktop entry shows another icon"; exit 1; }
+if command -v rsvg-convert >/dev/null; then
+  rsvg-convert -w 48 -h 48 "$prefix/$icon" -o "$prefix/icon.png" || { echo "FAIL: the icon does not render"; exit 1; }
+fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/glyphmill.desktop"
 fi
 if command -v man >/dev/null; then
-  MANWIDTH=80 man -l "$prefix/share/man/man1/glyphmill-cli.1" 2>&1 >/dev/null | grep . && { echo "FAIL: manual page warnings"; exit 1; }
+  for page in glyphmill glyphmill-cli; do
+    MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null | grep . &&
+      { echo "FAIL: manual page $page.1 has warnings"; exit 1; }
+  done
 fi
 echo "ok: installed layout"

@@ -10,14 +10,10 @@ CaughtMessageBox CatchMessageBox(const std::function<void()>& action) {
   CaughtMessageBox caught;
   QTimer poll;
   poll.setInterval(10);
-  int tries = 0;
   // The box's own modal loop runs this timer.
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      if (++tries > 200) poll.stop();
-      return;
-    }
+    if (box == nullptr) return;
     poll.stop();
     caught.appeared = true;
     caught.title = box->windowTitle();

@@ -16,8 +16,8 @@ class ProcessTest : public QObject {
     QTest::addColumn<QString>("err_part");
     QTest::newRow("no display")
         << QStringList{} << false << 1
-        << "glyphmill: no display to show the dialog on; run it as `xvfb-run glyphmill`, "
-           "or use glyphmill-cli in a terminal\n";
+        << "glyphmill: no display to show the dialog on; use glyphmill-cli in a terminal, "
+           "or ssh -X to a machine with one\n";
     QTest::newRow("help without a display") << QStringList{"--help"} << false << 0 << "";
     QTest::newRow("unknown code page") << QStringList{"--codepage", "NO-SUCH"} << true << 2
                                        << "glyphmill: unknown code page 'NO-SUCH'";

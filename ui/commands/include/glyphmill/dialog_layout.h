@@ -34,6 +34,7 @@ enum class ControlKind { kEditBox, kButton };
 
 struct ControlSpec {
   int id;
+  std::string_view name;  // the id's name, e.g. "IDC_UPPER_BOX"
   ControlKind kind;
   std::string_view text;
   int x, y, width, height;  // dialog units
@@ -47,13 +48,17 @@ inline constexpr std::uint32_t kButtonStyle = 0x50010000;
 
 // In creation order, which is also the keyboard order.
 inline constexpr std::array<ControlSpec, 6> kControls = {{
-    {IDC_UPPER_BOX, ControlKind::kEditBox, "", 4, 4, 180, 40, kEditBoxStyle, kEditBoxExtendedStyle},
-    {IDC_ENCODE_BUTTON, ControlKind::kButton, "&Text to CHR$", 190, 5, 60, 14, kButtonStyle, 0},
-    {IDC_LOWER_BOX, ControlKind::kEditBox, "", 4, 50, 180, 40, kEditBoxStyle,
+    {IDC_UPPER_BOX, "IDC_UPPER_BOX", ControlKind::kEditBox, "", 4, 4, 180, 40, kEditBoxStyle,
      kEditBoxExtendedStyle},
-    {IDC_DECODE_BUTTON, ControlKind::kButton, "&CHR$ to Text", 190, 50, 60, 14, kButtonStyle, 0},
-    {IDC_INFO_BUTTON, ControlKind::kButton, "&Info", 190, 76, 30, 14, kButtonStyle, 0},
-    {IDC_EXIT_BUTTON, ControlKind::kButton, "E&xit", 220, 76, 30, 14, kButtonStyle, 0},
+    {IDC_ENCODE_BUTTON, "IDC_ENCODE_BUTTON", ControlKind::kButton, "&Text to CHR$", 190, 5, 60, 14,
+     kButtonStyle, 0},
+    {IDC_LOWER_BOX, "IDC_LOWER_BOX", ControlKind::kEditBox, "", 4, 50, 180, 40, kEditBoxStyle,
+     kEditBoxExtendedStyle},
+    {IDC_DECODE_BUTTON, "IDC_DECODE_BUTTON", ControlKind::kButton, "&CHR$ to Text", 190, 50, 60, 14,
+     kButtonStyle, 0},
+    {IDC_INFO_BUTTON, "IDC_INFO_BUTTON", ControlKind::kButton, "&Info", 190, 76, 30, 14,
+     kButtonStyle, 0},
+    {IDC_EXIT_BUTTON, "IDCANCEL", ControlKind::kButton, "E&xit", 220, 76, 30, 14, kButtonStyle, 0},
 }};
 
 }  // namespace glyphmill
