@@ -28,20 +28,7 @@ using testing::BitsOf;
 
 SoftExtended SoftOf(Bits b) { return SoftExtended::FromBits(b.sign_exponent, b.significand); }
 
-bool IsNan(Bits b) { return (b.sign_exponent & 0x7FFF) == 0x7FFF && (b.significand << 1) != 0; }
-
-// Equal bits, or both NaN: the reader never makes a NaN, so payloads are
-// not part of the contract.
-[[maybe_unused]] ::testing::AssertionResult SameResult(Bits expected, Bits actual) {
-  if (expected == actual || (IsNan(expected) && IsNan(actual)))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "x87 gives " << expected << ", soft gives " << actual;
-}
-
 enum class Op { kAdd, kSubtract, kMultiply, kDivide };
-constexpr const char* kOpNames[] = {"Add", "Subtract", "Multiply", "Divide"};
-
-[[maybe_unused]] void PrintTo(Op op, std::ostream* os) { *os << kOpNames[static_cast<int>(op)]; }
 
 Bits Soft(Op op, Bits a, Bits b) {
   const SoftExtended x = SoftOf(a), y = SoftOf(b);
@@ -153,6 +140,20 @@ const OpCase kEdgeCases[] = {
 // Everything from here on, except the hand-worked cases, compares against
 // x87 long double.
 #if defined(GLYPHMILL_HAVE_X87_LONG_DOUBLE)
+
+bool IsNan(Bits b) { return (b.sign_exponent & 0x7FFF) == 0x7FFF && (b.significand << 1) != 0; }
+
+// Equal bits, or both NaN: the reader never makes a NaN, so payloads are
+// not part of the contract.
+::testing::AssertionResult SameResult(Bits expected, Bits actual) {
+  if (expected == actual || (IsNan(expected) && IsNan(actual)))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "x87 gives " << expected << ", soft gives " << actual;
+}
+
+constexpr const char* kOpNames[] = {"Add", "Subtract", "Multiply", "Divide"};
+
+void PrintTo(Op op, std::ostream* os) { *os << kOpNames[static_cast<int>(op)]; }
 
 long double LongDoubleOf(Bits b) {
   long double x = 0;

@@ -4,14 +4,21 @@
 # A smoke run only; no figure is judged here.
 set -euo pipefail
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target glyphmill_bench glyphmill_memory_probe \
-  glyphmill_portable_real_bench glyphmill_hostile_input_bench glyphmill_qt_dialog_bench
+# One benchmark target a line, so that adding one touches one line.
+cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target \
+  glyphmill_bench \
+  glyphmill_memory_probe \
+  glyphmill_portable_real_bench \
+  glyphmill_hostile_input_bench \
+  glyphmill_qt_dialog_bench \
+  glyphmill_call_cost_bench
 bench=build/ci/core/bench/glyphmill_bench
 probe=build/ci/core/bench/glyphmill_memory_probe
 
 "$bench" --benchmark_filter='/(4096|32768)$' --benchmark_min_time=0.01
 build/ci/core/bench/glyphmill_portable_real_bench --benchmark_min_time=0.01
 build/ci/core/bench/glyphmill_hostile_input_bench --benchmark_filter='/(4096|16384)$' --benchmark_min_time=0.01
+build/ci/core/bench/glyphmill_call_cost_bench --benchmark_min_time=0.01
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
