@@ -110,7 +110,9 @@ namespace detail {
 namespace {
 
 struct PortableKernel {
-  BlockMasks Classify(const unsigned char* p) const noexcept { return ClassifyBlockPortable(p); }
+  BlockScan Scan(const unsigned char* p, BlockMasks& before) const noexcept {
+    return ScanFromMasks(ClassifyBlockPortable(p), p, before);
+  }
   char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
     for (; commas != 0; commas &= commas - 1) {
       *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));

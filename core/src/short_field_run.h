@@ -11,6 +11,22 @@
 
 namespace glyphmill::detail {
 
+// A block's commas, and the bytes in it at which a run of short fields stops
+// (see RunBreaks).
+struct BlockScan {
+  std::uint64_t commas = 0;
+  std::uint64_t breaks = 0;
+};
+
+// The scan of a block from its masks, `before` holding the last block's
+// masks (and then this one's).
+inline BlockScan ScanFromMasks(const BlockMasks& masks, const unsigned char* p,
+                               BlockMasks& before) noexcept {
+  const BlockScan scan{masks.commas, RunBreaks(masks, before, p[kBlockSize] == ' ')};
+  before = masks;
+  return scan;
+}
+
 // Where a run of short fields stands after the blocks read so far.
 struct RunState {
   const unsigned char* next = nullptr;     // the next block to read
@@ -24,7 +40,8 @@ struct RunState {
 // `w_end - w` is at least kBlockSize and the run goes on; writes the codes of
 // the fields read at `w` and returns their end. The blocks need three
 // readable bytes before them; the first starts at a field, after a field and
-// its ", ". `kernel.Classify(p)` gives a block's masks, and
+// its ", ". `kernel.Scan(p, before)` gives a block's scan (it may keep the
+// masks of the last block in `before`), and
 // `kernel.WriteCodes(p, commas, w)` writes the codes of the fields that end
 // at `commas` (writing at most kBlockSize bytes) and returns their end.
 template <class Kernel>
@@ -36,16 +53,14 @@ template <class Kernel>
   bool stopped = false;
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockSize);
   while (end - p > kBlock && w_end - w >= kBlock) {
-    const BlockMasks masks = kernel.Classify(p);
-    const std::uint64_t breaks = RunBreaks(masks, before, p[kBlockSize] == ' ');
-    const std::uint64_t ended = CommasBeforeBreak(masks.commas, breaks);
+    const BlockScan scan = kernel.Scan(p, before);
+    const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
     w = kernel.WriteCodes(p, ended, w);
     if (ended != 0) run_end = p + ShortFieldRunLength(ended);
-    if (breaks != 0) {
+    if (scan.breaks != 0) {
       stopped = true;
       break;
     }
-    before = masks;
     p += kBlockSize;
   }
   state.next = p;
