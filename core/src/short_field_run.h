@@ -4,12 +4,49 @@
 // vector level: each instantiates it inside a function built for its level,
 // with the classifier and the code writer of that level.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "block_masks.h"
+#include "code_range.h"
 
 namespace glyphmill::detail {
+
+// The code of every field of one to three plain digits, by its value, so
+// that limiting to the code range costs one load and no branch.
+inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
+  std::array<unsigned char, 1000> table{};
+  for (unsigned value = 0; value < table.size(); ++value) table[value] = CodeOfSmallInteger(value);
+  return table;
+}();
+
+// The code of a field of a run that ends at `comma`, from the three bytes
+// before it, which are digits or the ", " before a shorter field (no
+// digits). An empty field has a blank before its comma, and its hundreds
+// byte is the last field's. Branch-free: field lengths in a run are not
+// predictable.
+inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
+  // Hundreds, tens and ones from the low byte up (one load where bytes are
+  // little-endian).
+  const std::uint32_t word = comma[-3] | (std::uint32_t{comma[-2]} << 8) |
+                             (std::uint32_t{comma[-1]} << 16);
+  // Inside a run only the digits have bit 4 set (',' is 0x2C, ' ' 0x20).
+  const std::uint32_t digits = ((word >> 4) & 0x010101U) * 0xFFU;
+  const std::uint32_t values = word & 0x0F0F0FU & digits;
+  const std::uint32_t hundreds = values & (digits >> 16) & 0xFFU;  // only with the ones
+  return kShortFieldCodes[hundreds * 100 + ((values >> 8) & 0xFFU) * 10 + (values >> 16)];
+}
+
+// Writes at `w` the codes of the fields of a run that end at `commas` in the
+// block at `p`, one by one, and returns their end.
+inline char* WriteShortFieldCodes(const unsigned char* p, std::uint64_t commas, char* w) noexcept {
+  for (; commas != 0; commas &= commas - 1) {
+    *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
+  }
+  return w;
+}
 
 // A block's commas, and the bytes in it at which a run of short fields stops
 // (see RunBreaks).
