@@ -35,7 +35,7 @@ __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned cha
   __m256i code =
       _mm256_adds_epu8(_mm256_adds_epu8(by_hundreds, by_tens), _mm256_subs_epu8(ones_byte, zero));
   // An empty field (a blank before its comma) has no digits at all.
-  code = _mm256_and_si256(code, _mm256_cmpgt_epi8(ones_byte, _mm256_set1_epi8('0' - 1)));
+  code = _mm256_and_si256(code, IsDigit(ones_byte));
   return _mm256_max_epu8(code, _mm256_set1_epi8(9));
 }
 

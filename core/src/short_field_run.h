@@ -30,8 +30,8 @@ inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
 inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
   // Hundreds, tens and ones from the low byte up (one load where bytes are
   // little-endian).
-  const std::uint32_t word = comma[-3] | (std::uint32_t{comma[-2]} << 8) |
-                             (std::uint32_t{comma[-1]} << 16);
+  const std::uint32_t word =
+      comma[-3] | (std::uint32_t{comma[-2]} << 8) | (std::uint32_t{comma[-1]} << 16);
   // Inside a run only the digits have bit 4 set (',' is 0x2C, ' ' 0x20).
   const std::uint32_t digits = ((word >> 4) & 0x010101U) * 0xFFU;
   const std::uint32_t values = word & 0x0F0F0FU & digits;
@@ -85,7 +85,9 @@ template <class Kernel>
 [[gnu::always_inline]] inline char* ReadRunBlocks(RunState& state, const unsigned char* end,
                                                   char* w, const char* w_end, Kernel kernel) {
   const unsigned char* p = state.next;
-  const unsigned char* run_end = state.run_end;
+  // The last block with fields that ended, and their commas.
+  const unsigned char* last_ended_block = p;
+  std::uint64_t last_ended = 0;
   BlockMasks before = state.before;
   bool stopped = false;
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockSize);
@@ -93,7 +95,10 @@ template <class Kernel>
     const BlockScan scan = kernel.Scan(p, before);
     const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
     w = kernel.WriteCodes(p, ended, w);
-    if (ended != 0) run_end = p + ShortFieldRunLength(ended);
+    if (ended != 0) {
+      last_ended = ended;
+      last_ended_block = p;
+    }
     if (scan.breaks != 0) {
       stopped = true;
       break;
@@ -101,7 +106,8 @@ template <class Kernel>
     p += kBlockSize;
   }
   state.next = p;
-  state.run_end = run_end;
+  state.run_end =
+      last_ended == 0 ? state.run_end : last_ended_block + ShortFieldRunLength(last_ended);
   state.before = before;
   state.stopped = stopped;
   return w;
