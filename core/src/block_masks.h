@@ -60,33 +60,6 @@ __attribute__((target("sse2"))) inline BlockMasks ClassifyBlockSse2(
 }
 #endif
 
-#if GLYPHMILL_AVX2_KERNELS
-__attribute__((target("avx2"))) inline BlockMasks ClassifyBlockAvx2(
-    const unsigned char* p) noexcept {
-  const __m256i zero = _mm256_set1_epi8('0');
-  const __m256i nine = _mm256_set1_epi8(9);
-  const __m256i comma = _mm256_set1_epi8(',');
-  const __m256i blank = _mm256_set1_epi8(' ');
-  BlockMasks masks;
-  for (int part = 0; part < 2; ++part) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
-    const __m256i above_zero = _mm256_sub_epi8(bytes, zero);
-    const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(above_zero, nine), above_zero);
-    const int shift = 32 * part;
-    masks.digits |=
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(digit)))
-        << shift;
-    masks.commas |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma))))
-                    << shift;
-    masks.blanks |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, blank))))
-                    << shift;
-  }
-  return masks;
-}
-#endif
-
 // The bytes of a block at which a run of short fields (up to three digits,
 // or none, each followed by ", ") stops: a byte of another kind, a comma
 // without its blank, a blank without its comma, the fourth digit in a row.

@@ -26,24 +26,6 @@ constexpr std::array<bool, 256> kRemoved = [] {
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-// The code of every field of one to three plain digits, by its value, so
-// that limiting to the code range costs one load and no branch.
-const std::array<unsigned char, 1000> kShortFieldCodes = [] {
-  std::array<unsigned char, 1000> table{};
-  for (unsigned value = 0; value < table.size(); ++value) table[value] = CodeOfSmallInteger(value);
-  return table;
-}();
-
-unsigned DigitValue(unsigned char byte) { return IsDigit(byte) ? byte - unsigned{'0'} : 0; }
-
-// The code of the short field that ends at `comma`, from the three bytes
-// before it: the delimiter before a shorter field counts as no digits.
-unsigned char ShortFieldCodeBefore(const unsigned char* comma) {
-  if (!IsDigit(comma[-1])) return kShortFieldCodes[0];  // an empty field
-  return kShortFieldCodes[DigitValue(comma[-3]) * 100 + DigitValue(comma[-2]) * 10 +
-                          DigitValue(comma[-1])];
-}
-
 // A field of one to three digits followed directly by the delimiter ", ", the
 // common case, read without the general reader. Returns the bytes consumed
 // (digits and delimiter) or 0 when the field has another shape.
@@ -55,7 +37,7 @@ std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, uns
     ++digits;
   }
   if (digits == 0 || end - (p + digits) < 2 || p[digits] != ',' || p[digits + 1] != ' ') return 0;
-  code = kShortFieldCodes[value];
+  code = detail::kShortFieldCodes[value];
   return digits + 2;
 }
 
@@ -110,12 +92,11 @@ namespace detail {
 namespace {
 
 struct PortableKernel {
-  BlockMasks Classify(const unsigned char* p) const noexcept { return ClassifyBlockPortable(p); }
+  BlockScan Scan(const unsigned char* p, BlockMasks& before) const noexcept {
+    return ScanFromMasks(ClassifyBlockPortable(p), p, before);
+  }
   char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
-    for (; commas != 0; commas &= commas - 1) {
-      *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
-    }
-    return w;
+    return WriteShortFieldCodes(p, commas, w);
   }
 };
 

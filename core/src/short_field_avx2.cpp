@@ -17,6 +17,12 @@ __attribute__((target("avx2"))) __m256i BothLanes(const std::uint8_t* table) noe
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
+// Whether each byte is a digit: '0' to '9' plus 0x50 are the lowest ten
+// signed bytes, -128 to -119.
+__attribute__((target("avx2"))) inline __m256i IsDigit(__m256i bytes) noexcept {
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(-118), _mm256_add_epi8(bytes, _mm256_set1_epi8(0x50)));
+}
+
 // The code of a field ending at each of the 32 bytes at `q`, valid where that
 // byte is a comma of a run of short fields.
 __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned char* q) noexcept {
@@ -29,13 +35,36 @@ __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned cha
   __m256i code =
       _mm256_adds_epu8(_mm256_adds_epu8(by_hundreds, by_tens), _mm256_subs_epu8(ones_byte, zero));
   // An empty field (a blank before its comma) has no digits at all.
-  code = _mm256_and_si256(code, _mm256_cmpgt_epi8(ones_byte, _mm256_set1_epi8('0' - 1)));
+  code = _mm256_and_si256(code, IsDigit(ones_byte));
   return _mm256_max_epu8(code, _mm256_set1_epi8(9));
 }
 
 struct Avx2Kernel {
-  __attribute__((target("avx2"))) BlockMasks Classify(const unsigned char* p) const noexcept {
-    return ClassifyBlockAvx2(p);
+  // Straight from the bytes around each one, so that nothing carries from
+  // the block before.
+  __attribute__((target("avx2"))) BlockScan Scan(const unsigned char* p,
+                                                 BlockMasks& /*before*/) const noexcept {
+    BlockScan scan;
+    for (std::size_t part = 0; part < 2; ++part) {
+      const unsigned char* q = p + 32 * part;
+      const __m256i bytes = LoadAt(q);
+      const __m256i before = LoadAt(q - 1);
+      const __m256i comma = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','));
+      const __m256i blank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+      const __m256i fourth_digit = _mm256_and_si256(
+          IsDigit(before), _mm256_and_si256(IsDigit(LoadAt(q - 2)), IsDigit(LoadAt(q - 3))));
+      const __m256i in_run = _mm256_or_si256(
+          _mm256_andnot_si256(fourth_digit, IsDigit(bytes)),
+          _mm256_or_si256(
+              _mm256_and_si256(comma, _mm256_cmpeq_epi8(LoadAt(q + 1), _mm256_set1_epi8(' '))),
+              _mm256_and_si256(blank, _mm256_cmpeq_epi8(before, _mm256_set1_epi8(',')))));
+      const int shift = static_cast<int>(32 * part);
+      scan.commas |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(comma))}
+                     << shift;
+      scan.breaks |= std::uint64_t{~static_cast<std::uint32_t>(_mm256_movemask_epi8(in_run))}
+                     << shift;
+    }
+    return scan;
   }
   __attribute__((target("avx2,popcnt"))) char* WriteCodes(const unsigned char* p,
                                                           std::uint64_t commas,

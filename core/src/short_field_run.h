@@ -4,12 +4,65 @@
 // vector level: each instantiates it inside a function built for its level,
 // with the classifier and the code writer of that level.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "block_masks.h"
+#include "code_range.h"
 
 namespace glyphmill::detail {
+
+// The code of every field of one to three plain digits, by its value, so
+// that limiting to the code range costs one load and no branch.
+inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
+  std::array<unsigned char, 1000> table{};
+  for (unsigned value = 0; value < table.size(); ++value) table[value] = CodeOfSmallInteger(value);
+  return table;
+}();
+
+// The code of a field of a run that ends at `comma`, from the three bytes
+// before it, which are digits or the ", " before a shorter field (no
+// digits). An empty field has a blank before its comma, and its hundreds
+// byte is the last field's. Branch-free: field lengths in a run are not
+// predictable.
+inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
+  // Hundreds, tens and ones from the low byte up (one load where bytes are
+  // little-endian).
+  const std::uint32_t word =
+      comma[-3] | (std::uint32_t{comma[-2]} << 8) | (std::uint32_t{comma[-1]} << 16);
+  // Inside a run only the digits have bit 4 set (',' is 0x2C, ' ' 0x20).
+  const std::uint32_t digits = ((word >> 4) & 0x010101U) * 0xFFU;
+  const std::uint32_t values = word & 0x0F0F0FU & digits;
+  const std::uint32_t hundreds = values & (digits >> 16) & 0xFFU;  // only with the ones
+  return kShortFieldCodes[hundreds * 100 + ((values >> 8) & 0xFFU) * 10 + (values >> 16)];
+}
+
+// Writes at `w` the codes of the fields of a run that end at `commas` in the
+// block at `p`, one by one, and returns their end.
+inline char* WriteShortFieldCodes(const unsigned char* p, std::uint64_t commas, char* w) noexcept {
+  for (; commas != 0; commas &= commas - 1) {
+    *w++ = static_cast<char>(ShortFieldCodeBefore(p + std::countr_zero(commas)));
+  }
+  return w;
+}
+
+// A block's commas, and the bytes in it at which a run of short fields stops
+// (see RunBreaks).
+struct BlockScan {
+  std::uint64_t commas = 0;
+  std::uint64_t breaks = 0;
+};
+
+// The scan of a block from its masks, `before` holding the last block's
+// masks (and then this one's).
+inline BlockScan ScanFromMasks(const BlockMasks& masks, const unsigned char* p,
+                               BlockMasks& before) noexcept {
+  const BlockScan scan{masks.commas, RunBreaks(masks, before, p[kBlockSize] == ' ')};
+  before = masks;
+  return scan;
+}
 
 // Where a run of short fields stands after the blocks read so far.
 struct RunState {
@@ -24,32 +77,37 @@ struct RunState {
 // `w_end - w` is at least kBlockSize and the run goes on; writes the codes of
 // the fields read at `w` and returns their end. The blocks need three
 // readable bytes before them; the first starts at a field, after a field and
-// its ", ". `kernel.Classify(p)` gives a block's masks, and
+// its ", ". `kernel.Scan(p, before)` gives a block's scan (it may keep the
+// masks of the last block in `before`), and
 // `kernel.WriteCodes(p, commas, w)` writes the codes of the fields that end
 // at `commas` (writing at most kBlockSize bytes) and returns their end.
 template <class Kernel>
 [[gnu::always_inline]] inline char* ReadRunBlocks(RunState& state, const unsigned char* end,
                                                   char* w, const char* w_end, Kernel kernel) {
   const unsigned char* p = state.next;
-  const unsigned char* run_end = state.run_end;
+  // The last block with fields that ended, and their commas.
+  const unsigned char* last_ended_block = p;
+  std::uint64_t last_ended = 0;
   BlockMasks before = state.before;
   bool stopped = false;
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockSize);
   while (end - p > kBlock && w_end - w >= kBlock) {
-    const BlockMasks masks = kernel.Classify(p);
-    const std::uint64_t breaks = RunBreaks(masks, before, p[kBlockSize] == ' ');
-    const std::uint64_t ended = CommasBeforeBreak(masks.commas, breaks);
+    const BlockScan scan = kernel.Scan(p, before);
+    const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
     w = kernel.WriteCodes(p, ended, w);
-    if (ended != 0) run_end = p + ShortFieldRunLength(ended);
-    if (breaks != 0) {
+    if (ended != 0) {
+      last_ended = ended;
+      last_ended_block = p;
+    }
+    if (scan.breaks != 0) {
       stopped = true;
       break;
     }
-    before = masks;
     p += kBlockSize;
   }
   state.next = p;
-  state.run_end = run_end;
+  state.run_end =
+      last_ended == 0 ? state.run_end : last_ended_block + ShortFieldRunLength(last_ended);
   state.before = before;
   state.stopped = stopped;
   return w;

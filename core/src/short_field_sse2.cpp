@@ -34,8 +34,9 @@ __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned cha
 }
 
 struct Sse2Kernel {
-  __attribute__((target("sse2"))) BlockMasks Classify(const unsigned char* p) const noexcept {
-    return ClassifyBlockSse2(p);
+  __attribute__((target("sse2"))) BlockScan Scan(const unsigned char* p,
+                                                 BlockMasks& before) const noexcept {
+    return ScanFromMasks(ClassifyBlockSse2(p), p, before);
   }
   __attribute__((target("sse2"))) char* WriteCodes(const unsigned char* p, std::uint64_t commas,
                                                    char* w) const noexcept {

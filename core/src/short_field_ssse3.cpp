@@ -25,8 +25,9 @@ __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned c
 }
 
 struct Ssse3Kernel {
-  __attribute__((target("ssse3"))) BlockMasks Classify(const unsigned char* p) const noexcept {
-    return ClassifyBlockSse2(p);
+  __attribute__((target("ssse3"))) BlockScan Scan(const unsigned char* p,
+                                                  BlockMasks& before) const noexcept {
+    return ScanFromMasks(ClassifyBlockSse2(p), p, before);
   }
   __attribute__((target("ssse3,popcnt"))) char* WriteCodes(const unsigned char* p,
                                                            std::uint64_t commas,

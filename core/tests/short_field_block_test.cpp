@@ -117,9 +117,6 @@ const std::vector<Classifier> kVectorClassifiers = {
 #if GLYPHMILL_X86_KERNELS
     {"sse2", detail::SimdLevel::kSse2, detail::ClassifyBlockSse2},
 #endif
-#if GLYPHMILL_AVX2_KERNELS
-    {"avx2", detail::SimdLevel::kAvx2, detail::ClassifyBlockAvx2},
-#endif
 };
 
 TEST(BlockMasksTest, EveryByteAtEveryPositionIsClassifiedAlike) {

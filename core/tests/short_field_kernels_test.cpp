@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,12 +21,9 @@
 
 namespace glyphmill {
 namespace detail {
-
-// Test names and failure messages show the level by name.
-inline void PrintTo(SimdLevel level, std::ostream* os) { *os << SimdLevelName(level); }
-
+// Names the level in test names.
+void PrintTo(SimdLevel level, std::ostream* os) { *os << SimdLevelName(level); }
 }  // namespace detail
-
 namespace {
 
 using detail::kBlockSize;
@@ -63,6 +61,28 @@ std::string RandomRun(std::mt19937& rng) {
   return run;
 }
 
+// One block read by the kernel of `level` and by the portable one.
+void ExpectSameAsPortable(SimdLevel level, const Block& block) {
+  // One block: exactly one more byte than a block before `end`.
+  const unsigned char* const end = block.Start() + kBlockSize + 1;
+  detail::RunState expected_state;
+  expected_state.next = block.Start();
+  expected_state.run_end = block.Start();
+  detail::RunState state = expected_state;
+  std::array<char, kBlockSize> expected{};
+  std::array<char, kBlockSize> actual{};
+  const char* const expected_end = detail::ReadShortFieldRunPortable(
+      expected_state, end, expected.data(), expected.data() + expected.size());
+  const char* const actual_end =
+      detail::ShortFieldKernelFor(level)(state, end, actual.data(), actual.data() + actual.size());
+  ASSERT_EQ(state.run_end, expected_state.run_end);
+  ASSERT_EQ(state.stopped, expected_state.stopped);
+  ASSERT_EQ(state.next, expected_state.next);
+  ASSERT_EQ(
+      std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
+      std::string_view(expected.data(), static_cast<std::size_t>(expected_end - expected.data())));
+}
+
 class ShortFieldKernelTest : public ::testing::TestWithParam<SimdLevel> {
  protected:
   void SetUp() override {
@@ -84,25 +104,19 @@ TEST_P(ShortFieldKernelTest, BlocksGiveThePortableKernelsCodes) {
     trace += "|";
     trace += run;
     SCOPED_TRACE(trace);
-    const Block block = MakeBlock(before, run);
-    // One block: exactly one more byte than a block before `end`.
-    const unsigned char* const end = block.Start() + kBlockSize + 1;
-    detail::RunState expected_state;
-    expected_state.next = block.Start();
-    expected_state.run_end = block.Start();
-    detail::RunState state = expected_state;
-    std::array<char, kBlockSize> expected{};
-    std::array<char, kBlockSize> actual{};
-    const char* const expected_end = detail::ReadShortFieldRunPortable(
-        expected_state, end, expected.data(), expected.data() + expected.size());
-    const char* const actual_end = detail::ShortFieldKernelFor(GetParam())(
-        state, end, actual.data(), actual.data() + actual.size());
-    ASSERT_EQ(state.run_end, expected_state.run_end);
-    ASSERT_EQ(state.stopped, expected_state.stopped);
-    ASSERT_EQ(state.next, expected_state.next);
-    ASSERT_EQ(std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
-              std::string_view(expected.data(),
-                               static_cast<std::size_t>(expected_end - expected.data())));
+    ExpectSameAsPortable(GetParam(), MakeBlock(before, run));
+  }
+}
+
+TEST_P(ShortFieldKernelTest, EveryByteAtEveryPositionOfARunReadsAlike) {
+  const std::string run = "7, 42, 255, 0, 19, 3, 100, 64, 88, 1, 12, 200, 5, 77, 9, 31, 6, ";
+  for (std::size_t at = 0; at < kBlockSize; ++at) {
+    for (unsigned value = 0; value < 256; ++value) {
+      std::string changed = run;
+      changed[at] = static_cast<char>(value);
+      SCOPED_TRACE(changed);
+      ExpectSameAsPortable(GetParam(), MakeBlock("1, ", changed));
+    }
   }
 }
 
