@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/dialog_layout.h"
 #include "glyphmill/encode_text.h"
 #include "window_reading.h"
 
 namespace {
 
-constexpr int kUpperBox = 130, kLowerBox = 131, kEncodeButton = 120, kDecodeButton = 121;
+using glyphmill::IDC_DECODE_BUTTON;
+using glyphmill::IDC_ENCODE_BUTTON;
+using glyphmill::IDC_LOWER_BOX;
+using glyphmill::IDC_UPPER_BOX;
 constexpr UINT kCommandTimeoutMs = 600000;
 
 double Seconds() {
@@ -49,12 +53,12 @@ bool SendAndWait(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 std::string TextOf(HWND window) {
-  return glyphmill::testing::TextOf(window, static_cast<int>(kCommandTimeoutMs));
+  return glyphmill::win32::testing::TextOf(window, static_cast<int>(kCommandTimeoutMs));
 }
 
 HWND WaitForDialog() {
   for (int i = 0; i < 600; ++i) {
-    if (HWND dialog = FindWindowA(nullptr, "Glyphmill")) return dialog;
+    if (HWND dialog = FindWindowA(nullptr, glyphmill::kDialogTitle.data())) return dialog;
     Sleep(100);
   }
   return nullptr;
@@ -126,10 +130,10 @@ int main(int argc, char** argv) {
   for (const std::size_t size : sizes) {
     const std::string text = BoxText(size);
     const std::string notation = glyphmill::EncodeText(text);
-    ok = Measure(dialog, "encode", text, notation, kUpperBox, kLowerBox, kEncodeButton,
+    ok = Measure(dialog, "encode", text, notation, IDC_UPPER_BOX, IDC_LOWER_BOX, IDC_ENCODE_BUTTON,
                  glyphmill::EncodeText) &&
          ok;
-    ok = Measure(dialog, "decode", notation, text, kLowerBox, kUpperBox, kDecodeButton,
+    ok = Measure(dialog, "decode", notation, text, IDC_LOWER_BOX, IDC_UPPER_BOX, IDC_DECODE_BUTTON,
                  glyphmill::DecodeCodes) &&
          ok;
     std::fflush(stdout);

@@ -4,7 +4,7 @@
 
 #include "dialog_fixture.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
 
 enum class Way {
@@ -52,18 +52,18 @@ class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCas
   void End(Way way) {
     switch (way) {
       case Way::kExitButtonClick:
-        ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(kExitButton))));
+        ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(IDC_EXIT_BUTTON))));
         break;
       case Way::kAltX:
         ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'X'}));
         break;
       case Way::kEscapeInABox:
-        ASSERT_TRUE(WaitForFocus(kUpperBox));
+        ASSERT_TRUE(WaitForFocus(IDC_UPPER_BOX));
         ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}));
         break;
       case Way::kEscapeOnAButton:
         ASSERT_TRUE(PressChord(dialog_, {VK_TAB}));
-        ASSERT_TRUE(WaitForFocus(kEncodeButton));
+        ASSERT_TRUE(WaitForFocus(IDC_ENCODE_BUTTON));
         ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}));
         break;
       case Way::kCloseBox: {
@@ -99,7 +99,7 @@ class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCas
 };
 
 TEST_P(ExitTest, EndsTheProcessWithExitCodeZero) {
-  SetText(kUpperBox, "some text");
+  SetText(IDC_UPPER_BOX, "some text");
   End(GetParam().way);
   const std::optional<DWORD> code = app_->WaitForExit(kExitTimeoutMs);
   ASSERT_TRUE(code.has_value()) << "the process did not end";
@@ -121,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, ExitTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

@@ -1,11 +1,13 @@
 #include "input.h"
 
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include "wait.h"
+#include "window_reading.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
 
 INPUT Key(WORD key, bool up) {
@@ -33,6 +35,35 @@ bool MovePointer(POINT screen_point) {
            POINT cursor{};
            return GetCursorPos(&cursor) && cursor.x == screen_point.x && cursor.y == screen_point.y;
          });
+}
+
+bool SendButton(DWORD flags) {
+  std::vector<INPUT> button(1);
+  button[0].type = INPUT_MOUSE;
+  button[0].mi.dwFlags = flags;
+  return Send(button);
+}
+
+// The window holding the mouse capture in `window`'s thread, or NULL.
+HWND CaptureOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndCapture;
+}
+
+// Whether a press at `point` on `under` takes the mouse capture until the
+// release: an enabled push button or edit box, or a caption button (the
+// close box). Static text and windows behind a modal box do not.
+bool HoldsThePress(HWND under, POINT point) {
+  if (!IsWindowEnabled(under) || !IsWindowEnabled(GetAncestor(under, GA_ROOT))) return false;
+  const std::string class_name = ClassOf(under);
+  if (lstrcmpiA(class_name.c_str(), "Button") == 0 || lstrcmpiA(class_name.c_str(), "Edit") == 0)
+    return true;
+  DWORD_PTR hit = HTNOWHERE;
+  SendMessageTimeoutA(under, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 3000,
+                      &hit);
+  return hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
 }
 
 }  // namespace
@@ -69,34 +100,28 @@ bool TypeKeys(HWND target, std::string_view text) {
 
 bool ClickAt(HWND target, POINT screen_point) {
   if (!BringToFront(target)) return false;
-  std::vector<INPUT> press(1);
-  press[0].type = INPUT_MOUSE;
-  // On a loaded machine Wine now and then loses a press that arrives right
-  // after the pointer. A push button shows whether it saw the press, so a
-  // press it did not see is made again; a window that is gone was clicked.
+  // On a loaded machine Wine now and then loses a press or a release. The
+  // capture shows that each arrived: a press that did not is made again, a
+  // release that did not is sent again. A window that is gone was clicked.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!IsWindow(target)) return true;
     // The pointer may still stand where an earlier test clicked: move it
     // away first, so that arriving at the point is a real move.
     const POINT away{screen_point.x > 0 ? 0 : 1, 0};
     if (!MovePointer(away) || !MovePointer(screen_point)) return false;
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    if (!Send(press)) return false;
     const HWND under = WindowFromPoint(screen_point);
-    char class_name[16] = {};
-    GetClassNameA(under, class_name, sizeof class_name);
-    const bool push_button = lstrcmpiA(class_name, "Button") == 0 && IsWindowEnabled(under) &&
-                             IsWindowEnabled(GetAncestor(under, GA_ROOT));
+    const bool holds = HoldsThePress(under, screen_point);
+    if (!SendButton(MOUSEEVENTF_LEFTDOWN)) return false;
     const bool pressed =
-        !push_button || WaitUntil(
-                            [under] {
-                              return !IsWindow(under) ||
-                                     (SendMessageA(under, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-                            },
-                            3000);
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    if (!Send(press)) return false;
-    if (pressed) return true;
+        !holds ||
+        WaitUntil([under] { return !IsWindow(under) || CaptureOf(under) != nullptr; }, 3000);
+    if (!SendButton(MOUSEEVENTF_LEFTUP)) return false;
+    if (!pressed) continue;
+    const auto released = [under] { return !IsWindow(under) || CaptureOf(under) == nullptr; };
+    for (int release = 0; release < 3 && !WaitUntil(released, 3000); ++release) {
+      if (!SendButton(MOUSEEVENTF_LEFTUP)) return false;
+    }
+    return released();
   }
   return false;
 }
@@ -107,4 +132,4 @@ POINT CentreOf(HWND window) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 // Makes `window` the foreground window; false when it does not become one.
 bool BringToFront(HWND window);
@@ -25,4 +25,4 @@ bool ClickAt(HWND target, POINT screen_point);
 // The centre of a window, in screen coordinates.
 POINT CentreOf(HWND window);
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing
