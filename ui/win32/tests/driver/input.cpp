@@ -44,12 +44,14 @@ bool SendButton(DWORD flags) {
   return Send(button);
 }
 
-// The window holding the mouse capture in `window`'s thread, or NULL.
+// The window holding the mouse capture in `window`'s thread, or NULL. A
+// press on the caption instead of its close box starts moving the window,
+// which captures the mouse too; that is no press held.
 HWND CaptureOf(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
-  return info.hwndCapture;
+  return (info.flags & GUI_INMOVESIZE) != 0 ? nullptr : info.hwndCapture;
 }
 
 // Whether a press at `point` on `under` takes the mouse capture until the
