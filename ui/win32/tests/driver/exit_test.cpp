@@ -1,4 +1,5 @@
 // Every way to end the dialog ends the process with exit code 0.
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -49,10 +50,13 @@ bool PopupMenuIsOpen() {
 
 class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCase> {
  protected:
+  std::function<bool()> DialogIsGone() const {
+    return [dialog = dialog_] { return !IsWindow(dialog); };
+  }
   void End(Way way) {
     switch (way) {
       case Way::kExitButtonClick:
-        ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(IDC_EXIT_BUTTON))));
+        ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(IDC_EXIT_BUTTON)), DialogIsGone()));
         break;
       case Way::kAltX:
         ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'X'}));
@@ -69,7 +73,7 @@ class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCas
       case Way::kCloseBox: {
         POINT point{};
         ASSERT_TRUE(FindCloseBox(dialog_, point)) << "no close box in the caption";
-        ASSERT_TRUE(ClickAt(dialog_, point));
+        ASSERT_TRUE(ClickAt(dialog_, point, DialogIsGone()));
         break;
       }
       case Way::kSystemMenuClose:
@@ -102,7 +106,8 @@ TEST_P(ExitTest, EndsTheProcessWithExitCodeZero) {
   SetText(IDC_UPPER_BOX, "some text");
   End(GetParam().way);
   const std::optional<DWORD> code = app_->WaitForExit(kExitTimeoutMs);
-  ASSERT_TRUE(code.has_value()) << "the process did not end";
+  ASSERT_TRUE(code.has_value()) << "the process did not end; its dialog "
+                                << (IsWindow(dialog_) ? "is still there" : "is gone");
   EXPECT_EQ(*code, 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,30 +101,30 @@ bool TypeKeys(HWND target, std::string_view text) {
   return Send(inputs);
 }
 
-bool ClickAt(HWND target, POINT screen_point) {
+bool ClickAt(HWND target, POINT screen_point, const std::function<bool()>& done) {
   if (!BringToFront(target)) return false;
-  // On a loaded machine Wine now and then loses a press or a release. The
-  // capture shows that each arrived: a press that did not is made again, a
-  // release that did not is sent again. A window that is gone was clicked.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!IsWindow(target)) return true;
     // The pointer may still stand where an earlier test clicked: move it
     // away first, so that arriving at the point is a real move.
     const POINT away{screen_point.x > 0 ? 0 : 1, 0};
     if (!MovePointer(away) || !MovePointer(screen_point)) return false;
+    // What takes a press holds the mouse capture until the release; the
+    // release waits until the press has arrived, and a press that did not
+    // arrive is made again.
     const HWND under = WindowFromPoint(screen_point);
     const bool holds = HoldsThePress(under, screen_point);
     if (!SendButton(MOUSEEVENTF_LEFTDOWN)) return false;
     const bool pressed =
         !holds ||
-        WaitUntil([under] { return !IsWindow(under) || CaptureOf(under) != nullptr; }, 3000);
+        WaitUntil([under] { return !IsWindow(under) || CaptureOf(under) == under; }, 3000);
     if (!SendButton(MOUSEEVENTF_LEFTUP)) return false;
     if (!pressed) continue;
-    const auto released = [under] { return !IsWindow(under) || CaptureOf(under) == nullptr; };
-    for (int release = 0; release < 3 && !WaitUntil(released, 3000); ++release) {
-      if (!SendButton(MOUSEEVENTF_LEFTUP)) return false;
-    }
-    return released();
+    // Even a press and a release that both arrived now and then click
+    // nothing (the button takes the focus but sends no BN_CLICKED), most
+    // often in the first click after a test that typed or clicked: so a
+    // click with an effect to wait for is made again while that is missing.
+    if (!done || WaitUntil(done, 3000)) return true;
   }
   return false;
 }

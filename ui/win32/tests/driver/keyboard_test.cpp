@@ -63,9 +63,9 @@ TEST_F(KeyboardTest, EnterInTheUpperBoxStartsANewLineAndRunsNoCommand) {
 
 TEST_F(KeyboardTest, EnterInTheLowerBoxStartsANewLineAndRunsNoCommand) {
   SetText(IDC_UPPER_BOX, "upper");
-  ASSERT_TRUE(
-      ClickAt(dialog_, CentreOf(Control(IDC_LOWER_BOX))));  // the boxes are reached with the mouse
-  ASSERT_TRUE(WaitForFocus(IDC_LOWER_BOX));
+  // The boxes are reached with the mouse.
+  ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(IDC_LOWER_BOX)),
+                      [&] { return Focus() == Control(IDC_LOWER_BOX); }));
   ASSERT_TRUE(TypeKeys(dialog_, "x"));
   ASSERT_TRUE(PressChord(dialog_, {VK_RETURN}));
   ASSERT_TRUE(TypeKeys(dialog_, "y"));
