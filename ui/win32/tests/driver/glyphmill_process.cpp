@@ -65,10 +65,7 @@ HWND GlyphmillProcess::WaitForDialog() {
 
 std::optional<DWORD> GlyphmillProcess::WaitForExit(int timeout_ms) {
   if (process_ == nullptr) return std::nullopt;
-  // Waits with the driver's own messages handled: a driver thread that
-  // blocks right after a click now and then keeps Wine from ending the
-  // click (the control took and released the capture, the command never ran).
-  if (!WaitUntil([this] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, timeout_ms))
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0)
     return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(process_, &code);
