@@ -149,6 +149,7 @@ bool MeasureBoxLayout(const std::vector<std::size_t>& sizes) {
 std::vector<std::size_t> SizesFrom(int count, char** arguments,
                                    const std::vector<std::size_t>& fallback) {
   std::vector<std::size_t> sizes;
+  sizes.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) sizes.push_back(std::strtoul(arguments[i], nullptr, 10) << 10);
   return sizes.empty() ? fallback : sizes;
 }
