@@ -55,6 +55,14 @@ HWND CaptureOf(HWND window) {
   return (info.flags & GUI_INMOVESIZE) != 0 ? nullptr : info.hwndCapture;
 }
 
+// The active window of `window`'s thread, or NULL.
+HWND ActiveOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndActive;
+}
+
 // Whether a press at `point` on `under` takes the mouse capture until the
 // release: an enabled push button or edit box, or a caption button (the
 // close box). Static text and windows behind a modal box do not.
@@ -73,9 +81,10 @@ bool HoldsThePress(HWND under, POINT point) {
 
 bool BringToFront(HWND window) {
   const HWND root = GetAncestor(window, GA_ROOT);
-  if (GetForegroundWindow() == root) return true;
-  SetForegroundWindow(root);
-  return WaitUntil([root] { return GetForegroundWindow() == root; });
+  if (GetForegroundWindow() != root) SetForegroundWindow(root);
+  // The foreground changes at once; the window's own thread activates it
+  // when it handles the news, and input that comes in between can be lost.
+  return WaitUntil([root] { return GetForegroundWindow() == root && ActiveOf(root) == root; });
 }
 
 bool PressChord(HWND target, std::initializer_list<WORD> keys) {
