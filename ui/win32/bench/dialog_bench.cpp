@@ -1,22 +1,30 @@
-// Times conversions through the real Glyphmill dialog of another process, as
-// a user's paste and button press would run them, next to the core alone on
-// the same text. Run by ui/win32/bench/measure under Wine, after the dialog
-// is up; prints one line per measurement and closes the dialog at the end.
+// Times box texts under Wine, run by ui/win32/bench/measure: one
+// SetWindowTextA into a box of the dialog built in this process, and
+// conversions through the real Glyphmill dialog of another process, as a
+// user's paste and button press would run them, next to the core alone on
+// the same text. Prints one line per measurement; closes the other
+// process's dialog at the end.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "converter_dialog.h"
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/dialog_layout.h"
 #include "glyphmill/encode_text.h"
 #include "window_reading.h"
 
 namespace {
 
-constexpr int kUpperBox = 130, kLowerBox = 131, kEncodeButton = 120, kDecodeButton = 121;
+using glyphmill::IDC_DECODE_BUTTON;
+using glyphmill::IDC_ENCODE_BUTTON;
+using glyphmill::IDC_LOWER_BOX;
+using glyphmill::IDC_UPPER_BOX;
 constexpr UINT kCommandTimeoutMs = 600000;
 
 double Seconds() {
@@ -49,12 +57,12 @@ bool SendAndWait(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 std::string TextOf(HWND window) {
-  return glyphmill::testing::TextOf(window, static_cast<int>(kCommandTimeoutMs));
+  return glyphmill::win32::testing::TextOf(window, static_cast<int>(kCommandTimeoutMs));
 }
 
 HWND WaitForDialog() {
   for (int i = 0; i < 600; ++i) {
-    if (HWND dialog = FindWindowA(nullptr, "Glyphmill")) return dialog;
+    if (HWND dialog = FindWindowA(nullptr, glyphmill::kDialogTitle.data())) return dialog;
     Sleep(100);
   }
   return nullptr;
@@ -107,9 +115,55 @@ bool Measure(HWND dialog, const char* name, const std::string& input, const std:
   return correct && result == expected;
 }
 
+// One SetWindowTextA of each size's notation into the lower box of the
+// dialog built in this process, so with the box's styles and font: the call
+// that ends an encode. Wine's multi-line edit control lays out one long
+// wrapped line in about cubic time, which these figures show.
+bool MeasureBoxLayout(const std::vector<std::size_t>& sizes) {
+  const HWND dialog = glyphmill::win32::BuildConverterDialog();
+  if (dialog == nullptr) {
+    std::fprintf(stderr, "the dialog could not be built\n");
+    return false;
+  }
+  ShowWindow(dialog, SW_SHOW);
+  const HWND box = GetDlgItem(dialog, IDC_LOWER_BOX);
+  bool ok = true;
+  for (const std::size_t size : sizes) {
+    const std::string notation = glyphmill::EncodeText(BoxText(size));
+    const double start = Seconds();
+    SetWindowTextA(box, notation.c_str());
+    const double seconds = Seconds() - start;
+    const bool whole = static_cast<std::size_t>(GetWindowTextLengthA(box)) == notation.size();
+    std::printf("notation of %5.1f KiB of text (%5.1f KiB)  one SetWindowTextA %8.2f s  %s\n",
+                static_cast<double>(size) / 1024, static_cast<double>(notation.size()) / 1024,
+                seconds, whole ? "whole text taken" : "TEXT CUT");
+    std::fflush(stdout);
+    ok = ok && whole;
+    SetWindowTextA(box, "");
+  }
+  DestroyWindow(dialog);
+  return ok;
+}
+
+// Sizes in KiB from the arguments, or `fallback`.
+std::vector<std::size_t> SizesFrom(int count, char** arguments,
+                                   const std::vector<std::size_t>& fallback) {
+  std::vector<std::size_t> sizes;
+  sizes.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) sizes.push_back(std::strtoul(arguments[i], nullptr, 10) << 10);
+  return sizes.empty() ? fallback : sizes;
+}
+
 }  // namespace
 
+//   glyphmill_dialog_bench box-layout [KIB...]   in this process (1, 2, 4, 8 KiB)
+//   glyphmill_dialog_bench [KIB...]              through a running glyphmill.exe
+//                                                (1 MiB and 10 MiB)
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "box-layout") == 0)
+    return MeasureBoxLayout(SizesFrom(argc - 2, argv + 2, {1 << 10, 2 << 10, 4 << 10, 8 << 10}))
+               ? 0
+               : 1;
   HWND dialog = WaitForDialog();
   if (dialog == nullptr) {
     std::fprintf(stderr, "the Glyphmill dialog did not appear\n");
@@ -119,17 +173,13 @@ int main(int argc, char** argv) {
   SetForegroundWindow(dialog);
   for (int i = 0; i < 100 && GetForegroundWindow() != dialog; ++i) Sleep(50);
   bool ok = true;
-  // Sizes in KiB; 1 MiB and 10 MiB unless given.
-  std::vector<std::size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10) << 10);
-  if (sizes.empty()) sizes = {std::size_t{1} << 20, std::size_t{10} << 20};
-  for (const std::size_t size : sizes) {
+  for (const std::size_t size : SizesFrom(argc - 1, argv + 1, {1 << 20, 10 << 20})) {
     const std::string text = BoxText(size);
     const std::string notation = glyphmill::EncodeText(text);
-    ok = Measure(dialog, "encode", text, notation, kUpperBox, kLowerBox, kEncodeButton,
+    ok = Measure(dialog, "encode", text, notation, IDC_UPPER_BOX, IDC_LOWER_BOX, IDC_ENCODE_BUTTON,
                  glyphmill::EncodeText) &&
          ok;
-    ok = Measure(dialog, "decode", notation, text, kLowerBox, kUpperBox, kDecodeButton,
+    ok = Measure(dialog, "decode", notation, text, IDC_LOWER_BOX, IDC_UPPER_BOX, IDC_DECODE_BUTTON,
                  glyphmill::DecodeCodes) &&
          ok;
     std::fflush(stdout);

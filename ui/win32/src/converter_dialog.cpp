@@ -11,7 +11,7 @@
 #include "glyphmill/fpu_mode.h"
 #include "win32_boxes.h"
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 namespace {
 
 static_assert(kDialogTemplateStyle == (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER |
@@ -165,4 +165,4 @@ INT_PTR CALLBACK ConverterDialogProc(HWND dialog, UINT message, WPARAM wparam, L
   }
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 
 // Creates the dialog hidden, with the stock application icon and its six
 // controls in keyboard order. Returns NULL when the dialog window cannot be
@@ -24,4 +24,4 @@ void EndConverterDialog(HWND dialog);
 // and exit (IDCANCEL).
 INT_PTR CALLBACK ConverterDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

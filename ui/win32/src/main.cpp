@@ -8,6 +8,6 @@
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*command_line*/,
                    int /*show*/) {
   glyphmill::SetConversionFpuMode();
-  glyphmill::RunConverterDialog(glyphmill::BuildConverterDialog());
+  glyphmill::win32::RunConverterDialog(glyphmill::win32::BuildConverterDialog());
   ExitProcess(0);
 }

@@ -4,7 +4,7 @@
 
 #include "glyphmill/dialog_layout.h"
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 namespace {
 
 HWND FindBox(HWND dialog, Box box) {
@@ -37,4 +37,4 @@ bool Win32Boxes::WriteBox(Box box, std::string_view bytes, std::string& error) {
   return true;
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

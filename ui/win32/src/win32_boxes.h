@@ -5,7 +5,7 @@
 
 #include "glyphmill/box_commands.h"
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 
 class Win32Boxes : public BoxAccess {
  public:
@@ -20,4 +20,4 @@ class Win32Boxes : public BoxAccess {
   HWND dialog_;
 };
 
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

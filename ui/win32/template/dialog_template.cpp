@@ -5,7 +5,7 @@
 
 #include "glyphmill/dialog_layout.h"
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 namespace {
 
 class TemplateWriter {
@@ -57,4 +57,4 @@ std::vector<std::uint8_t> BuildDialogTemplate() {
   return out.Take();
 }
 
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 
 // WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER | DS_SETFONT |
 // DS_NOFAILCREATE | DS_3DLOOK: an unowned overlapped window that can be
@@ -20,4 +20,4 @@ inline constexpr std::uint32_t kDialogTemplateStyle = 0x00CA0854;
 //   size 2*4 + 2 + 4*2 + 2 + 2 + 2*10 ("Glyphmill") + 2 + 2*14 ("MS Sans Serif") = 72
 std::vector<std::uint8_t> BuildDialogTemplate();
 
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 namespace {
 
 // Written out field by field from the DLGTEMPLATE layout, little-endian.
@@ -39,4 +39,4 @@ TEST(DialogTemplateTest, StyleHasNoPopupFrameVisibilityMaximiseOrSizing) {
 }
 
 }  // namespace
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

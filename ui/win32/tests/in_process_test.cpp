@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "converter_dialog.h"
-#include "failing_new.h"
+#include "failing_allocator.h"
+#include "glyphmill/dialog_layout.h"
 #include "glyphmill/fpu_mode.h"
 #include "wait.h"
 #include "window_reading.h"
 
-namespace glyphmill {
+namespace glyphmill::win32 {
 namespace {
 
 using testing::ClassOf;
@@ -72,31 +73,22 @@ TEST_F(InProcessDialogTest, FontIsEightPointMsSansSerifOnEveryControl) {
   ASSERT_NE(font, nullptr);
   LOGFONTA logical{};
   ASSERT_NE(GetObjectA(font, sizeof logical, &logical), 0);
-  EXPECT_STREQ(logical.lfFaceName, "MS Sans Serif");
+  EXPECT_EQ(logical.lfFaceName, kDialogFontFace);
   const HDC screen = GetDC(nullptr);
-  EXPECT_EQ(logical.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+  EXPECT_EQ(logical.lfHeight, -MulDiv(kDialogFontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72));
   // The face the system really picked: the font is installed, not substituted.
   const HGDIOBJ old = SelectObject(screen, font);
   char face[LF_FACESIZE] = {};
   GetTextFaceA(screen, LF_FACESIZE, face);
   SelectObject(screen, old);
   ReleaseDC(nullptr, screen);
-  EXPECT_STREQ(face, "MS Sans Serif");
+  EXPECT_EQ(face, kDialogFontFace);
 
-  for (const int id : {130, 120, 131, 121, 122, 2}) {
-    SCOPED_TRACE(id);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(Box(id), WM_GETFONT, 0, 0)), font);
+  for (const ControlSpec& spec : kControls) {
+    SCOPED_TRACE(spec.id);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(Box(spec.id), WM_GETFONT, 0, 0)), font);
   }
 }
-
-struct RectCase {
-  int id;
-  int x, y, width, height;  // dialog units
-};
-constexpr RectCase kRects[] = {
-    {130, 4, 4, 180, 40},   {120, 190, 5, 60, 14},  {131, 4, 50, 180, 40},
-    {121, 190, 50, 60, 14}, {122, 190, 76, 30, 14}, {2, 220, 76, 30, 14},
-};
 
 // Dialog base units computed from the font as the dialog manager defines
 // them: the average width of the 52 letters, rounded, and the cell height.
@@ -117,10 +109,10 @@ TEST_F(InProcessDialogTest, ControlRectanglesAreTheMappedDialogUnits) {
   const SIZE base = BaseUnitsOf(reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0)));
   RECT client{};
   GetClientRect(dialog_, &client);
-  EXPECT_EQ(client.right, MulDiv(255, base.cx, 4));
-  EXPECT_EQ(client.bottom, MulDiv(94, base.cy, 8));
+  EXPECT_EQ(client.right, MulDiv(kDialogWidth, base.cx, 4));
+  EXPECT_EQ(client.bottom, MulDiv(kDialogHeight, base.cy, 8));
 
-  for (const RectCase& row : kRects) {
+  for (const ControlSpec& row : kControls) {
     SCOPED_TRACE(row.id);
     RECT mapped{row.x, row.y, row.x + row.width, row.y + row.height};
     ASSERT_TRUE(MapDialogRect(dialog_, &mapped));
@@ -158,9 +150,9 @@ const AnswerCase kAnswers[] = {
     {"activate active", WM_ACTIVATE, WA_ACTIVE, TRUE},
     {"activate click", WM_ACTIVATE, WA_CLICKACTIVE, TRUE},
     {"init dialog", WM_INITDIALOG, 0, FALSE},
-    {"edit change", WM_COMMAND, MAKEWPARAM(130, EN_CHANGE), FALSE},
+    {"edit change", WM_COMMAND, MAKEWPARAM(IDC_UPPER_BOX, EN_CHANGE), FALSE},
     {"click of an unknown id", WM_COMMAND, MAKEWPARAM(999, BN_CLICKED), FALSE},
-    {"click of encode", WM_COMMAND, MAKEWPARAM(120, BN_CLICKED), FALSE},
+    {"click of encode", WM_COMMAND, MAKEWPARAM(IDC_ENCODE_BUTTON, BN_CLICKED), FALSE},
     {"minimise", WM_SYSCOMMAND, SC_MINIMIZE, FALSE},
     {"edit colour", WM_CTLCOLOREDIT, 0, FALSE},
     {"button colour", WM_CTLCOLORBTN, 0, FALSE},
@@ -183,26 +175,26 @@ TEST_F(InProcessDialogTest, ProcedureAnswersEachMessageAsHandledOrNot) {
 }
 
 TEST_F(InProcessDialogTest, OnlyButtonClicksRunCommands) {
-  SetWindowTextA(Box(130), "abc");
-  SetWindowTextA(Box(131), "lower");
-  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(120, EN_CHANGE), 0);
-  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(120, BN_DOUBLECLICKED), 0);
+  SetWindowTextA(Box(IDC_UPPER_BOX), "abc");
+  SetWindowTextA(Box(IDC_LOWER_BOX), "lower");
+  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(IDC_ENCODE_BUTTON, EN_CHANGE), 0);
+  ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(IDC_ENCODE_BUTTON, BN_DOUBLECLICKED), 0);
   ConverterDialogProc(dialog_, WM_COMMAND, MAKEWPARAM(999, BN_CLICKED), 0);
-  EXPECT_EQ(TextOf(Box(131)), "lower");
-  EXPECT_EQ(TextOf(Box(130)), "abc");
-  Click(dialog_, 120);
-  EXPECT_EQ(TextOf(Box(131)), "CHR$(97, 98, 99)");
-  Click(dialog_, 2);
+  EXPECT_EQ(TextOf(Box(IDC_LOWER_BOX)), "lower");
+  EXPECT_EQ(TextOf(Box(IDC_UPPER_BOX)), "abc");
+  Click(dialog_, IDC_ENCODE_BUTTON);
+  EXPECT_EQ(TextOf(Box(IDC_LOWER_BOX)), "CHR$(97, 98, 99)");
+  Click(dialog_, IDC_EXIT_BUTTON);
   EXPECT_FALSE(IsWindow(dialog_));
 }
 
 TEST_F(InProcessDialogTest, MissingBoxReadsEmptyAndTakesNothing) {
-  SetWindowTextA(Box(131), "CHR$(72, 105)");
-  DestroyWindow(Box(130));
-  Click(dialog_, 121);  // decode into the missing upper box
-  EXPECT_EQ(TextOf(Box(131)), "CHR$(72, 105)");
-  Click(dialog_, 120);  // encode the missing upper box: the empty text
-  EXPECT_EQ(TextOf(Box(131)), "");
+  SetWindowTextA(Box(IDC_LOWER_BOX), "CHR$(72, 105)");
+  DestroyWindow(Box(IDC_UPPER_BOX));
+  Click(dialog_, IDC_DECODE_BUTTON);  // decode into the missing upper box
+  EXPECT_EQ(TextOf(Box(IDC_LOWER_BOX)), "CHR$(72, 105)");
+  Click(dialog_, IDC_ENCODE_BUTTON);  // encode the missing upper box: the empty text
+  EXPECT_EQ(TextOf(Box(IDC_LOWER_BOX)), "");
 }
 
 TEST_F(InProcessDialogTest, BoxesHaveNoTextLimitOfTheProgramsOwn) {
@@ -214,10 +206,10 @@ TEST_F(InProcessDialogTest, BoxesHaveNoTextLimitOfTheProgramsOwn) {
     lower += "CHR$(72, 105, 13, 10)\r\n";
     expected += "i\r\n";
   }
-  ASSERT_TRUE(SetWindowTextA(Box(131), lower.c_str()));
-  Click(dialog_, 121);
-  EXPECT_EQ(TextOf(Box(130)), expected);
-  EXPECT_EQ(TextOf(Box(131)), lower);
+  ASSERT_TRUE(SetWindowTextA(Box(IDC_LOWER_BOX), lower.c_str()));
+  Click(dialog_, IDC_DECODE_BUTTON);
+  EXPECT_EQ(TextOf(Box(IDC_UPPER_BOX)), expected);
+  EXPECT_EQ(TextOf(Box(IDC_LOWER_BOX)), lower);
 }
 
 // What a message box owned by the dialog showed.
@@ -274,20 +266,15 @@ HICON StockIcon(LPCSTR name) {
 TEST_F(InProcessDialogTest, InformationBoxShowsTheTextAndReloadsTheControlWord) {
   MessageBoxCloser closer(dialog_);
   LoadControlWord(kDoublePrecisionWord);
-  Click(dialog_, 122);  // returns once the box is dismissed
+  Click(dialog_, IDC_INFO_BUTTON);  // returns once the box is dismissed
   const std::uint16_t word = ReadFpuControlWord();
   SetConversionFpuMode();
   const MessageBoxSeen seen = closer.Join();
   ASSERT_TRUE(seen.appeared) << "no information box appeared";
 
   EXPECT_EQ(word, kConversionWordReadBack);
-  EXPECT_EQ(seen.title, "Information");
-  EXPECT_EQ(seen.text,
-            "Text in upper textbox can be converted to CHR$(..) in lower,\r\n"
-            "ready for copying. Lower textbox can convert from CHR$(..)\r\n"
-            "to text in upper. Use right-click menu in textboxes to copy, etc.\r\n"
-            "\r\n"
-            "That's all, folks..  :-)");
+  EXPECT_EQ(seen.title, kInformationTitle);
+  EXPECT_EQ(seen.text, kInformationText);
   EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(seen.icon, StockIcon(IDI_INFORMATION));
   EXPECT_TRUE(seen.owner_disabled);
@@ -308,29 +295,31 @@ class InProcessOutOfMemoryTest : public InProcessDialogTest,
 // building the result needs memory.
 TEST_P(InProcessOutOfMemoryTest, BothBoxesKeepTheirTextsAndTheUserIsTold) {
   const OutOfMemoryCase& row = GetParam();
-  SetWindowTextA(Box(130), row.upper);
-  SetWindowTextA(Box(131), row.lower);
+  SetWindowTextA(Box(IDC_UPPER_BOX), row.upper);
+  SetWindowTextA(Box(IDC_LOWER_BOX), row.lower);
   MessageBoxCloser closer(dialog_);
-  const int refused_before = testing::ScopedFailingNew::Refused();
+  using glyphmill::testing::FailAllocationsFrom;
+  const int refused_before = FailAllocationsFrom::Refused();
   {
-    testing::ScopedFailingNew failing;
+    const FailAllocationsFrom failing;
     Click(dialog_, row.button);
   }
   const MessageBoxSeen seen = closer.Join();
-  EXPECT_GT(testing::ScopedFailingNew::Refused(), refused_before);
-  EXPECT_EQ(TextOf(Box(130)), row.upper);
-  EXPECT_EQ(TextOf(Box(131)), row.lower);
+  EXPECT_GT(FailAllocationsFrom::Refused(), refused_before);
+  EXPECT_EQ(TextOf(Box(IDC_UPPER_BOX)), row.upper);
+  EXPECT_EQ(TextOf(Box(IDC_LOWER_BOX)), row.lower);
   ASSERT_TRUE(seen.appeared) << "the failure was not reported";
-  EXPECT_EQ(seen.title, "Glyphmill");
+  EXPECT_EQ(seen.title, kDialogTitle);
   EXPECT_EQ(seen.text, "Not enough memory for this conversion. Both boxes keep their texts.");
   EXPECT_EQ(seen.icon, StockIcon(IDI_ERROR));
   EXPECT_EQ(seen.buttons, std::vector<std::string>{"OK"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, InProcessOutOfMemoryTest,
-                         ::testing::Values(OutOfMemoryCase{"Encode", 120, "Hello, world",
-                                                           "lower box text"},
-                                           OutOfMemoryCase{"Decode", 121, "upper box text",
+                         ::testing::Values(OutOfMemoryCase{"Encode", IDC_ENCODE_BUTTON,
+                                                           "Hello, world", "lower box text"},
+                                           OutOfMemoryCase{"Decode", IDC_DECODE_BUTTON,
+                                                           "upper box text",
                                                            "CHR$(72, 101, 108, 108, 111)"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -376,8 +365,8 @@ TEST_P(InProcessLoopCloseTest, LoopEndsWhenAnotherThreadClosesTheDialog) {
 INSTANTIATE_TEST_SUITE_P(Closes, InProcessLoopCloseTest,
                          ::testing::Values(CloseCase{"SystemClose", WM_SYSCOMMAND, SC_CLOSE},
                                            CloseCase{"ExitCommand", WM_COMMAND,
-                                                     MAKEWPARAM(IDCANCEL, BN_CLICKED)}),
+                                                     MAKEWPARAM(IDC_EXIT_BUTTON, BN_CLICKED)}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace glyphmill
+}  // namespace glyphmill::win32

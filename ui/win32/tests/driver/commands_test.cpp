@@ -6,50 +6,58 @@
 #include "dialog_fixture.h"
 #include "screenshot.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
+
+// A command: the box it reads, its button, the box it writes.
+struct Command {
+  int from_box, button, to_box;
+};
+constexpr Command kEncode{IDC_UPPER_BOX, IDC_ENCODE_BUTTON, IDC_LOWER_BOX};
+constexpr Command kDecode{IDC_LOWER_BOX, IDC_DECODE_BUTTON, IDC_UPPER_BOX};
 
 struct ConversionCase {
   const char* name;
-  int from_box, button, to_box;
+  Command command;
   std::string input, expected;
 };
 void PrintTo(const ConversionCase& row, std::ostream* out) { *out << row.name; }
 
 const ConversionCase kConversions[] = {
-    {"EncodeLetters", kUpperBox, kEncodeButton, kLowerBox, "abc", "CHR$(97, 98, 99)"},
-    {"EncodeLineBreak", kUpperBox, kEncodeButton, kLowerBox, "a\r\nb", "CHR$(97, 13, 10, 98)"},
-    {"EncodeDigitWidths", kUpperBox, kEncodeButton, kLowerBox, "\tA\xFF", "CHR$(9, 65, 255)"},
-    {"EncodeBlanksKept", kUpperBox, kEncodeButton, kLowerBox, " a ", "CHR$(32, 97, 32)"},
-    {"EncodeEmptyEmptiesTheLowerBox", kUpperBox, kEncodeButton, kLowerBox, "", ""},
-    {"DecodeNotation", kLowerBox, kDecodeButton, kUpperBox, "CHR$(72, 105)", "Hi"},
-    {"DecodeEmptyNotation", kLowerBox, kDecodeButton, kUpperBox, "CHR$()", ""},
-    {"DecodeEmpty", kLowerBox, kDecodeButton, kUpperBox, "", ""},
-    {"DecodeLowCodesBecomeTab", kLowerBox, kDecodeButton, kUpperBox, "CHR$(1, 0, 65)", "\t\tA"},
-    {"DecodeClampsHigh", kLowerBox, kDecodeButton, kUpperBox, "CHR$(256, 1E20)", "\xFF\xFF"},
-    {"DecodeHexadecimal", kLowerBox, kDecodeButton, kUpperBox, "CHR$(&h41)", "A"},
+    {"EncodeLetters", kEncode, "abc", "CHR$(97, 98, 99)"},
+    {"EncodeLineBreak", kEncode, "a\r\nb", "CHR$(97, 13, 10, 98)"},
+    {"EncodeDigitWidths", kEncode, "\tA\xFF", "CHR$(9, 65, 255)"},
+    {"EncodeBlanksKept", kEncode, " a ", "CHR$(32, 97, 32)"},
+    {"EncodeEmptyEmptiesTheLowerBox", kEncode, "", ""},
+    {"DecodeNotation", kDecode, "CHR$(72, 105)", "Hi"},
+    {"DecodeEmptyNotation", kDecode, "CHR$()", ""},
+    {"DecodeEmpty", kDecode, "", ""},
+    {"DecodeLowCodesBecomeTab", kDecode, "CHR$(1, 0, 65)", "\t\tA"},
+    {"DecodeClampsHigh", kDecode, "CHR$(256, 1E20)", "\xFF\xFF"},
+    {"DecodeHexadecimal", kDecode, "CHR$(&h41)", "A"},
     // Halves round to even in the program's floating-point mode.
-    {"DecodeHalfUpToEven", kLowerBox, kDecodeButton, kUpperBox, "CHR$(97.5)", "b"},
-    {"DecodeHalfDownToEven", kLowerBox, kDecodeButton, kUpperBox, "CHR$(98.5)", "b"},
+    {"DecodeHalfUpToEven", kDecode, "CHR$(97.5)", "b"},
+    {"DecodeHalfDownToEven", kDecode, "CHR$(98.5)", "b"},
     // Below 97.5 with a 64-bit significand, exactly 97.5 (and so 98, "b")
     // with a 53-bit one: shows the precision inside the running program.
-    {"DecodeNeedsSixtyFourBitPrecision", kLowerBox, kDecodeButton, kUpperBox,
-     "CHR$(97.49999999999999999)", "a"},
+    {"DecodeNeedsSixtyFourBitPrecision", kDecode, "CHR$(97.49999999999999999)", "a"},
 };
 
 class CommandTest : public DialogTest, public ::testing::WithParamInterface<ConversionCase> {};
 
 TEST_P(CommandTest, ClickReplacesTheOtherBoxAndKeepsItsOwn) {
   const ConversionCase& row = GetParam();
-  SetText(row.from_box, row.input);
-  SetText(row.to_box, "old text");
-  ClickButton(row.button);
-  EXPECT_TRUE(WaitForText(row.to_box, row.expected)) << "got \"" << Text(row.to_box) << "\"";
-  EXPECT_EQ(Text(row.from_box), row.input);
+  const Command& command = row.command;
+  SetText(command.from_box, row.input);
+  SetText(command.to_box, "old text");
+  ClickButton(command.button);
+  EXPECT_TRUE(WaitForText(command.to_box, row.expected))
+      << "got \"" << Text(command.to_box) << "\"";
+  EXPECT_EQ(Text(command.from_box), row.input);
   // The same button again gives the same result.
-  SetText(row.to_box, "old text");
-  ClickButton(row.button);
-  EXPECT_TRUE(WaitForText(row.to_box, row.expected));
+  SetText(command.to_box, "old text");
+  ClickButton(command.button);
+  EXPECT_TRUE(WaitForText(command.to_box, row.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, CommandTest, ::testing::ValuesIn(kConversions),
@@ -67,20 +75,20 @@ TEST_F(RoundTripTest, EveryByteFromNineTo255ThroughTheEditControls) {
     bytes.push_back(static_cast<char>(code));
     notation += std::to_string(code) + (code < 255 ? ", " : ")");
   }
-  SetText(kUpperBox, bytes);
-  ASSERT_EQ(Text(kUpperBox), bytes) << "the upper box did not keep the bytes";
-  ClickButton(kEncodeButton);
-  EXPECT_TRUE(WaitForText(kLowerBox, notation)) << Text(kLowerBox);
-  SetText(kUpperBox, "");
-  ClickButton(kDecodeButton);
-  EXPECT_TRUE(WaitForText(kUpperBox, bytes));
+  SetText(IDC_UPPER_BOX, bytes);
+  ASSERT_EQ(Text(IDC_UPPER_BOX), bytes) << "the upper box did not keep the bytes";
+  ClickButton(IDC_ENCODE_BUTTON);
+  EXPECT_TRUE(WaitForText(IDC_LOWER_BOX, notation)) << Text(IDC_LOWER_BOX);
+  SetText(IDC_UPPER_BOX, "");
+  ClickButton(IDC_DECODE_BUTTON);
+  EXPECT_TRUE(WaitForText(IDC_UPPER_BOX, bytes));
 }
 
 TEST_F(RoundTripTest, ScreenshotOfTheDialogAfterAnEncode) {
-  SetText(kUpperBox, "Hello, world!\r\nabc");
-  ClickButton(kEncodeButton);
+  SetText(IDC_UPPER_BOX, "Hello, world!\r\nabc");
+  ClickButton(IDC_ENCODE_BUTTON);
   ASSERT_TRUE(
-      WaitForText(kLowerBox,
+      WaitForText(IDC_LOWER_BOX,
                   "CHR$(72, 101, 108, 108, 111, 44, 32, 119, 111, 114, 108, 100, 33, 13, 10, "
                   "97, 98, 99)"));
   Settle(200);  // let the dialog repaint before the picture is taken
@@ -90,4 +98,4 @@ TEST_F(RoundTripTest, ScreenshotOfTheDialogAfterAnEncode) {
 }
 
 }  // namespace
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

@@ -7,14 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "glyphmill/dialog_layout.h"
 #include "glyphmill_process.h"
 #include "input.h"
 #include "wait.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
-inline constexpr int kUpperBox = 130, kLowerBox = 131, kEncodeButton = 120, kDecodeButton = 121,
-                     kInfoButton = 122, kExitButton = IDCANCEL;
 inline constexpr int kExitTimeoutMs = 10000;
 
 class DialogTest : public ::testing::Test {
@@ -52,4 +51,4 @@ class DialogTest : public ::testing::Test {
   HWND dialog_ = nullptr;
 };
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

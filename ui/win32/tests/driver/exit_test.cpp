@@ -1,10 +1,11 @@
 // Every way to end the dialog ends the process with exit code 0.
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "dialog_fixture.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
 
 enum class Way {
@@ -49,27 +50,30 @@ bool PopupMenuIsOpen() {
 
 class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCase> {
  protected:
+  std::function<bool()> DialogIsGone() const {
+    return [dialog = dialog_] { return !IsWindow(dialog); };
+  }
   void End(Way way) {
     switch (way) {
       case Way::kExitButtonClick:
-        ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(kExitButton))));
+        ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(IDC_EXIT_BUTTON)), DialogIsGone()));
         break;
       case Way::kAltX:
         ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'X'}));
         break;
       case Way::kEscapeInABox:
-        ASSERT_TRUE(WaitForFocus(kUpperBox));
+        ASSERT_TRUE(WaitForFocus(IDC_UPPER_BOX));
         ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}));
         break;
       case Way::kEscapeOnAButton:
         ASSERT_TRUE(PressChord(dialog_, {VK_TAB}));
-        ASSERT_TRUE(WaitForFocus(kEncodeButton));
+        ASSERT_TRUE(WaitForFocus(IDC_ENCODE_BUTTON));
         ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}));
         break;
       case Way::kCloseBox: {
         POINT point{};
         ASSERT_TRUE(FindCloseBox(dialog_, point)) << "no close box in the caption";
-        ASSERT_TRUE(ClickAt(dialog_, point));
+        ASSERT_TRUE(ClickAt(dialog_, point, DialogIsGone()));
         break;
       }
       case Way::kSystemMenuClose:
@@ -99,10 +103,11 @@ class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCas
 };
 
 TEST_P(ExitTest, EndsTheProcessWithExitCodeZero) {
-  SetText(kUpperBox, "some text");
+  SetText(IDC_UPPER_BOX, "some text");
   End(GetParam().way);
   const std::optional<DWORD> code = app_->WaitForExit(kExitTimeoutMs);
-  ASSERT_TRUE(code.has_value()) << "the process did not end";
+  ASSERT_TRUE(code.has_value()) << "the process did not end; its dialog "
+                                << (IsWindow(dialog_) ? "is still there" : "is gone");
   EXPECT_EQ(*code, 0u);
 }
 
@@ -121,4 +126,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, ExitTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

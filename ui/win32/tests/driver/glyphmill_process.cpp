@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "glyphmill/dialog_layout.h"
 #include "wait.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 GlyphmillProcess::GlyphmillProcess() {
   const char* exe = std::getenv("GLYPHMILL_EXE");
@@ -43,7 +44,7 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
   DWORD owner_process = 0;
   GetWindowThreadProcessId(window, &owner_process);
   if (owner_process == search->process_id && IsWindowVisible(window) &&
-      TextOf(window) == "Glyphmill")
+      TextOf(window) == kDialogTitle)
     search->found = window;
   return search->found == nullptr;
 }
@@ -82,4 +83,4 @@ HWND FocusOf(DWORD thread_id) {
   return info.hwndFocus;
 }
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

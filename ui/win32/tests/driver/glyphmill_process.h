@@ -9,7 +9,7 @@
 
 #include "window_reading.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 class GlyphmillProcess {
  public:
@@ -42,4 +42,4 @@ void SetTextOf(HWND window, const std::string& text);
 // The window with the keyboard focus in `thread_id`'s GUI state.
 HWND FocusOf(DWORD thread_id);
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

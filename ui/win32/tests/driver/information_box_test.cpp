@@ -5,16 +5,8 @@
 #include "dialog_fixture.h"
 #include "screenshot.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
-
-constexpr char kInformationText[] =
-    "Text in upper textbox can be converted to CHR$(..) in lower,\r\n"
-    "ready for copying. Lower textbox can convert from CHR$(..)\r\n"
-    "to text in upper. Use right-click menu in textboxes to copy, etc.\r\n"
-    "\r\n"
-    "That's all, folks..  :-)";
-static_assert(sizeof kInformationText - 1 == 215);
 
 class InformationBoxTest : public DialogTest {
  protected:
@@ -49,10 +41,10 @@ class InformationBoxTest : public DialogTest {
 };
 
 TEST_F(InformationBoxTest, ShowsTitleTextIconAndOneOkButton) {
-  ClickButton(kInfoButton);
+  ClickButton(IDC_INFO_BUTTON);
   const HWND box = WaitForBox();
   ASSERT_NE(box, nullptr) << "no information box appeared";
-  EXPECT_EQ(TextOf(box), "Information");
+  EXPECT_EQ(TextOf(box), kInformationTitle);
   EXPECT_EQ(ClassOf(box), "#32770");
   const Contents contents = ContentsOf(box);
   EXPECT_EQ(contents.text, kInformationText);
@@ -74,8 +66,8 @@ TEST_F(InformationBoxTest, ShowsTitleTextIconAndOneOkButton) {
 }
 
 TEST_F(InformationBoxTest, DialogTakesNoInputWhileTheBoxIsOpen) {
-  SetText(kUpperBox, "abc");
-  SetText(kLowerBox, "lower");
+  SetText(IDC_UPPER_BOX, "abc");
+  SetText(IDC_LOWER_BOX, "lower");
   ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'I'}));
   const HWND box = WaitForBox();
   ASSERT_NE(box, nullptr) << "Alt+I opened no information box";
@@ -83,33 +75,33 @@ TEST_F(InformationBoxTest, DialogTakesNoInputWhileTheBoxIsOpen) {
 
   // A click on the encode button, its mnemonic and Escape for the dialog all
   // go nowhere while the box is open.
-  ClickAt(box, CentreOf(Control(kEncodeButton)));
+  ClickAt(box, CentreOf(Control(IDC_ENCODE_BUTTON)));
   SetForegroundWindow(dialog_);
   PressChord(box, {VK_MENU, 'T'});
   PressChord(box, {VK_MENU, 'X'});
   Settle();
   EXPECT_TRUE(IsWindow(box));
-  EXPECT_EQ(Text(kLowerBox), "lower");
+  EXPECT_EQ(Text(IDC_LOWER_BOX), "lower");
 
   ASSERT_TRUE(PressChord(box, {VK_SPACE}));  // OK has the focus
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog_) != FALSE; }));
   Settle();
   EXPECT_TRUE(IsWindow(dialog_));
-  EXPECT_EQ(Text(kUpperBox), "abc");
-  EXPECT_EQ(Text(kLowerBox), "lower");
+  EXPECT_EQ(Text(IDC_UPPER_BOX), "abc");
+  EXPECT_EQ(Text(IDC_LOWER_BOX), "lower");
 }
 
 TEST_F(InformationBoxTest, ConversionsAfterTheBoxKeepSixtyFourBitPrecision) {
-  ClickButton(kInfoButton);
+  ClickButton(IDC_INFO_BUTTON);
   const HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(PressChord(box, {VK_RETURN}));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
-  SetText(kLowerBox, "CHR$(97.49999999999999999)");
-  ClickButton(kDecodeButton);
-  EXPECT_TRUE(WaitForText(kUpperBox, "a")) << Text(kUpperBox);
+  SetText(IDC_LOWER_BOX, "CHR$(97.49999999999999999)");
+  ClickButton(IDC_DECODE_BUTTON);
+  EXPECT_TRUE(WaitForText(IDC_UPPER_BOX, "a")) << Text(IDC_UPPER_BOX);
 }
 
 }  // namespace
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

@@ -1,11 +1,14 @@
 #include "input.h"
 
 #include <cctype>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "wait.h"
+#include "window_reading.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
 
 INPUT Key(WORD key, bool up) {
@@ -35,13 +38,53 @@ bool MovePointer(POINT screen_point) {
          });
 }
 
+bool SendButton(DWORD flags) {
+  std::vector<INPUT> button(1);
+  button[0].type = INPUT_MOUSE;
+  button[0].mi.dwFlags = flags;
+  return Send(button);
+}
+
+// The window holding the mouse capture in `window`'s thread, or NULL. A
+// press on the caption instead of its close box starts moving the window,
+// which captures the mouse too; that is no press held.
+HWND CaptureOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return (info.flags & GUI_INMOVESIZE) != 0 ? nullptr : info.hwndCapture;
+}
+
+// The active window of `window`'s thread, or NULL.
+HWND ActiveOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndActive;
+}
+
+// Whether a press at `point` on `under` takes the mouse capture until the
+// release: an enabled push button or edit box, or a caption button (the
+// close box). Static text and windows behind a modal box do not.
+bool HoldsThePress(HWND under, POINT point) {
+  if (!IsWindowEnabled(under) || !IsWindowEnabled(GetAncestor(under, GA_ROOT))) return false;
+  const std::string class_name = ClassOf(under);
+  if (lstrcmpiA(class_name.c_str(), "Button") == 0 || lstrcmpiA(class_name.c_str(), "Edit") == 0)
+    return true;
+  DWORD_PTR hit = HTNOWHERE;
+  SendMessageTimeoutA(under, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 3000,
+                      &hit);
+  return hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
+}
+
 }  // namespace
 
 bool BringToFront(HWND window) {
   const HWND root = GetAncestor(window, GA_ROOT);
-  if (GetForegroundWindow() == root) return true;
-  SetForegroundWindow(root);
-  return WaitUntil([root] { return GetForegroundWindow() == root; });
+  if (GetForegroundWindow() != root) SetForegroundWindow(root);
+  // The foreground changes at once; the window's own thread activates it
+  // when it handles the news, and input that comes in between can be lost.
+  return WaitUntil([root] { return GetForegroundWindow() == root && ActiveOf(root) == root; });
 }
 
 bool PressChord(HWND target, std::initializer_list<WORD> keys) {
@@ -67,36 +110,30 @@ bool TypeKeys(HWND target, std::string_view text) {
   return Send(inputs);
 }
 
-bool ClickAt(HWND target, POINT screen_point) {
+bool ClickAt(HWND target, POINT screen_point, const std::function<bool()>& done) {
   if (!BringToFront(target)) return false;
-  std::vector<INPUT> press(1);
-  press[0].type = INPUT_MOUSE;
-  // On a loaded machine Wine now and then loses a press that arrives right
-  // after the pointer. A push button shows whether it saw the press, so a
-  // press it did not see is made again; a window that is gone was clicked.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!IsWindow(target)) return true;
     // The pointer may still stand where an earlier test clicked: move it
     // away first, so that arriving at the point is a real move.
     const POINT away{screen_point.x > 0 ? 0 : 1, 0};
     if (!MovePointer(away) || !MovePointer(screen_point)) return false;
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    if (!Send(press)) return false;
+    // What takes a press holds the mouse capture until the release; the
+    // release waits until the press has arrived, and a press that did not
+    // arrive is made again.
     const HWND under = WindowFromPoint(screen_point);
-    char class_name[16] = {};
-    GetClassNameA(under, class_name, sizeof class_name);
-    const bool push_button = lstrcmpiA(class_name, "Button") == 0 && IsWindowEnabled(under) &&
-                             IsWindowEnabled(GetAncestor(under, GA_ROOT));
+    const bool holds = HoldsThePress(under, screen_point);
+    if (!SendButton(MOUSEEVENTF_LEFTDOWN)) return false;
     const bool pressed =
-        !push_button || WaitUntil(
-                            [under] {
-                              return !IsWindow(under) ||
-                                     (SendMessageA(under, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-                            },
-                            3000);
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    if (!Send(press)) return false;
-    if (pressed) return true;
+        !holds ||
+        WaitUntil([under] { return !IsWindow(under) || CaptureOf(under) == under; }, 3000);
+    if (!SendButton(MOUSEEVENTF_LEFTUP)) return false;
+    if (!pressed) continue;
+    // Even a press and a release that both arrived now and then click
+    // nothing (the button takes the focus but sends no BN_CLICKED), most
+    // often in the first click after a test that typed or clicked: so a
+    // click with an effect to wait for is made again while that is missing.
+    if (!done || WaitUntil(done, 3000)) return true;
   }
   return false;
 }
@@ -107,4 +144,4 @@ POINT CentreOf(HWND window) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

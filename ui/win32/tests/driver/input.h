@@ -4,10 +4,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 // Makes `window` the foreground window; false when it does not become one.
 bool BringToFront(HWND window);
@@ -19,10 +20,13 @@ bool PressChord(HWND target, std::initializer_list<WORD> keys);
 // Types plain letters, digits and blanks as key presses.
 bool TypeKeys(HWND target, std::string_view text);
 
-// A left click at a point on the screen.
-bool ClickAt(HWND target, POINT screen_point);
+// A left click at a point on the screen. With `done`, the click is made
+// again (three times at the most) while `done` stays false for three
+// seconds after it: Wine now and then drops a click. False when the click
+// could not be made or `done` never came true.
+bool ClickAt(HWND target, POINT screen_point, const std::function<bool()>& done = nullptr);
 
 // The centre of a window, in screen coordinates.
 POINT CentreOf(HWND window);
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

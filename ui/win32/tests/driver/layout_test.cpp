@@ -1,17 +1,18 @@
 // What a user and another program see of the dialog before touching it.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "dialog_fixture.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
 
 using LayoutTest = DialogTest;
 
 TEST_F(LayoutTest, TopLevelDialogWithCaptionAndNoOwner) {
-  EXPECT_EQ(TextOf(dialog_), "Glyphmill");
+  EXPECT_EQ(TextOf(dialog_), kDialogTitle);
   EXPECT_EQ(ClassOf(dialog_), "#32770");
   EXPECT_EQ(GetWindow(dialog_, GW_OWNER), nullptr);
   EXPECT_EQ(GetAncestor(dialog_, GA_PARENT), GetDesktopWindow());
@@ -53,30 +54,32 @@ TEST_F(LayoutTest, CentredInTheWorkArea) {
   EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 2);
 }
 
+// The look written out by hand, as the check of the layout table that the
+// program builds from; ids, order and texts are the table's own.
 struct ChildCase {
   int id;
   const char* class_name;
-  const char* text;
   int x, y, width, height;  // dialog units
   std::uint32_t style, extended_style;
 };
 const ChildCase kChildren[] = {
-    {130, "Edit", "", 4, 4, 180, 40, 0x50201144, 0x200},
-    {120, "Button", "&Text to CHR$", 190, 5, 60, 14, 0x50010000, 0},
-    {131, "Edit", "", 4, 50, 180, 40, 0x50201144, 0x200},
-    {121, "Button", "&CHR$ to Text", 190, 50, 60, 14, 0x50010000, 0},
-    {122, "Button", "&Info", 190, 76, 30, 14, 0x50010000, 0},
-    {2, "Button", "E&xit", 220, 76, 30, 14, 0x50010000, 0},
+    {IDC_UPPER_BOX, "Edit", 4, 4, 180, 40, 0x50201144, 0x200},
+    {IDC_ENCODE_BUTTON, "Button", 190, 5, 60, 14, 0x50010000, 0},
+    {IDC_LOWER_BOX, "Edit", 4, 50, 180, 40, 0x50201144, 0x200},
+    {IDC_DECODE_BUTTON, "Button", 190, 50, 60, 14, 0x50010000, 0},
+    {IDC_INFO_BUTTON, "Button", 190, 76, 30, 14, 0x50010000, 0},
+    {IDC_EXIT_BUTTON, "Button", 220, 76, 30, 14, 0x50010000, 0},
 };
+static_assert(std::size(kChildren) == kControls.size());
 
 // The dialog base units that map its 255 x 94 dialog-unit client area onto
 // the pixels it has: MapDialogRect does not work across processes in Wine.
 bool FindBaseUnits(HWND dialog, SIZE& base) {
   RECT client{};
   GetClientRect(dialog, &client);
-  for (base.cx = 1; base.cx < 64 && MulDiv(255, base.cx, 4) != client.right; ++base.cx) {
+  for (base.cx = 1; base.cx < 64 && MulDiv(kDialogWidth, base.cx, 4) != client.right; ++base.cx) {
   }
-  for (base.cy = 1; base.cy < 64 && MulDiv(94, base.cy, 8) != client.bottom; ++base.cy) {
+  for (base.cy = 1; base.cy < 64 && MulDiv(kDialogHeight, base.cy, 8) != client.bottom; ++base.cy) {
   }
   return base.cx < 64 && base.cy < 64;
 }
@@ -93,9 +96,10 @@ TEST_F(LayoutTest, ChildrenInKeyboardOrderWithClassIdTextStyleAndRectangle) {
     const ChildCase& row = kChildren[i];
     const HWND child = children[i];
     SCOPED_TRACE(::testing::Message() << "control " << row.id);
-    EXPECT_EQ(GetDlgCtrlID(child), row.id);
+    EXPECT_EQ(row.id, kControls[i].id);
+    EXPECT_EQ(GetDlgCtrlID(child), kControls[i].id);
     EXPECT_EQ(lstrcmpiA(ClassOf(child).c_str(), row.class_name), 0) << ClassOf(child);
-    EXPECT_EQ(TextOf(child), row.text);
+    EXPECT_EQ(TextOf(child), kControls[i].text);
     EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongA(child, GWL_STYLE)), row.style);
     EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongA(child, GWL_EXSTYLE)), row.extended_style);
 
@@ -110,10 +114,10 @@ TEST_F(LayoutTest, ChildrenInKeyboardOrderWithClassIdTextStyleAndRectangle) {
 }
 
 TEST_F(LayoutTest, StartsWithEmptyBoxesAndTheFocusInTheUpperBox) {
-  EXPECT_EQ(Text(kUpperBox), "");
-  EXPECT_EQ(Text(kLowerBox), "");
-  EXPECT_TRUE(WaitForFocus(kUpperBox)) << "focus is on control " << GetDlgCtrlID(Focus());
+  EXPECT_EQ(Text(IDC_UPPER_BOX), "");
+  EXPECT_EQ(Text(IDC_LOWER_BOX), "");
+  EXPECT_TRUE(WaitForFocus(IDC_UPPER_BOX)) << "focus is on control " << GetDlgCtrlID(Focus());
 }
 
 }  // namespace
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

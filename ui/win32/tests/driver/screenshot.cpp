@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 bool SaveScreenshot(RECT rect, const std::string& file_name, int margin) {
   const char* folder = std::getenv("GLYPHMILL_ARTIFACTS");
@@ -55,4 +55,4 @@ bool SaveScreenshot(RECT rect, const std::string& file_name, int margin) {
   return std::fclose(out) == 0 && written;
 }
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

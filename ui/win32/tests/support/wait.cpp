@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 bool WaitUntil(const std::function<bool()>& done, int timeout_ms) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
@@ -19,4 +19,4 @@ void Settle(int ms) {
   WaitUntil([] { return false; }, ms);
 }
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 inline constexpr int kDefaultTimeoutMs = 10000;
 
@@ -16,4 +16,4 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms = kDefaultTimeo
 // that something did not happen.
 void Settle(int ms = 300);
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

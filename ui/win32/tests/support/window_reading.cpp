@@ -2,7 +2,7 @@
 
 #include "wait.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 namespace {
 
 struct OwnedSearch {
@@ -44,4 +44,4 @@ HWND FindOwnedWindow(HWND owner) {
   return search.found;
 }
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing

@@ -7,7 +7,7 @@
 
 #include "wait.h"
 
-namespace glyphmill::testing {
+namespace glyphmill::win32::testing {
 
 // The text of any window through WM_GETTEXT: across processes
 // GetWindowTextA gives a control's creation text, not what it holds now.
@@ -18,4 +18,4 @@ std::string ClassOf(HWND window);
 // or NULL.
 HWND FindOwnedWindow(HWND owner);
 
-}  // namespace glyphmill::testing
+}  // namespace glyphmill::win32::testing
