@@ -414,7 +414,9 @@ class ConverterDialogTest : public QObject {
     Box(kLower)->setPlainText(QStringLiteral("keep"));
     CaughtMessageBox caught;
     {
-      const testing::FailAllocationsFrom fail(4 << 20);  // the notation needs 7 MB
+      // The conversion runs on a worker thread.
+      const testing::FailAllocationsFrom fail(
+          4 << 20, 0, testing::FailingThreads::kEveryThread);  // the notation needs 7 MB
       caught = CatchMessageBox([&] { Convert(kEncode); });
     }
     QVERIFY(caught.appeared);

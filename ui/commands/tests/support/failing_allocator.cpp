@@ -10,10 +10,19 @@ namespace {
 thread_local bool t_failing = false;
 thread_local std::size_t t_fail_from = 0;
 thread_local int t_spared = 0;
+// For every thread at once; 0 while nothing fails.
+std::atomic<std::size_t> g_fail_from{0};
+std::atomic<int> g_spared{0};
 std::atomic<int> g_refused{0};
 
+bool Refuses(std::size_t size) {
+  if (t_failing && size >= t_fail_from && t_spared-- <= 0) return true;
+  const std::size_t every_thread_from = g_fail_from;
+  return every_thread_from != 0 && size >= every_thread_from && g_spared-- <= 0;
+}
+
 void* Allocate(std::size_t size) {
-  if (t_failing && size >= t_fail_from && t_spared-- <= 0) {
+  if (Refuses(size)) {
     ++g_refused;
     throw std::bad_alloc();
   }
@@ -25,12 +34,20 @@ void* Allocate(std::size_t size) {
 
 namespace glyphmill::testing {
 
-FailAllocationsFrom::FailAllocationsFrom(std::size_t min_size, int spared) {
+FailAllocationsFrom::FailAllocationsFrom(std::size_t min_size, int spared, FailingThreads threads) {
+  if (threads == FailingThreads::kEveryThread) {
+    g_spared = spared;
+    g_fail_from = min_size == 0 ? 1 : min_size;
+    return;
+  }
   t_fail_from = min_size;
   t_spared = spared;
   t_failing = true;
 }
-FailAllocationsFrom::~FailAllocationsFrom() { t_failing = false; }
+FailAllocationsFrom::~FailAllocationsFrom() {
+  t_failing = false;
+  g_fail_from = 0;
+}
 int FailAllocationsFrom::Refused() { return g_refused; }
 
 }  // namespace glyphmill::testing

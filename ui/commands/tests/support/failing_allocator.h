@@ -7,13 +7,19 @@
 
 namespace glyphmill::testing {
 
+// Which threads a FailAllocationsFrom fails.
+enum class FailingThreads {
+  kThisThread,   // the one that made it; others (a message-box watcher) go on
+  kEveryThread,  // also the workers that a front end converts on
+};
+
 // While alive, every allocation of at least `min_size` bytes made on the
-// thread that created it throws std::bad_alloc, except the first `spared`
-// of them. Other threads (one that watches for a message box, say)
-// allocate as usual.
+// threads that `threads` names throws std::bad_alloc, except the first
+// `spared` of them.
 class FailAllocationsFrom {
  public:
-  explicit FailAllocationsFrom(std::size_t min_size = 1, int spared = 0);
+  explicit FailAllocationsFrom(std::size_t min_size = 1, int spared = 0,
+                               FailingThreads threads = FailingThreads::kThisThread);
   ~FailAllocationsFrom();
   FailAllocationsFrom(const FailAllocationsFrom&) = delete;
   FailAllocationsFrom& operator=(const FailAllocationsFrom&) = delete;
