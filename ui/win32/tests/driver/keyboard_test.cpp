@@ -11,7 +11,9 @@ using KeyboardTest = DialogTest;
 TEST_F(KeyboardTest, AltTEncodesAndAltCDecodes) {
   SetText(IDC_UPPER_BOX, "abc");
   ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'T'}));
-  EXPECT_TRUE(WaitForText(IDC_LOWER_BOX, "CHR$(97, 98, 99)")) << Text(IDC_LOWER_BOX);
+  EXPECT_TRUE(WaitForText(IDC_LOWER_BOX, "CHR$(97, 98, 99)"))
+      << "lower box \"" << Text(IDC_LOWER_BOX) << "\", upper box \"" << Text(IDC_UPPER_BOX)
+      << "\", focus on " << GetDlgCtrlID(Focus());
   SetText(IDC_LOWER_BOX, "CHR$(72, 105)");
   ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'C'}));
   EXPECT_TRUE(WaitForText(IDC_UPPER_BOX, "Hi")) << Text(IDC_UPPER_BOX);
