@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "glyphmill/dialog_layout.h"
 #include "glyphmill_process.h"
@@ -36,9 +38,13 @@ class DialogTest : public ::testing::Test {
   std::string Text(int id) const { return TextOf(Control(id)); }
   void SetText(int id, const std::string& text) const { SetTextOf(Control(id), text); }
   HWND Focus() const { return FocusOf(app_->ThreadId()); }
+  // Whether the box `id` holds `expected`, asked when called.
+  std::function<bool()> Holds(int id, std::string expected) const {
+    return [this, id, expected = std::move(expected)] { return Text(id) == expected; };
+  }
   // Waits until the box `id` holds `expected`; false after the timeout.
   bool WaitForText(int id, const std::string& expected) const {
-    return WaitUntil([&] { return Text(id) == expected; });
+    return WaitUntil(Holds(id, expected));
   }
   bool WaitForFocus(int id) const {
     return WaitUntil([&] { return Focus() == Control(id); });

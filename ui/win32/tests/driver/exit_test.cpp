@@ -59,16 +59,16 @@ class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCas
         ASSERT_TRUE(ClickAt(dialog_, CentreOf(Control(IDC_EXIT_BUTTON)), DialogIsGone()));
         break;
       case Way::kAltX:
-        ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'X'}));
+        ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'X'}, DialogIsGone()));
         break;
       case Way::kEscapeInABox:
         ASSERT_TRUE(WaitForFocus(IDC_UPPER_BOX));
-        ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}));
+        ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}, DialogIsGone()));
         break;
       case Way::kEscapeOnAButton:
         ASSERT_TRUE(PressChord(dialog_, {VK_TAB}));
         ASSERT_TRUE(WaitForFocus(IDC_ENCODE_BUTTON));
-        ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}));
+        ASSERT_TRUE(PressChord(dialog_, {VK_ESCAPE}, DialogIsGone()));
         break;
       case Way::kCloseBox: {
         POINT point{};
@@ -82,7 +82,7 @@ class ExitTest : public DialogTest, public ::testing::WithParamInterface<ExitCas
         ASSERT_TRUE(PressChord(dialog_, {'C'}));
         break;
       case Way::kAltF4:
-        ASSERT_TRUE(PressChord(dialog_, {VK_MENU, VK_F4}));
+        ASSERT_TRUE(PressChord(dialog_, {VK_MENU, VK_F4}, DialogIsGone()));
         break;
       case Way::kPostedClose:
         ASSERT_TRUE(PostMessageA(dialog_, WM_CLOSE, 0, 0));

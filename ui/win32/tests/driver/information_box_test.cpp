@@ -60,7 +60,7 @@ TEST_F(InformationBoxTest, ShowsTitleTextIconAndOneOkButton) {
   UnionRect(&frame, &frame, &box_frame);
   EXPECT_TRUE(SaveScreenshot(frame, "information.bmp"));
 
-  ASSERT_TRUE(PressChord(box, {VK_RETURN}));
+  ASSERT_TRUE(PressChord(box, {VK_RETURN}, [box] { return !IsWindow(box); }));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   EXPECT_TRUE(IsWindow(dialog_));
 }
@@ -68,7 +68,8 @@ TEST_F(InformationBoxTest, ShowsTitleTextIconAndOneOkButton) {
 TEST_F(InformationBoxTest, DialogTakesNoInputWhileTheBoxIsOpen) {
   SetText(IDC_UPPER_BOX, "abc");
   SetText(IDC_LOWER_BOX, "lower");
-  ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'I'}));
+  ASSERT_TRUE(
+      PressChord(dialog_, {VK_MENU, 'I'}, [this] { return FindOwnedWindow(dialog_) != nullptr; }));
   const HWND box = WaitForBox();
   ASSERT_NE(box, nullptr) << "Alt+I opened no information box";
   EXPECT_FALSE(IsWindowEnabled(dialog_));
@@ -83,7 +84,8 @@ TEST_F(InformationBoxTest, DialogTakesNoInputWhileTheBoxIsOpen) {
   EXPECT_TRUE(IsWindow(box));
   EXPECT_EQ(Text(IDC_LOWER_BOX), "lower");
 
-  ASSERT_TRUE(PressChord(box, {VK_SPACE}));  // OK has the focus
+  // OK has the focus.
+  ASSERT_TRUE(PressChord(box, {VK_SPACE}, [box] { return !IsWindow(box); }));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog_) != FALSE; }));
   Settle();
@@ -96,7 +98,7 @@ TEST_F(InformationBoxTest, ConversionsAfterTheBoxKeepSixtyFourBitPrecision) {
   ClickButton(IDC_INFO_BUTTON);
   const HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(PressChord(box, {VK_RETURN}));
+  ASSERT_TRUE(PressChord(box, {VK_RETURN}, [box] { return !IsWindow(box); }));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
   SetText(IDC_LOWER_BOX, "CHR$(97.49999999999999999)");
   ClickButton(IDC_DECODE_BUTTON);

@@ -87,13 +87,18 @@ bool BringToFront(HWND window) {
   return WaitUntil([root] { return GetForegroundWindow() == root && ActiveOf(root) == root; });
 }
 
-bool PressChord(HWND target, std::initializer_list<WORD> keys) {
-  if (!BringToFront(target)) return false;
+bool PressChord(HWND target, std::initializer_list<WORD> keys, const std::function<bool()>& done) {
   std::vector<INPUT> inputs;
   for (const WORD key : keys) inputs.push_back(Key(key, false));
   for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
     inputs.push_back(Key(*key, true));
-  return Send(inputs);
+  // Under load a fresh Wine session now and then drops its first keys; a
+  // chord with an effect to wait for is pressed again while that is missing.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!BringToFront(target) || !Send(inputs)) return false;
+    if (!done || WaitUntil(done, 3000)) return true;
+  }
+  return false;
 }
 
 bool TypeKeys(HWND target, std::string_view text) {

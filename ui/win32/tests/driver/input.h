@@ -15,7 +15,12 @@ bool BringToFront(HWND window);
 
 // Presses the keys in order and releases them in reverse: {VK_MENU, 'T'} is
 // Alt+T, {VK_SHIFT, VK_TAB} is Shift+Tab.
-bool PressChord(HWND target, std::initializer_list<WORD> keys);
+// With `done`, the chord is pressed again (three times at the most) while
+// `done` stays false for three seconds after it; only for a chord whose
+// second press changes nothing more. False when the keys could not be sent
+// or `done` never came true.
+bool PressChord(HWND target, std::initializer_list<WORD> keys,
+                const std::function<bool()>& done = nullptr);
 
 // Types plain letters, digits and blanks as key presses.
 bool TypeKeys(HWND target, std::string_view text);

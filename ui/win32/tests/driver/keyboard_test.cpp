@@ -10,13 +10,12 @@ using KeyboardTest = DialogTest;
 
 TEST_F(KeyboardTest, AltTEncodesAndAltCDecodes) {
   SetText(IDC_UPPER_BOX, "abc");
-  ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'T'}));
-  EXPECT_TRUE(WaitForText(IDC_LOWER_BOX, "CHR$(97, 98, 99)"))
+  ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'T'}, Holds(IDC_LOWER_BOX, "CHR$(97, 98, 99)")))
       << "lower box \"" << Text(IDC_LOWER_BOX) << "\", upper box \"" << Text(IDC_UPPER_BOX)
       << "\", focus on " << GetDlgCtrlID(Focus());
   SetText(IDC_LOWER_BOX, "CHR$(72, 105)");
-  ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'C'}));
-  EXPECT_TRUE(WaitForText(IDC_UPPER_BOX, "Hi")) << Text(IDC_UPPER_BOX);
+  ASSERT_TRUE(PressChord(dialog_, {VK_MENU, 'C'}, Holds(IDC_UPPER_BOX, "Hi")))
+      << Text(IDC_UPPER_BOX);
 }
 
 TEST_F(KeyboardTest, SpaceClicksTheFocusedButton) {
