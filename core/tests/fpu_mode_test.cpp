@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/decode_fields.h"
 #include "glyphmill/read_number.h"
 #include "glyphmill/testing/real_bits.h"
 
@@ -89,6 +90,20 @@ TEST_P(WrongCallerModeTest, DecodingRoundsTheExactFraction) {
   decoder.Finish(out);
   ExpectCallerModeKept("Finish");
   EXPECT_EQ(out, expected);
+}
+
+TEST_P(WrongCallerModeTest, FieldWalkerGivesTheDecodersCodes) {
+  class Codes final : public FieldSink {
+   public:
+    void OnField(const FieldReading& field) override { codes += static_cast<char>(field.code); }
+    std::string codes;
+  } sink;
+  FieldWalker walker(sink);
+  walker.Feed("CHR$(9.49999999999999999, 97.5, 98.5)");
+  ExpectCallerModeKept("Feed");
+  walker.Finish();
+  ExpectCallerModeKept("Finish");
+  EXPECT_EQ(sink.codes, "\tbb");
 }
 
 INSTANTIATE_TEST_SUITE_P(CallerModes, WrongCallerModeTest, ::testing::ValuesIn(kCallerModes),

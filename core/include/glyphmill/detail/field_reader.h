@@ -19,6 +19,18 @@ class FieldReader {
   bool AtStart() const noexcept { return phase_ == Phase::kBlanks; }
   // The value of the field read so far.
   Real Value() const noexcept;
+  // True once digits have been read ("0" and "&H0" too; "-", "." and "&H"
+  // not): a field without them has the value 0 because it holds no number.
+  bool HasNumber() const noexcept {
+    return kind_ == Kind::kDecimal ? saw_digit_ : prefixed_digits_;
+  }
+  // Once Done: true when the byte that finished the reading is part of the
+  // number, the last byte of a "%", "&&" or "???" suffix; any other byte
+  // that finishes it only ends the number.
+  bool TookEndingByte() const noexcept {
+    return Done() && (suffix_ == Suffix::kPercent || suffix_ == Suffix::kDoubleAmpersand ||
+                      question_marks_ == 3);
+  }
   // Back to the start of a new field.
   void Reset() noexcept { *this = FieldReader{}; }
 

@@ -1,0 +1,139 @@
+#include "glyphmill/decode_fields.h"
+
+#include <cstring>
+
+#include "code_range.h"
+#include "removed_bytes.h"
+#include "scoped_fpu_mode.h"
+
+namespace glyphmill {
+namespace {
+
+using detail::kRemoved;
+
+// Bytes that the user does not see as text left over after a number.
+bool IsSpaceOrBreak(unsigned char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// True for a value that rounds, half to even, to below 9 or above 255:
+// 8.5 goes to 8 and 255.5 to 256.
+bool RoundsOutsideCodes(Real value) {
+  static constexpr Real kLowestInside = Real(8.5);
+  static constexpr Real kHighestInside = Real(255.5);
+  return !(value > kLowestInside) || value >= kHighestInside;
+}
+
+}  // namespace
+
+TextPosition FieldWalker::PositionOf(std::size_t offset) const {
+  return {offset, line_, offset - line_start_ + 1};
+}
+
+void FieldWalker::Feed(std::string_view chunk) {
+  const ScopedConversionFpuMode conversion_mode;
+  const auto* const first = reinterpret_cast<const unsigned char*>(chunk.data());
+  const auto* const end = first + chunk.size();
+  const std::size_t first_offset = offset_;
+  const auto offset_of = [&](const unsigned char* at) {
+    return first_offset + static_cast<std::size_t>(at - first);
+  };
+  const auto pass_lines = [&](const unsigned char* from, const unsigned char* to) {
+    while (const void* found = std::memchr(from, '\n', static_cast<std::size_t>(to - from))) {
+      from = static_cast<const unsigned char*>(found) + 1;
+      ++line_;
+      line_start_ = offset_of(from);
+    }
+  };
+
+  const unsigned char* p = first;
+  while (p < end) {
+    if (!comma_pending_ && reader_.Done() && field_.has_ignored &&
+        text_.size() >= FieldReading::kFieldTextLimit) {
+      // Nothing before the next comma can change this field's reading.
+      const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
+      const unsigned char* stop = comma == nullptr ? end : static_cast<const unsigned char*>(comma);
+      pass_lines(p, stop);
+      p = stop;
+      if (p == end) break;
+    }
+    const std::size_t offset = offset_of(p);
+    const unsigned char byte = *p++;
+    const TextPosition at = PositionOf(offset);
+    if (byte == '\n') {
+      ++line_;
+      line_start_ = offset + 1;
+    }
+    if (kRemoved[byte]) continue;
+    any_cleaned_ = true;
+    if (comma_pending_) {
+      comma_pending_ = false;
+      if (byte == ' ') {
+        EndField();
+        StartField(PositionOf(offset + 1));
+        continue;
+      }
+      FeedCleaned(',', comma_);
+    }
+    if (byte == ',') {
+      comma_pending_ = true;
+      comma_ = at;
+    } else {
+      FeedCleaned(byte, at);
+    }
+  }
+  offset_ = first_offset + chunk.size();
+}
+
+void FieldWalker::Finish() {
+  const ScopedConversionFpuMode conversion_mode;
+  if (comma_pending_) FeedCleaned(',', comma_);
+  if (any_cleaned_) EndField();
+  offset_ = 0;
+  line_ = 1;
+  line_start_ = 0;
+  comma_pending_ = false;
+  any_cleaned_ = false;
+  StartField(TextPosition{});
+}
+
+void FieldWalker::FeedCleaned(unsigned char byte, const TextPosition& at) {
+  const bool was_done = reader_.Done();
+  if (!was_done) reader_.Feed(byte);
+  if (!in_text_) {
+    if (reader_.AtStart()) return;
+    in_text_ = true;
+    field_.text_begin = at;
+  }
+  const bool kept = text_.size() < FieldReading::kFieldTextLimit;
+  if (kept) text_.push_back(static_cast<char>(byte));
+  if (!was_done && (!reader_.Done() || reader_.TookEndingByte())) {
+    ++field_.number_size;
+    return;
+  }
+  if (!field_.has_ignored && !IsSpaceOrBreak(byte)) {
+    field_.has_ignored = true;
+    field_.ignored = at;
+    field_.ignored_index = kept ? text_.size() - 1 : text_.size();
+  }
+}
+
+void FieldWalker::EndField() {
+  const Real value = reader_.Value();
+  field_.text = text_;
+  field_.has_number = reader_.HasNumber();
+  field_.limited = field_.has_number && RoundsOutsideCodes(value);
+  field_.code = CodeOfValue(value);
+  if (!in_text_) field_.text_begin = field_.begin;
+  sink_.OnField(field_);
+}
+
+void FieldWalker::StartField(const TextPosition& at) {
+  reader_.Reset();
+  text_.clear();
+  in_text_ = false;
+  field_ = FieldReading{};
+  field_.begin = at;
+}
+
+}  // namespace glyphmill
