@@ -2,6 +2,7 @@
 // that the fuzzer picks. Properties: the fields' codes are DecodeCodes of the
 // text; every position lies in the text and names the byte that `text` holds
 // there, with its line and column; the cut changes no reading.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(text[r.fields.text_begin.offset] == r.text[0]);
       FUZZ_CHECK(PositionIsRight(text, r.fields.text_begin));
     }
-    FUZZ_CHECK(r.fields.number_size <= r.fields.ignored_index || !r.fields.has_ignored);
+    FUZZ_CHECK(!r.fields.has_ignored ||
+               std::min(r.fields.number_size, r.text.size()) <= r.fields.ignored_index);
     if (r.fields.has_ignored) {
       FUZZ_CHECK(r.fields.ignored.offset < text.size() && PositionIsRight(text, r.fields.ignored));
       FUZZ_CHECK(r.fields.ignored_index == r.text.size() ||

@@ -1,0 +1,193 @@
+#include "glyphmill/decode_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "guess_notation.h"
+
+namespace glyphmill {
+namespace {
+
+// Enough of the input to tell its notation by.
+constexpr std::size_t kHeadSize = 4096;
+// Bytes of field text quoted in a note.
+constexpr std::size_t kQuoted = 16;
+
+// `text` in double quotes on one line: controls, quotes, backslashes and
+// bytes above 126 escaped; cut at kQuoted bytes with "..." when longer or
+// when the walker cut it.
+std::string Quote(std::string_view text, bool maybe_cut) {
+  std::string out = "\"";
+  for (const char c : text.substr(0, kQuoted)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 32 || byte > 126) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  if (text.size() > kQuoted || maybe_cut) out += "...";
+  out += '"';
+  return out;
+}
+
+std::string CodeWords(unsigned char code) { return code == 9 ? "9 (TAB)" : std::to_string(code); }
+
+std::string Position(const TextPosition& at) {
+  return std::to_string(at.line) + ':' + std::to_string(at.column) + ": ";
+}
+
+}  // namespace
+
+DecodeReport::DecodeReport() : collector_(*this), walker_(collector_) {}
+
+std::vector<std::string> DecodeReport::LinesFor(std::string_view notation, std::size_t max_notes,
+                                                HintStyle style) {
+  DecodeReport report;
+  report.Feed(notation);
+  report.Finish();
+  return report.Lines(max_notes, style);
+}
+
+std::string DecodeReport::SummaryFor(std::string_view notation) {
+  DecodeReport report;
+  report.Feed(notation);
+  report.Finish();
+  return report.Summary();
+}
+
+void DecodeReport::Feed(std::string_view chunk) {
+  if (head_.size() < kHeadSize) head_.append(chunk.substr(0, kHeadSize - head_.size()));
+  ScanRaw(chunk);
+  walker_.Feed(chunk);
+}
+
+void DecodeReport::Finish() {
+  walker_.Finish();
+  notation_ = detail::GuessNotation(head_);
+  if (!notation_.empty()) AddHint(DecodeHint::kNotation);
+}
+
+void DecodeReport::ScanRaw(std::string_view chunk) {
+  for (const char c : chunk) {
+    if (after_ampersand_ && c == 'H') AddHint(DecodeHint::kLowerCaseHex);
+    after_ampersand_ = c == '&';
+
+    // "chr", "chr$", "Chr$" and the like before "(", with a lower-case
+    // letter: those letters stay in the field.
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name_letters_ == 3 && c == '$' && !name_dollar_) {
+      name_dollar_ = true;
+      continue;
+    }
+    if (name_letters_ == 3 && c == '(' && name_has_lower_) AddHint(DecodeHint::kCapitalName);
+    if (name_letters_ < 3 && lower == "chr"[name_letters_]) {
+      name_has_lower_ = (name_letters_ > 0 && name_has_lower_) || c == lower;
+      ++name_letters_;
+      continue;
+    }
+    name_dollar_ = false;
+    name_letters_ = lower == 'c' ? 1 : 0;
+    name_has_lower_ = c == 'c';
+  }
+}
+
+void DecodeReport::OnField(const FieldReading& field) {
+  const std::string_view text = field.text;
+  const bool cut = text.size() == FieldReading::kFieldTextLimit;
+  if (!field.has_number) {
+    if (text.empty()) {
+      AddNote(DecodeNote::Kind::kNoNumber, field.begin, "empty field: gives 9 (TAB)");
+    } else {
+      AddNote(DecodeNote::Kind::kNoNumber, field.text_begin,
+              "no number in " + Quote(text, cut) + ": gives 9 (TAB)");
+    }
+    return;
+  }
+  const std::size_t number_end = std::min(field.number_size, text.size());
+  const std::string number(text.substr(0, number_end));
+  if (field.limited) {
+    AddNote(DecodeNote::Kind::kLimited, field.text_begin,
+            number + " is limited to " + CodeWords(field.code));
+  }
+  if (!field.has_ignored) return;
+  std::string words = "ignored after the number " + number;
+  if (field.ignored_index < text.size()) {
+    words += ": " + Quote(text.substr(field.ignored_index), cut);
+    if (text[field.ignored_index] == ',') AddHint(DecodeHint::kBlankAfterComma);
+    if (text.substr(number_end, field.ignored_index - number_end).find('\n') !=
+        std::string_view::npos) {
+      AddHint(DecodeHint::kOneCall);
+    }
+  }
+  AddNote(DecodeNote::Kind::kIgnored, field.ignored, std::move(words));
+}
+
+void DecodeReport::AddNote(DecodeNote::Kind kind, const TextPosition& at, std::string text) {
+  ++note_count_;
+  if (notes_.size() < kKeptNotes) notes_.push_back({kind, at, std::move(text)});
+}
+
+void DecodeReport::AddHint(DecodeHint hint) {
+  // Kept in the order of the enumeration, whatever order the input shows them in.
+  const auto place = std::lower_bound(hints_.begin(), hints_.end(), hint);
+  if (place == hints_.end() || *place != hint) hints_.insert(place, hint);
+}
+
+std::string DecodeReport::HintText(DecodeHint hint, HintStyle style) const {
+  switch (hint) {
+    case DecodeHint::kBlankAfterComma:
+      return "put a blank after each comma: only \", \" separates two codes";
+    case DecodeHint::kOneCall:
+      return "CHR$(...) on several lines reads as one field: write one CHR$(...) with \", \" "
+             "between the codes";
+    case DecodeHint::kLowerCaseHex:
+      return "write &h for hexadecimal: the upper-case H of &H is dropped, which leaves an "
+             "octal number";
+    case DecodeHint::kCapitalName:
+      return "write CHR$ in capitals: only upper-case C, H and R are dropped";
+    case DecodeHint::kNotation:
+      return style == HintStyle::kCommandLine
+                 ? "this looks like the notation " + notation_ + ": try --notation " + notation_
+                 : "this looks like the notation " + notation_;
+  }
+  return {};
+}
+
+std::vector<std::string> DecodeReport::Lines(std::size_t max_notes, HintStyle style) const {
+  std::vector<std::string> lines;
+  const std::size_t shown = std::min(max_notes, notes_.size());
+  for (std::size_t i = 0; i < shown; ++i) lines.push_back(Position(notes_[i].at) + notes_[i].text);
+  if (note_count_ > shown) {
+    const std::size_t rest = note_count_ - shown;
+    lines.push_back("and " + std::to_string(rest) + (rest == 1 ? " more note" : " more notes"));
+  }
+  for (const DecodeHint hint : hints_) lines.push_back("hint: " + HintText(hint, style));
+  return lines;
+}
+
+std::string DecodeReport::Summary() const {
+  std::string line;
+  if (!notes_.empty()) {
+    line = Position(notes_.front().at) + notes_.front().text;
+    if (note_count_ > 1) line += " (and " + std::to_string(note_count_ - 1) + " more)";
+  }
+  if (!hints_.empty()) {
+    if (!line.empty()) line += "; ";
+    line += "hint: " + HintText(hints_.front(), HintStyle::kDialog);
+  }
+  return line;
+}
+
+}  // namespace glyphmill
