@@ -24,6 +24,17 @@ bool RoundsOutsideCodes(Real value) {
   return !(value > kLowestInside) || value >= kHighestInside;
 }
 
+bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+// The digits of a field of one to three digits followed directly by ", ",
+// the common case, which needs no reader; 0 for a field of another shape.
+std::size_t ShortFieldDigits(const unsigned char* p, const unsigned char* end) {
+  std::size_t digits = 0;
+  while (digits < 3 && p + digits < end && IsDigit(p[digits])) ++digits;
+  if (digits == 0 || end - (p + digits) < 2 || p[digits] != ',' || p[digits + 1] != ' ') return 0;
+  return digits;
+}
+
 }  // namespace
 
 TextPosition FieldWalker::PositionOf(std::size_t offset) const {
@@ -56,6 +67,14 @@ void FieldWalker::Feed(std::string_view chunk) {
       pass_lines(p, stop);
       p = stop;
       if (p == end) break;
+    }
+    if (!comma_pending_ && !in_text_) {
+      if (const std::size_t digits = ShortFieldDigits(p, end); digits != 0) {
+        EndShortField(p, digits, offset_of(p));
+        any_cleaned_ = true;
+        p += digits + 2;
+        continue;
+      }
     }
     const std::size_t offset = offset_of(p);
     const unsigned char byte = *p++;
@@ -126,6 +145,23 @@ void FieldWalker::EndField() {
   field_.code = CodeOfValue(value);
   if (!in_text_) field_.text_begin = field_.begin;
   sink_.OnField(field_);
+}
+
+void FieldWalker::EndShortField(const unsigned char* digits, std::size_t count,
+                                std::size_t offset) {
+  unsigned value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = value * 10 + (digits[i] - unsigned{'0'});
+  field_.text_begin = PositionOf(offset);
+  field_.text = std::string_view(reinterpret_cast<const char*>(digits), count);
+  field_.number_size = count;
+  field_.has_number = true;
+  field_.limited = value < kLowestCode || value > kHighestCode;
+  field_.code = CodeOfSmallInteger(value);
+  sink_.OnField(field_);
+  // The reader saw nothing but blanks, if anything: it needs no reset, and
+  // the general path sets every member left over here before it is used.
+  field_.number_size = 0;
+  field_.begin = PositionOf(offset + count + 2);
 }
 
 void FieldWalker::StartField(const TextPosition& at) {

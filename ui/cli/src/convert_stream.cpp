@@ -22,7 +22,7 @@ constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
 }  // namespace
 
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
-                   Output& output, std::string& error) {
+                   Output& output, std::string& error, DecodeReport* report) {
   const std::vector<std::string> standard_input{"-"};
   const std::vector<std::string>& names = inputs.empty() ? standard_input : inputs;
 
@@ -51,11 +51,12 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
         break;
       }
       if (got == 0) break;
-      if (!converter.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), out,
-                          error)) {
+      const std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
+      if (!converter.Feed(chunk, out, error)) {
         ok = false;
         break;
       }
+      if (report != nullptr) report->Feed(chunk);
       if (out.size() >= kWriteSize) {
         if (!output.Write(out, error)) {
           ok = false;
@@ -67,6 +68,7 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
     if (!is_stdin) close(fd);
     if (!ok) return false;
   }
+  if (report != nullptr) report->Finish();
   return converter.Finish(out, error) && output.Write(out, error);
 }
 

@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "glyphmill/decode_report.h"
 #include "output.h"
 #include "text_side.h"
 
 namespace glyphmill::cli {
 
 // Returns false with `error` set when an input cannot be read, the text side
-// does not fit its code page, or the output cannot be written.
+// does not fit its code page, or the output cannot be written. A `report`
+// reads the same input as the decoder, and is finished once all of it was.
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
-                   Output& output, std::string& error);
+                   Output& output, std::string& error, DecodeReport* report = nullptr);
 
 // The same with the text side's bytes as they are.
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, Output& output,

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
+// Notes of a decode shown in full; the rest are counted.
+constexpr std::size_t kReportedNotes = 3;
 
 void Complain(const std::string& message) {
   std::fprintf(stderr, "glyphmill-cli: %s\n", message.c_str());
@@ -42,10 +45,20 @@ int RunConversion(const glyphmill::cli::Options& options, glyphmill::cli::Direct
     Complain(error);
     return kFailure;
   }
-  if (!ConvertStream(direction, options.inputs, *text_side, *output, error) ||
+  std::optional<glyphmill::DecodeReport> report;
+  if (direction == Direction::kDecode && !options.quiet) report.emplace();
+  if (!ConvertStream(direction, options.inputs, *text_side, *output, error,
+                     report ? &*report : nullptr) ||
       !output->Commit(error)) {
     Complain(error);
     return kFailure;
+  }
+  // Notes, not errors: the decode did what its rules say, and succeeded.
+  if (report) {
+    for (const std::string& line :
+         report->Lines(kReportedNotes, glyphmill::HintStyle::kCommandLine)) {
+      Complain(line);
+    }
   }
   return kSuccess;
 }

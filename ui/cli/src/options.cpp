@@ -69,6 +69,13 @@ constexpr OptionSpec kOptions[] = {
      "bytes hold one below 9, which no notation brings\n"
      "back: U+0000 to U+0008, and most text in UTF-16 or\n"
      "UTF-32 (their bytes hold 0 for every ASCII letter)"},
+    {"quiet", 'q', nullptr, nullptr, Only(Command::kDecode),
+     [](Options& options, const char*, std::string&) {
+       options.quiet = true;
+       return true;
+     },
+     "decode: say nothing on standard error about text\n"
+     "that the lenient reading passed over or changed"},
     {"help", 'h', nullptr, nullptr, kEveryCommand,
      [](Options& options, const char*, std::string&) {
        options.action = Action::kHelp;

@@ -25,6 +25,7 @@ struct Options {
   std::vector<std::string> inputs;  // "-" is standard input; none means standard input
   std::optional<std::string> output;
   std::optional<std::string> code_page;  // none: the text side's bytes as they are
+  bool quiet = false;                    // decode: no notes on what was passed over
 };
 
 struct ParseResult {

@@ -74,13 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
                 ""},
         CliCase{"decode_stdin", {"decode"}, "CHR$(97, 98, 99)", 0, "abc", ""},
         CliCase{"decode_trailing_newline", {"decode"}, "CHR$(97, 98, 99)\n", 0, "abc", ""},
-        CliCase{"decode_lenient", {"decode"}, "chr$(97, &h41, 1E2, 300, -5)", 0, "\tAd\xFF\t", ""},
+        CliCase{"decode_lenient",
+                {"decode", "--quiet"},
+                "chr$(97, &h41, 1E2, 300, -5)",
+                0,
+                "\tAd\xFF\t",
+                ""},
         CliCase{"decode_empty", {"decode"}, "", 0, "", ""},
         CliCase{"decode_only_removed", {"decode"}, "CHR$()", 0, "", ""},
         CliCase{"missing_command", {}, "", 2, "", "missing command"},
         CliCase{"unknown_command", {"translate"}, "", 2, "", "unknown command 'translate'"},
         CliCase{"unknown_option", {"encode", "--frobnicate"}, "", 2, "", "unknown option"},
         CliCase{"o_without_file", {"encode", "-o"}, "", 2, "", "needs a file name"},
+        CliCase{"quiet_encode", {"encode", "-q"}, "", 2, "", "'--quiet' does not apply to encode"},
         CliCase{"missing_file",
                 {"encode", "/nonexistent/file"},
                 "",
@@ -96,6 +102,54 @@ INSTANTIATE_TEST_SUITE_P(
                 "/dev/full: No space left on device"},
         CliCase{"dev_null", {"encode", "-o", "/dev/null"}, "abc", 0, "", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct ReportCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;  // exactly
+};
+
+// What a decode passed over goes to standard error, a few notes and a count
+// of the rest, and the status stays 0; --quiet keeps it silent.
+TEST_F(CliTest, DecodeSaysWhatItPassedOver) {
+  const std::string blank_hint =
+      "glyphmill-cli: hint: put a blank after each comma: only \", \" separates two codes\n";
+  const ReportCase rows[] = {
+      {"clean", {"decode"}, "CHR$(72, 105)\n", "Hi", ""},
+      {"comma without its blank",
+       {"decode"},
+       "CHR$(72,105)",
+       "H",
+       "glyphmill-cli: 1:8: ignored after the number 72: \",105\"\n" + blank_hint},
+      {"three notes and a count of the rest",
+       {"decode"},
+       "CHR$(1,2, 3, 4, 5, 72)",
+       "\t\t\t\tH",
+       "glyphmill-cli: 1:6: 1 is limited to 9 (TAB)\n"
+       "glyphmill-cli: 1:7: ignored after the number 1: \",2\"\n"
+       "glyphmill-cli: 1:11: 3 is limited to 9 (TAB)\n"
+       "glyphmill-cli: and 2 more notes\n" +
+           blank_hint},
+      {"quiet", {"decode", "--quiet"}, "CHR$(72,105)", "H", ""},
+      {"quiet, short and after the file", {"decode", "-", "-q"}, "CHR$(72,105)", "H", ""},
+      {"two lines, into a file",
+       {"decode", "-o", "/dev/null"},
+       "CHR$(72)\nCHR$(105)\n",
+       "",
+       "glyphmill-cli: 2:6: ignored after the number 72: \"105\\n\"\n"
+       "glyphmill-cli: hint: CHR$(...) on several lines reads as one field: write one CHR$(...) "
+       "with \", \" between the codes\n"},
+  };
+  for (const ReportCase& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessResult r = Cli(row.args, row.input);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+  }
+}
 
 TEST_F(CliTest, HelpAndVersion) {
   const ProcessResult help = Cli({"--help"});

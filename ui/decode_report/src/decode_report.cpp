@@ -79,64 +79,90 @@ void DecodeReport::Finish() {
   if (!notation_.empty()) AddHint(DecodeHint::kNotation);
 }
 
-void DecodeReport::ScanRaw(std::string_view chunk) {
-  for (const char c : chunk) {
-    if (after_ampersand_ && c == 'H') AddHint(DecodeHint::kLowerCaseHex);
-    after_ampersand_ = c == '&';
+bool DecodeReport::HasHint(DecodeHint hint) const {
+  return std::binary_search(hints_.begin(), hints_.end(), hint);
+}
 
-    // "chr", "chr$", "Chr$" and the like before "(", with a lower-case
-    // letter: those letters stay in the field.
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (name_letters_ == 3 && c == '$' && !name_dollar_) {
-      name_dollar_ = true;
-      continue;
+void DecodeReport::ScanRaw(std::string_view chunk) {
+  if (chunk.empty()) return;
+  // "&H", which loses its H.
+  if (!HasHint(DecodeHint::kLowerCaseHex)) {
+    if (last_bytes_.ends_with('&') && chunk.front() == 'H') AddHint(DecodeHint::kLowerCaseHex);
+    for (std::size_t at = chunk.find('&'); at != std::string_view::npos && at + 1 < chunk.size();
+         at = chunk.find('&', at + 1)) {
+      if (chunk[at + 1] == 'H') {
+        AddHint(DecodeHint::kLowerCaseHex);
+        break;
+      }
     }
-    if (name_letters_ == 3 && c == '(' && name_has_lower_) AddHint(DecodeHint::kCapitalName);
-    if (name_letters_ < 3 && lower == "chr"[name_letters_]) {
-      name_has_lower_ = (name_letters_ > 0 && name_has_lower_) || c == lower;
-      ++name_letters_;
-      continue;
-    }
-    name_dollar_ = false;
-    name_letters_ = lower == 'c' ? 1 : 0;
-    name_has_lower_ = c == 'c';
   }
+  // "chr(", "chr$(", "Chr$(" and the like: lower-case letters stay in the field.
+  if (!HasHint(DecodeHint::kCapitalName)) {
+    for (std::size_t at = chunk.find('('); at != std::string_view::npos;
+         at = chunk.find('(', at + 1)) {
+      // The four bytes before the parenthesis, some perhaps from earlier pieces.
+      std::string before = at >= 4 ? std::string(chunk.substr(at - 4, 4))
+                                   : last_bytes_ + std::string(chunk.substr(0, at));
+      if (before.size() > 4) before.erase(0, before.size() - 4);
+      if (before.ends_with('$')) before.pop_back();
+      if (before.size() < 3) continue;
+      const std::string_view name = std::string_view(before).substr(before.size() - 3);
+      bool lower = false;
+      bool matches = true;
+      for (std::size_t i = 0; i < 3; ++i) {
+        lower = lower || name[i] == "chr"[i];
+        matches = matches && (name[i] == "chr"[i] || name[i] == "CHR"[i]);
+      }
+      if (matches && lower) {
+        AddHint(DecodeHint::kCapitalName);
+        break;
+      }
+    }
+  }
+  last_bytes_ = chunk.size() >= 4 ? std::string(chunk.substr(chunk.size() - 4))
+                                  : (last_bytes_ + std::string(chunk));
+  if (last_bytes_.size() > 4) last_bytes_.erase(0, last_bytes_.size() - 4);
 }
 
 void DecodeReport::OnField(const FieldReading& field) {
+  if (field.has_number && !field.limited && !field.has_ignored) return;
   const std::string_view text = field.text;
   const bool cut = text.size() == FieldReading::kFieldTextLimit;
+  using Kind = DecodeNote::Kind;
   if (!field.has_number) {
+    if (!CountNote()) return;
     if (text.empty()) {
-      AddNote(DecodeNote::Kind::kNoNumber, field.begin, "empty field: gives 9 (TAB)");
+      notes_.push_back({Kind::kNoNumber, field.begin, "empty field: gives 9 (TAB)"});
     } else {
-      AddNote(DecodeNote::Kind::kNoNumber, field.text_begin,
-              "no number in " + Quote(text, cut) + ": gives 9 (TAB)");
+      notes_.push_back({Kind::kNoNumber, field.text_begin,
+                        "no number in " + Quote(text, cut) + ": gives 9 (TAB)"});
     }
     return;
   }
   const std::size_t number_end = std::min(field.number_size, text.size());
-  const std::string number(text.substr(0, number_end));
-  if (field.limited) {
-    AddNote(DecodeNote::Kind::kLimited, field.text_begin,
-            number + " is limited to " + CodeWords(field.code));
+  const std::string_view number = text.substr(0, number_end);
+  if (field.limited && CountNote()) {
+    notes_.push_back({Kind::kLimited, field.text_begin,
+                      std::string(number) + " is limited to " + CodeWords(field.code)});
   }
   if (!field.has_ignored) return;
-  std::string words = "ignored after the number " + number;
-  if (field.ignored_index < text.size()) {
-    words += ": " + Quote(text.substr(field.ignored_index), cut);
+  const bool quoted = field.ignored_index < text.size();
+  if (quoted) {
     if (text[field.ignored_index] == ',') AddHint(DecodeHint::kBlankAfterComma);
     if (text.substr(number_end, field.ignored_index - number_end).find('\n') !=
         std::string_view::npos) {
       AddHint(DecodeHint::kOneCall);
     }
   }
-  AddNote(DecodeNote::Kind::kIgnored, field.ignored, std::move(words));
+  if (!CountNote()) return;
+  std::string words = "ignored after the number " + std::string(number);
+  if (quoted) words += ": " + Quote(text.substr(field.ignored_index), cut);
+  notes_.push_back({Kind::kIgnored, field.ignored, std::move(words)});
 }
 
-void DecodeReport::AddNote(DecodeNote::Kind kind, const TextPosition& at, std::string text) {
+bool DecodeReport::CountNote() {
   ++note_count_;
-  if (notes_.size() < kKeptNotes) notes_.push_back({kind, at, std::move(text)});
+  return notes_.size() < kKeptNotes;
 }
 
 void DecodeReport::AddHint(DecodeHint hint) {

@@ -84,8 +84,10 @@ class DecodeReport {
   };
 
   void OnField(const FieldReading& field);
-  void AddNote(DecodeNote::Kind kind, const TextPosition& at, std::string text);
+  // Counts one more note; true while its words are still kept.
+  bool CountNote();
   void AddHint(DecodeHint hint);
+  bool HasHint(DecodeHint hint) const;
   void ScanRaw(std::string_view chunk);
   std::string HintText(DecodeHint hint, HintStyle style) const;
 
@@ -95,12 +97,8 @@ class DecodeReport {
   std::size_t note_count_ = 0;
   std::vector<DecodeHint> hints_;
   std::string notation_;
-  std::string head_;  // the input's first bytes, for telling its notation
-  // Raw-text patterns that may straddle two pieces.
-  bool after_ampersand_ = false;
-  int name_letters_ = 0;  // letters of "chr" in some case, matched so far
-  bool name_has_lower_ = false;
-  bool name_dollar_ = false;
+  std::string head_;        // the input's first bytes, for telling its notation
+  std::string last_bytes_;  // the input's last four bytes, for patterns across pieces
 };
 
 }  // namespace glyphmill
