@@ -9,11 +9,13 @@
 #include <QThread>
 #include <functional>
 #include <new>
+#include <optional>
 
 #include "box_document.h"
 #include "box_edit.h"
 #include "dialog_layout_qt.h"
 #include "dialog_units.h"
+#include "glyphmill/decode_report.h"
 #include "glyphmill/dialog_layout.h"
 
 namespace glyphmill::qt {
@@ -37,6 +39,31 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
   return button;
 }
 
+// Passes a command's box reads and writes through, and says in one line
+// what a decode passes over in the lower box's bytes as they are read.
+class DecodeNoting final : public BoxAccess {
+ public:
+  explicit DecodeNoting(BoxAccess& boxes) : boxes_(boxes) {}
+  bool ReadBox(Box box, std::string& bytes, std::string& error) override {
+    if (!boxes_.ReadBox(box, bytes, error)) return false;
+    if (box == Box::kLower) {
+      try {
+        note = QString::fromStdString(DecodeReport::SummaryFor(bytes));
+      } catch (const std::bad_alloc&) {
+        note.clear();  // the decode can still succeed; only its note is left out
+      }
+    }
+    return true;
+  }
+  bool WriteBox(Box box, std::string_view bytes, std::string& error) override {
+    return boxes_.WriteBox(box, bytes, error);
+  }
+  QString note;
+
+ private:
+  BoxAccess& boxes_;
+};
+
 }  // namespace
 
 // One command or big insert: its work, run on a thread of its own or at once,
@@ -47,8 +74,9 @@ struct ConverterDialog::RunningCommand {
   std::function<void(RunningCommand&)> work;
   CommandResult result;
   std::unique_ptr<QTextDocument> written;
-  BoxEdit* target = nullptr;  // the box that shows `written`
-  qsizetype caret = 0;        // where its caret goes, in characters of the box text
+  BoxEdit* target = nullptr;           // the box that shows `written`
+  qsizetype caret = 0;                 // where its caret goes, in characters of the box text
+  std::optional<QString> decode_note;  // a command's: what its decode passed over
   QThread* thread = nullptr;
   QElapsedTimer started;
   bool progress_shown = false;
@@ -138,6 +166,15 @@ void ConverterDialog::AddControls() {
   progress_->setTextVisible(false);
   progress_->setGeometry(label_rect);
   progress_->hide();
+  decode_note_ = new QLabel(this);
+  decode_note_->setObjectName(QStringLiteral("decodeNoteLabel"));
+  decode_note_->setGeometry(MapDialogRect(base, kDecodeNoteLabel.x, kDecodeNoteLabel.y,
+                                          kDecodeNoteLabel.width, kDecodeNoteLabel.height));
+  // The gap is shorter than a line of the dialog's font.
+  QFont note_font = font();
+  note_font.setPixelSize(decode_note_->height() - 1);
+  decode_note_->setFont(note_font);
+  decode_note_->hide();
 }
 
 ConverterDialog::~ConverterDialog() {
@@ -158,7 +195,14 @@ void ConverterDialog::RunCommand(Box source, Command command) {
   job->work = [command, &upper = *upper_->document(), &lower = *lower_->document(),
                &page = page_](RunningCommand& self) {
     CommandBoxes boxes(upper, lower, page, &self.placed, &self.total);
-    self.result = command(boxes);
+    if (command == &RunDecodeCommand) {
+      DecodeNoting noting(boxes);
+      self.result = command(noting);
+      self.decode_note = noting.note;
+    } else {
+      self.result = command(boxes);
+      self.decode_note = QString();
+    }
     self.written = boxes.TakeWritten();
   };
   const BoxEdit* source_box = source == Box::kUpper ? upper_ : lower_;
@@ -254,6 +298,7 @@ void ConverterDialog::ShowResult(RunningCommand& done) {
   switch (result.status) {
     case CommandStatus::kDone:
       done.target->ShowDocument(std::move(done.written));
+      if (done.decode_note) SetDecodeNote(*done.decode_note);
       if (done.caret > 0) {
         QTextCursor caret = done.target->textCursor();
         caret.setPosition(DocumentPosition(*done.target->document(), done.caret));
@@ -268,6 +313,13 @@ void ConverterDialog::ShowResult(RunningCommand& done) {
       ShowWarning(QString::fromStdString(result.error) + tr(".\n\nBoth boxes keep their texts."));
       return;
   }
+}
+
+void ConverterDialog::SetDecodeNote(const QString& text) {
+  decode_note_->setToolTip(text);
+  decode_note_->setText(
+      decode_note_->fontMetrics().elidedText(text, Qt::ElideRight, decode_note_->width()));
+  decode_note_->setVisible(!text.isEmpty());
 }
 
 void ConverterDialog::ShowInformation() {

@@ -60,6 +60,9 @@ class ConverterDialog final : public QWidget {
   void Start(std::unique_ptr<RunningCommand> job, bool in_background);
   void FinishCommand(std::unique_ptr<RunningCommand> done);
   void ShowResult(RunningCommand& done);
+  // Shows in one line between the boxes what the last decode passed over,
+  // cut to fit (whole in its tooltip); hides the line for an empty text.
+  void SetDecodeNote(const QString& text);
   void UpdateProgress();
   void ShowInformation();
   void ShowWarning(const QString& text);
@@ -71,6 +74,7 @@ class ConverterDialog final : public QWidget {
   BoxEdit* lower_ = nullptr;
   QLabel* code_page_label_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  QLabel* decode_note_ = nullptr;
   QTimer progress_timer_;
   std::unique_ptr<RunningCommand> running_;
 };

@@ -11,4 +11,8 @@ struct UnitRect {
 // above the information and exit buttons (which start at y 76).
 inline constexpr UnitRect kCodePageLabel = {190, 65, 60, 10};
 
+// What the last decode passed over, one line in the gap between the boxes
+// (the upper ends at y 44, the lower starts at y 50).
+inline constexpr UnitRect kDecodeNoteLabel = {4, 44, 180, 6};
+
 }  // namespace glyphmill::qt

@@ -183,6 +183,49 @@ class ConverterDialogTest : public QObject {
     QVERIFY(label->geometry().bottom() < Button(kInfo)->geometry().top());
   }
 
+  // One decode after another: the note between the boxes follows the last
+  // one, and an encode takes it away.
+  void decodeNoteFollowsTheLastDecode() {
+    Open("Windows-1252");
+    auto* note = dialog_->findChild<QLabel*>(QStringLiteral("decodeNoteLabel"));
+    QVERIFY(note != nullptr);
+    QVERIFY(note->geometry().top() >= Box(kUpper)->geometry().bottom());
+    QVERIFY(note->geometry().bottom() < Box(kLower)->geometry().top());
+    QVERIFY(note->isHidden());
+
+    const QString blank_after_comma = QStringLiteral(
+        "1:8: ignored after the number 72: \",105\"; hint: put a blank after each "
+        "comma: only \", \" separates two codes");
+    // Too long to decode at once: the decode runs in the background.
+    const QString many = QStringLiteral("97, ").repeated(70'000) + QStringLiteral("98)");
+    const struct {
+      QString lower;
+      QString button;
+      QString note;  // the whole line, shown in its tooltip; empty when hidden
+    } steps[] = {
+        {QStringLiteral("CHR$(72,105)"), kDecode, blank_after_comma},
+        {QStringLiteral("CHR$(72, 105)"), kDecode, QString()},
+        {QStringLiteral("chr$(72, 105)"), kDecode,
+         QStringLiteral("1:1: no number in \"chr72\": gives 9 (TAB); hint: write CHR$ in "
+                        "capitals: only upper-case C, H and R are dropped")},
+        {QStringLiteral("CHR$(65) + CHR$(66)"), kEncode, QString()},
+        {QStringLiteral("CHR$(72,105), ") + many, kDecode, blank_after_comma},
+        {QStringLiteral("CHR$(") + many, kDecode, QString()},
+    };
+    for (const auto& step : steps) {
+      Box(kLower)->ShowDocument(MakeBoxDocument(step.lower));
+      const CaughtMessageBox message = CatchMessageBox([&] { Convert(step.button); });
+      QVERIFY2(!message.appeared, qPrintable(message.text));
+      QCOMPARE(note->isVisible(), !step.note.isEmpty());
+      QCOMPARE(note->toolTip(), step.note);
+      if (!step.note.isEmpty()) {
+        // The line fits its place, cut short where it must be.
+        QVERIFY(note->fontMetrics().horizontalAdvance(note->text()) <= note->width());
+        QVERIFY(step.note.startsWith(note->text().chopped(1)));
+      }
+    }
+  }
+
   void commands_data() {
     QTest::addColumn<QString>("code_page");
     QTest::addColumn<QString>("upper");
