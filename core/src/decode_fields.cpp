@@ -1,5 +1,7 @@
 #include "glyphmill/decode_fields.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "code_range.h"
@@ -24,15 +26,32 @@ bool RoundsOutsideCodes(Real value) {
   return !(value > kLowestInside) || value >= kHighestInside;
 }
 
-bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+// A field of one to three digits followed directly by ", ", the common case,
+// which needs no reader.
+struct ShortField {
+  std::size_t digits = 0;  // 0: a field of another shape
+  unsigned value = 0;
+};
 
-// The digits of a field of one to three digits followed directly by ", ",
-// the common case, which needs no reader; 0 for a field of another shape.
-std::size_t ShortFieldDigits(const unsigned char* p, const unsigned char* end) {
-  std::size_t digits = 0;
-  while (digits < 3 && p + digits < end && IsDigit(p[digits])) ++digits;
-  if (digits == 0 || end - (p + digits) < 2 || p[digits] != ',' || p[digits + 1] != ' ') return 0;
-  return digits;
+// Reads a short field at `p`, which needs five readable bytes (fewer go to
+// the general path). Without a branch per digit: random codes have one, two
+// or three digits unpredictably.
+ShortField ReadShortField(const unsigned char* p, const unsigned char* end) {
+  if (end - p < 5) return {};
+  const std::uint32_t word = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                             std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  // A byte is a digit exactly when its value minus '0' is below 10: bit 7 of
+  // each byte of `other` marks one that is not (the low seven bits cannot
+  // carry into the next byte).
+  const std::uint32_t values = word ^ 0x30303030U;
+  const std::uint32_t other = (((values & 0x7F7F7F7FU) + 0x76767676U) | values) & 0x80808080U;
+  const auto digits =
+      static_cast<std::size_t>(other == 0 ? 4 : static_cast<unsigned>(std::countr_zero(other)) / 8);
+  if (digits == 0 || digits == 4 || p[digits] != ',' || p[digits + 1] != ' ') return {};
+  static constexpr unsigned kWeights[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+  const unsigned* weight = kWeights[digits];
+  return {digits, (values & 0xFF) * weight[0] + ((values >> 8) & 0xFF) * weight[1] +
+                      ((values >> 16) & 0xFF) * weight[2]};
 }
 
 }  // namespace
@@ -69,10 +88,10 @@ void FieldWalker::Feed(std::string_view chunk) {
       if (p == end) break;
     }
     if (!comma_pending_ && !in_text_) {
-      if (const std::size_t digits = ShortFieldDigits(p, end); digits != 0) {
-        EndShortField(p, digits, offset_of(p));
+      if (const ShortField field = ReadShortField(p, end); field.digits != 0) {
+        EndShortField(field.digits, field.value, p, offset_of(p));
         any_cleaned_ = true;
-        p += digits + 2;
+        p += field.digits + 2;
         continue;
       }
     }
@@ -147,10 +166,8 @@ void FieldWalker::EndField() {
   sink_.OnField(field_);
 }
 
-void FieldWalker::EndShortField(const unsigned char* digits, std::size_t count,
+void FieldWalker::EndShortField(std::size_t count, unsigned value, const unsigned char* digits,
                                 std::size_t offset) {
-  unsigned value = 0;
-  for (std::size_t i = 0; i < count; ++i) value = value * 10 + (digits[i] - unsigned{'0'});
   field_.text_begin = PositionOf(offset);
   field_.text = std::string_view(reinterpret_cast<const char*>(digits), count);
   field_.number_size = count;

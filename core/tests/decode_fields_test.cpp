@@ -252,6 +252,30 @@ TEST(FieldWalkerTest, AgreesWithTheDecoderWhereverTheInputIsSplit) {
   }
 }
 
+// Fields of one to three digits, the walker's shortcut, with leading zeros
+// and between other fields, against the decoder and against the general
+// path (which a piece of one byte always takes).
+TEST(FieldWalkerTest, ShortFieldsAgreeWithTheGeneralPath) {
+  for (unsigned value = 0; value < 1000; ++value) {
+    for (const std::string& digits :
+         {std::to_string(value), "0" + std::to_string(value), "00" + std::to_string(value)}) {
+      if (digits.size() > 3 && digits.front() == '0' && value != 0) continue;
+      const std::string input = digits + ", " + digits + ", x" + digits + ", " + digits;
+      SCOPED_TRACE(input);
+      Collect collect;
+      FieldWalker walker(collect);
+      walker.Feed(input);
+      walker.Finish();
+      ASSERT_EQ(collect.codes, DecodeCodes(input));
+      std::vector<std::string_view> bytes;
+      for (std::size_t i = 0; i < input.size(); ++i)
+        bytes.push_back(std::string_view(input).substr(i, 1));
+      ASSERT_EQ(collect.fields, Walk(bytes));
+      ASSERT_EQ(collect.fields[0].limited, value < 9 || value > 255);
+    }
+  }
+}
+
 TEST(FieldWalkerTest, StartsOverAfterFinish) {
   Collect collect;
   FieldWalker walker(collect);

@@ -66,8 +66,10 @@ class FieldWalker {
  private:
   void FeedCleaned(unsigned char byte, const TextPosition& at);
   void EndField();
-  // Hands over a field of `count` plain digits at `offset`, followed by ", ".
-  void EndShortField(const unsigned char* digits, std::size_t count, std::size_t offset);
+  // Hands over a field of `count` plain digits worth `value` at `offset`,
+  // followed by ", ".
+  void EndShortField(std::size_t count, unsigned value, const unsigned char* digits,
+                     std::size_t offset);
   void StartField(const TextPosition& at);
   TextPosition PositionOf(std::size_t offset) const;
 

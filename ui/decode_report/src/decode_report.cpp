@@ -50,7 +50,7 @@ std::string Position(const TextPosition& at) {
 
 }  // namespace
 
-DecodeReport::DecodeReport() : collector_(*this), walker_(collector_) {}
+DecodeReport::DecodeReport() : walker_(*this) {}
 
 std::vector<std::string> DecodeReport::LinesFor(std::string_view notation, std::size_t max_notes,
                                                 HintStyle style) {

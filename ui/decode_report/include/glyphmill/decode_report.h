@@ -41,7 +41,7 @@ enum class DecodeHint {
 // How a hint names another notation: as the command-line option, or in words.
 enum class HintStyle { kCommandLine, kDialog };
 
-class DecodeReport {
+class DecodeReport final : private FieldSink {
  public:
   // Notes kept in full; further ones are only counted.
   static constexpr std::size_t kKeptNotes = 16;
@@ -74,16 +74,7 @@ class DecodeReport {
   std::string Summary() const;
 
  private:
-  class Collector final : public FieldSink {
-   public:
-    explicit Collector(DecodeReport& report) : report_(report) {}
-    void OnField(const FieldReading& field) override { report_.OnField(field); }
-
-   private:
-    DecodeReport& report_;
-  };
-
-  void OnField(const FieldReading& field);
+  void OnField(const FieldReading& field) override;
   // Counts one more note; true while its words are still kept.
   bool CountNote();
   void AddHint(DecodeHint hint);
@@ -91,7 +82,6 @@ class DecodeReport {
   void ScanRaw(std::string_view chunk);
   std::string HintText(DecodeHint hint, HintStyle style) const;
 
-  Collector collector_;
   FieldWalker walker_;
   std::vector<DecodeNote> notes_;
   std::size_t note_count_ = 0;
