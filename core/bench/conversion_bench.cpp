@@ -17,6 +17,7 @@
 
 #include "bench_data.h"
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/decode_fields.h"
 #include "glyphmill/encode_text.h"
 
 namespace glyphmill::bench {
@@ -120,6 +121,30 @@ void BM_DecodeHostile(benchmark::State& state) {
   SetBytes(state, notation.size());
 }
 
+// The slower pass that tells what a decode passed over: every field handed
+// to a sink that keeps nothing, in the command-line filter's chunks.
+class CountFields final : public FieldSink {
+ public:
+  void OnField(const FieldReading& field) override { codes += field.code; }
+  std::size_t codes = 0;
+};
+
+void WalkFields(benchmark::State& state, const std::string& notation) {
+  for (auto _ : state) {
+    CountFields sink;
+    FieldWalker walker(sink);
+    for (std::size_t at = 0; at < notation.size(); at += kStreamChunk) {
+      walker.Feed(std::string_view(notation).substr(at, kStreamChunk));
+    }
+    walker.Finish();
+    benchmark::DoNotOptimize(sink.codes);
+  }
+  SetBytes(state, notation.size());
+}
+
+void BM_WalkFields(benchmark::State& state) { WalkFields(state, Notation(SizeArg(state))); }
+void BM_WalkFieldsHostile(benchmark::State& state) { WalkFields(state, Hostile(SizeArg(state))); }
+
 // memcpy of the notation (the encoder's output, the decoder's input) into a
 // buffer that was written before, so no page is faulted in while timed.
 void BM_MemcpyTouched(benchmark::State& state) {
@@ -155,6 +180,8 @@ BENCHMARK(BM_EncodeTouched)->Apply(Sizes);
 BENCHMARK(BM_DecodeCodes)->Apply(Sizes);
 BENCHMARK(BM_DecodeStreamed)->Apply(Sizes);
 BENCHMARK(BM_DecodeHostile)->Apply(Sizes);
+BENCHMARK(BM_WalkFields)->Apply(Sizes);
+BENCHMARK(BM_WalkFieldsHostile)->Apply(Sizes);
 BENCHMARK(BM_MemcpyTouched)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFresh)->Apply(Sizes);
 
