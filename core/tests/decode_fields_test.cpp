@@ -259,8 +259,12 @@ TEST(FieldWalkerTest, ShortFieldsAgreeWithTheGeneralPath) {
   for (unsigned value = 0; value < 1000; ++value) {
     for (const std::string& digits :
          {std::to_string(value), "0" + std::to_string(value), "00" + std::to_string(value)}) {
-      if (digits.size() > 3 && digits.front() == '0' && value != 0) continue;
-      const std::string input = digits + ", " + digits + ", x" + digits + ", " + digits;
+      if (digits.size() > 3) continue;
+      std::string input = digits;
+      for (const char* before : {", ", ", x", ", "}) {
+        input += before;
+        input += digits;
+      }
       SCOPED_TRACE(input);
       Collect collect;
       FieldWalker walker(collect);
