@@ -7,6 +7,7 @@
 
 #include "block_masks.h"
 #include "code_range.h"
+#include "removed_bytes.h"
 #include "scoped_fpu_mode.h"
 #include "short_field_kernels.h"
 #include "short_field_run.h"
@@ -16,13 +17,7 @@ namespace glyphmill {
 namespace {
 
 using detail::kBlockSize;
-
-// The six characters of "CHR$()", dropped wherever they stand.
-constexpr std::array<bool, 256> kRemoved = [] {
-  std::array<bool, 256> table{};
-  for (const char c : std::string_view("CHR$()")) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
+using detail::kRemoved;
 
 bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
