@@ -126,6 +126,7 @@ void BM_DecodeHostile(benchmark::State& state) {
 class CountFields final : public FieldSink {
  public:
   void OnField(const FieldReading& field) override { codes += field.code; }
+  void OnPlainFields(std::string_view run) override { codes += run.size(); }
   std::size_t codes = 0;
 };
 

@@ -13,31 +13,13 @@
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/decode_fields.h"
 #include "glyphmill/fpu_mode.h"
+#include "glyphmill/testing/walked_fields.h"
 
 namespace {
 
-struct Reading {
-  glyphmill::FieldReading fields;
-  std::string text;
-};
-
-class Collect final : public glyphmill::FieldSink {
- public:
-  void OnField(const glyphmill::FieldReading& field) override {
-    readings.push_back({field, std::string(field.text)});
-    readings.back().fields.text = {};
-  }
-  std::vector<Reading> readings;
-};
-
-std::vector<Reading> Walk(std::string_view first, std::string_view second) {
-  Collect collect;
-  glyphmill::FieldWalker walker(collect);
-  walker.Feed(first);
-  walker.Feed(second);
-  walker.Finish();
-  return collect.readings;
-}
+using glyphmill::testing::Walked;
+using glyphmill::testing::WalkedField;
+using glyphmill::testing::WalkPieces;
 
 // The line and column of `offset`, counted afresh.
 bool PositionIsRight(std::string_view text, const glyphmill::TextPosition& at) {
@@ -52,17 +34,17 @@ bool PositionIsRight(std::string_view text, const glyphmill::TextPosition& at) {
   return at.line == line && at.column == at.offset - line_start + 1;
 }
 
-bool SameReading(const Reading& a, const Reading& b) {
+bool SameReading(const WalkedField& a, const WalkedField& b) {
   const auto same = [](const glyphmill::TextPosition& x, const glyphmill::TextPosition& y) {
     return x.offset == y.offset && x.line == y.line && x.column == y.column;
   };
-  return a.text == b.text && same(a.fields.begin, b.fields.begin) &&
-         same(a.fields.text_begin, b.fields.text_begin) &&
-         a.fields.number_size == b.fields.number_size &&
-         a.fields.has_number == b.fields.has_number && a.fields.limited == b.fields.limited &&
-         a.fields.has_ignored == b.fields.has_ignored &&
-         (!a.fields.has_ignored || same(a.fields.ignored, b.fields.ignored)) &&
-         a.fields.ignored_index == b.fields.ignored_index && a.fields.code == b.fields.code;
+  return a.text == b.text && same(a.reading.begin, b.reading.begin) &&
+         same(a.reading.text_begin, b.reading.text_begin) &&
+         a.reading.number_size == b.reading.number_size &&
+         a.reading.has_number == b.reading.has_number && a.reading.limited == b.reading.limited &&
+         a.reading.has_ignored == b.reading.has_ignored &&
+         (!a.reading.has_ignored || same(a.reading.ignored, b.reading.ignored)) &&
+         a.reading.ignored_index == b.reading.ignored_index && a.reading.code == b.reading.code;
 }
 
 }  // namespace
@@ -74,28 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t cut = data[0] % (text.size() + 1);
 
-  const std::vector<Reading> whole = Walk(text, {});
-  std::string codes;
-  for (const Reading& r : whole) {
-    codes.push_back(static_cast<char>(r.fields.code));
+  const Walked whole = WalkPieces({text});
+  for (const WalkedField& r : whole.fields) {
     FUZZ_CHECK(r.text.size() <= glyphmill::FieldReading::kFieldTextLimit);
-    FUZZ_CHECK(r.fields.begin.offset <= text.size() && PositionIsRight(text, r.fields.begin));
+    FUZZ_CHECK(r.reading.begin.offset <= text.size() && PositionIsRight(text, r.reading.begin));
     if (!r.text.empty()) {
-      FUZZ_CHECK(text[r.fields.text_begin.offset] == r.text[0]);
-      FUZZ_CHECK(PositionIsRight(text, r.fields.text_begin));
+      FUZZ_CHECK(text[r.reading.text_begin.offset] == r.text[0]);
+      FUZZ_CHECK(PositionIsRight(text, r.reading.text_begin));
     }
-    FUZZ_CHECK(!r.fields.has_ignored ||
-               std::min(r.fields.number_size, r.text.size()) <= r.fields.ignored_index);
-    if (r.fields.has_ignored) {
-      FUZZ_CHECK(r.fields.ignored.offset < text.size() && PositionIsRight(text, r.fields.ignored));
-      FUZZ_CHECK(r.fields.ignored_index == r.text.size() ||
-                 text[r.fields.ignored.offset] == r.text[r.fields.ignored_index]);
+    FUZZ_CHECK(!r.reading.has_ignored ||
+               std::min(r.reading.number_size, r.text.size()) <= r.reading.ignored_index);
+    if (r.reading.has_ignored) {
+      FUZZ_CHECK(r.reading.ignored.offset < text.size() &&
+                 PositionIsRight(text, r.reading.ignored));
+      FUZZ_CHECK(r.reading.ignored_index == r.text.size() ||
+                 text[r.reading.ignored.offset] == r.text[r.reading.ignored_index]);
     }
   }
-  FUZZ_CHECK(codes == glyphmill::DecodeCodes(text));
+  FUZZ_CHECK(whole.codes == glyphmill::DecodeCodes(text));
 
-  const std::vector<Reading> cut_once = Walk(text.substr(0, cut), text.substr(cut));
-  FUZZ_CHECK(cut_once.size() == whole.size());
-  for (std::size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(SameReading(cut_once[i], whole[i]));
+  const Walked cut_once = WalkPieces({text.substr(0, cut), text.substr(cut)});
+  FUZZ_CHECK(cut_once.codes == whole.codes);
+  FUZZ_CHECK(cut_once.fields.size() == whole.fields.size());
+  for (std::size_t i = 0; i < whole.fields.size(); ++i) {
+    FUZZ_CHECK(SameReading(cut_once.fields[i], whole.fields[i]));
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "glyphmill/decode_fields.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "code_range.h"
 #include "removed_bytes.h"
 #include "scoped_fpu_mode.h"
+#include "short_field_kernels.h"
 
 namespace glyphmill {
 namespace {
@@ -92,6 +95,10 @@ void FieldWalker::Feed(std::string_view chunk) {
         EndShortField(field.digits, field.value, p, offset_of(p));
         any_cleaned_ = true;
         p += field.digits + 2;
+        // Short fields come in runs: the decoder's own block reader takes the
+        // rest of the run (the field just read puts three bytes before it).
+        p = PassPlainRun(p, end);
+        field_.begin = PositionOf(offset_of(p));
         continue;
       }
     }
@@ -164,6 +171,38 @@ void FieldWalker::EndField() {
   field_.code = CodeOfValue(value);
   if (!in_text_) field_.text_begin = field_.begin;
   sink_.OnField(field_);
+}
+
+const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const unsigned char* end) {
+  const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
+  // Room for one block's codes: the kernel reads one block a call, so that
+  // an odd field is found before it reads on.
+  std::array<char, detail::kBlockSize> codes;
+  detail::RunState state;
+  state.next = p;
+  state.run_end = p;
+  std::size_t plain = 0;
+  while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(detail::kBlockSize)) {
+    const char* const written = kernel(state, end, codes.data(), codes.data() + codes.size());
+    const auto count = static_cast<std::size_t>(written - codes.data());
+    // Codes 9 and 255 may stand for an empty or limited field, which has
+    // something to say: the general path reads it and what follows.
+    const std::string_view run(codes.data(), count);
+    const std::size_t odd = std::min(run.find('\x09'), run.find('\xFF'));
+    sink_.OnPlainFields(run.substr(0, odd));
+    if (odd == std::string_view::npos) {
+      plain += count;
+      continue;
+    }
+    plain += odd;
+    // Every field of the run is its digits and ", ".
+    for (; plain != 0; --plain) {
+      p = static_cast<const unsigned char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+      p += 2;
+    }
+    return p;
+  }
+  return state.run_end;
 }
 
 void FieldWalker::EndShortField(std::size_t count, unsigned value, const unsigned char* digits,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/testing/walked_fields.h"
 
 namespace glyphmill {
 namespace {
@@ -41,6 +42,11 @@ void PrintTo(const Field& f, std::ostream* os) {
 
 class Collect final : public FieldSink {
  public:
+  // Only runs of more than a block of short fields are passed in bulk: the
+  // inputs here are shorter.
+  void OnPlainFields(std::string_view run) override {
+    ADD_FAILURE() << "plain fields in bulk: " << run.size();
+  }
   void OnField(const FieldReading& r) override {
     Field f;
     f.text = std::string(r.text);
@@ -278,6 +284,51 @@ TEST(FieldWalkerTest, ShortFieldsAgreeWithTheGeneralPath) {
       ASSERT_EQ(collect.fields[0].limited, value < 9 || value > 255);
     }
   }
+}
+
+// Long runs of short fields, which the walker passes in bulk, broken now and
+// then by a field with something to say: the codes are the decoder's, and
+// the fields with something to say are those (at the same places) that a
+// walk one byte at a time finds, which never passes a run in bulk.
+TEST(FieldWalkerTest, RunsOfPlainFieldsPassInBulk) {
+  std::mt19937 random(12);
+  const char* const odd[] = {"7", "", "300", "9", "255", "97,98", "x", "0", "256"};
+  std::size_t in_bulk = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string input;
+    const int fields = 20 + static_cast<int>(random() % 300);
+    for (int i = 0; i < fields; ++i) {
+      if (i > 0) input += ", ";
+      if (random() % 40 == 0) {
+        input += odd[random() % std::size(odd)];
+      } else {
+        input += std::to_string(10 + random() % 245);
+      }
+    }
+    SCOPED_TRACE(input);
+    const testing::Walked whole = testing::WalkPieces({input});
+    ASSERT_EQ(whole.codes, DecodeCodes(input));
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      bytes.push_back(std::string_view(input).substr(i, 1));
+    }
+    const testing::Walked bytewise = testing::WalkPieces(bytes);
+    ASSERT_EQ(bytewise.codes, whole.codes);
+    ASSERT_EQ(bytewise.in_bulk, 0U);
+    in_bulk += whole.in_bulk;
+    ASSERT_EQ(bytewise.fields.size(), whole.fields.size());
+    for (std::size_t i = 0; i < whole.fields.size(); ++i) {
+      const FieldReading& a = whole.fields[i].reading;
+      const FieldReading& b = bytewise.fields[i].reading;
+      ASSERT_EQ(whole.fields[i].text, bytewise.fields[i].text) << i;
+      ASSERT_EQ(a.begin.offset, b.begin.offset) << i;
+      ASSERT_EQ(a.begin.column, b.begin.column) << i;
+      ASSERT_EQ(a.has_ignored, b.has_ignored) << i;
+      ASSERT_EQ(a.ignored.offset, b.ignored.offset) << i;
+      ASSERT_EQ(a.limited, b.limited) << i;
+    }
+  }
+  EXPECT_GT(in_bulk, 10000U);
 }
 
 TEST(FieldWalkerTest, StartsOverAfterFinish) {

@@ -96,6 +96,7 @@ TEST_P(WrongCallerModeTest, FieldWalkerGivesTheDecodersCodes) {
   class Codes final : public FieldSink {
    public:
     void OnField(const FieldReading& field) override { codes += static_cast<char>(field.code); }
+    void OnPlainFields(std::string_view run) override { codes += run; }
     std::string codes;
   } sink;
   FieldWalker walker(sink);

@@ -44,6 +44,10 @@ class FieldSink {
  public:
   // Called once per field, in order; `field.text` lives until the call ends.
   virtual void OnField(const FieldReading& field) = 0;
+  // Called instead of OnField, in the same order, for fields that read as
+  // written and need no word: one to three digits worth 10 to 254, followed
+  // directly by ", ", in a run of such fields. Gets their codes only.
+  virtual void OnPlainFields(std::string_view codes) = 0;
 
  protected:
   ~FieldSink() = default;
@@ -71,6 +75,9 @@ class FieldWalker {
   void EndShortField(std::size_t count, unsigned value, const unsigned char* digits,
                      std::size_t offset);
   void StartField(const TextPosition& at);
+  // Hands over the run of plain fields at `p`, which a field and its ", "
+  // end; returns where the general path goes on.
+  const unsigned char* PassPlainRun(const unsigned char* p, const unsigned char* end);
   TextPosition PositionOf(std::size_t offset) const;
 
   FieldSink& sink_;

@@ -75,6 +75,7 @@ class DecodeReport final : private FieldSink {
 
  private:
   void OnField(const FieldReading& field) override;
+  void OnPlainFields(std::string_view /*codes*/) override {}
   // Counts one more note; true while its words are still kept.
   bool CountNote();
   void AddHint(DecodeHint hint);
