@@ -54,8 +54,10 @@ class FieldSink {
 };
 
 // Walks notation that arrives in pieces split anywhere and hands every field
-// to `sink`; the codes of the fields, in order, are DecodeCodes of the
-// concatenated pieces. After Finish it starts over with a new input.
+// to `sink`, by OnField or, within a run of plain fields, by OnPlainFields;
+// the codes of the fields, in order, are DecodeCodes of the concatenated
+// pieces. Which plain fields come in bulk depends on where the pieces are
+// cut; every other field comes alike. After Finish it starts over.
 //   "CHR$(72,105)"  -> one field, text "72,105", number_size 2, code 'H',
 //                      ignored at offset 7 (1:8), ignored_index 2
 //   "chr$(72, 105)" -> text "chr72" without a number (code 9), then " 105"
