@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Cheap checks before anything is built: every C++ file is formatted as
-# .clang-format says, the conversion core includes no platform header, and
-# the manual pages render cleanly, and clang-tidy with the project's
-# .clang-tidy finds nothing in any source.
+# .clang-format says, the conversion core and the notation library include no
+# platform header, the manual pages render cleanly, and clang-tidy with the
+# project's .clang-tidy finds nothing in any source.
 set -euo pipefail
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-# The core may use the C++ standard library and compiler intrinsics only.
-platform=$(git grep -n -E '#include <(windows|winuser|unistd|fcntl|poll|pthread|dlfcn|Q[A-Za-z]+)|#include <sys/' -- core/src core/include || true)
+# The core and the notation library may use the C++ standard library and
+# compiler intrinsics only.
+platform=$(git grep -n -E '#include <(windows|winuser|unistd|fcntl|poll|pthread|dlfcn|Q[A-Za-z]+)|#include <sys/' -- core/src core/include notations/src notations/include || true)
 if [ -n "$platform" ]; then
-  echo "platform headers in the conversion core:" >&2
+  echo "platform headers in the conversion core or the notation library:" >&2
   echo "$platform" >&2
   exit 1
 fi
