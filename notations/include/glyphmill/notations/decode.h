@@ -1,0 +1,71 @@
+#pragma once
+// The code notation of another language back to text, exactly: what the
+// language's own interpreter or compiler would make of the expression, or a
+// refusal that says where and why.
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "glyphmill/decode_codes.h"
+#include "glyphmill/notations/notation.h"
+
+namespace glyphmill::notations {
+
+// Input that a reader refuses; `offset` is the byte offset in the whole input.
+class DecodeError : public std::runtime_error {
+ public:
+  DecodeError(std::size_t offset, const std::string& message)
+      : std::runtime_error(message), offset_(offset) {}
+  std::size_t offset() const noexcept { return offset_; }
+
+ private:
+  std::size_t offset_;
+};
+
+class ExpressionReader;
+class TextSink;
+
+// Decodes notation that arrives in pieces split anywhere, in constant memory
+// (one code expression or string escape is held at most). The input is one
+// expression of the language, or statements that build one string
+// ("s = Chr(97) & Chr(98)" then "s = s & Chr(99)"); blanks, line breaks and
+// line continuations may stand between its parts.
+//   vb:   Chr(104) & CHR$(105) & chrw(&H20AC) -> "hi€"      Chr(&H64 Xor 12) -> "h"
+//         "a" & vbCrLf -> "a\r\n"                          Chr(x) -> refused: not a constant
+//   js:   String.fromCharCode(0x30 + 56, 105) -> "hi"      "\u{1F600}" -> "😀"
+//   python: bytes([104, 0x69]) -> "hi"   b"\x68i" -> "hi"  chr(104.0) -> refused: a float
+//   c:    {104, 105} -> "hi"             "\x68" "i" -> "hi"  "\x1234" -> refused: > 0xFF
+//   sql:  CHAR(104) + 'i' -> "hi"        CHR(104) || CHR(105) -> "hi"
+//   html: a&#98;&amp; -> "ab&"           hex: 68 69 -> "hi"   decimal: 104, 105 -> "hi"
+// Bytes of a byte notation pass as they are; UTF-16 units and code points
+// become UTF-8, a surrogate pair one character, a lone surrogate a refusal.
+// chr$ is exactly DecodeCodes and refuses nothing.
+class Decoder {
+ public:
+  explicit Decoder(NotationId id);
+  ~Decoder();
+  Decoder(Decoder&&) noexcept;
+  Decoder& operator=(Decoder&&) noexcept;
+
+  // Throws DecodeError; what was appended before it stays as it was.
+  void Feed(std::string_view chunk, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  void Run(bool final, std::string& out);
+
+  NotationId id_;
+  CodeDecoder chr_dollar_;
+  std::unique_ptr<ExpressionReader> reader_;
+  std::unique_ptr<TextSink> sink_;
+  std::string pending_;       // the unread tail of what was fed
+  std::size_t consumed_ = 0;  // bytes of input before pending_
+};
+
+// The whole notation at once; the same as one Feed and Finish.
+std::string Decode(std::string_view notation, NotationId id);
+
+}  // namespace glyphmill::notations

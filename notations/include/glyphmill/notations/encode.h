@@ -1,0 +1,96 @@
+#pragma once
+// Text to the code notation of another language.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "glyphmill/encode_text.h"
+#include "glyphmill/notations/notation.h"
+
+namespace glyphmill::notations {
+
+struct WriterStyle;
+
+struct EncodeOptions {
+  NotationId notation = NotationId::kChrDollar;
+  // What one code counts; none: the notation's default (NotationUnits).
+  std::optional<Unit> unit;
+  // Runs of printable characters as the language's string literal, only the
+  // rest as codes: "ab\r\n" in vb -> "ab" & Chr(13) & Chr(10).
+  bool literals = false;
+  // Lines of at most about this many characters (a code is never split);
+  // 0 keeps everything on one line.
+  std::size_t width = 0;
+};
+
+// Why a notation cannot honour `options` (a unit it does not count in,
+// --literals or --width where it has no such form, naming the notations that
+// have one), or the empty text when it can.
+std::string CheckEncodeOptions(const EncodeOptions& options);
+
+// Input that a notation cannot write: text that is not UTF-8 for a notation
+// whose unit is characters. `offset` is the byte offset of the first bad byte.
+class EncodeError : public std::runtime_error {
+ public:
+  EncodeError(std::size_t offset, const std::string& message)
+      : std::runtime_error(message), offset_(offset) {}
+  std::size_t offset() const noexcept { return offset_; }
+
+ private:
+  std::size_t offset_;
+};
+
+// Encodes a text that arrives in pieces split anywhere, in constant memory;
+// everything it appends, in order, is the notation of the whole text.
+//   vb:  "ab\r\n" -> Chr(97) & Chr(98) & Chr(13) & Chr(10)
+//   js:  "a😀" -> String.fromCharCode(97, 55357, 56832)
+//   js --literals: "ab\r\n" -> "ab\r\n"
+//   c --literals: "\x01" "2" -> "\0012" (escapes never run into the next character)
+// chr$ is exactly EncodeText. The empty text gives the language's empty
+// string (vb "", python bytes([]), chr$ nothing).
+class Encoder {
+ public:
+  // Throws std::invalid_argument with CheckEncodeOptions' text when that is not empty.
+  explicit Encoder(const EncodeOptions& options);
+  ~Encoder();
+  Encoder(Encoder&&) noexcept;
+  Encoder& operator=(Encoder&&) noexcept;
+
+  // Throws EncodeError for input the notation cannot write; what was
+  // appended before stays valid up to the bad byte.
+  void Feed(std::string_view chunk, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  void Unit16(std::uint32_t unit, std::string& out);
+  void Value(std::uint32_t value, std::string& out);
+  void Code(std::uint32_t value, std::string& out);
+  void LiteralUnit(std::uint32_t value, std::string& out);
+  void Separate(std::size_t next_length, std::string& out);
+  void LineBreak(std::string& out);
+  void CloseLiteral(std::string& out);
+
+  EncodeOptions options_;
+  std::unique_ptr<const WriterStyle> style_;
+  Unit unit_;
+  TextEncoder chr_dollar_;
+  std::size_t offset_ = 0;     // bytes fed so far
+  std::uint32_t pending_ = 0;  // code point of an unfinished UTF-8 sequence
+  int pending_left_ = 0;       // its continuation bytes still to come
+  std::uint32_t pending_min_ = 0;
+  bool started_ = false;  // the opening is written
+  bool in_literal_ = false;
+  std::size_t line_length_ = 0;
+  std::size_t continuations_ = 0;
+  std::size_t items_in_call_ = 0;
+};
+
+// The whole text at once; the same as one Feed and Finish.
+std::string Encode(std::string_view text, const EncodeOptions& options);
+
+}  // namespace glyphmill::notations

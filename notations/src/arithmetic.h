@@ -1,0 +1,28 @@
+#pragma once
+// Constant integer arithmetic inside a code call, with each language's
+// numbers, operators and precedence, evaluated exactly. Anything that is not a
+// constant (a name, a call) or not a whole number is refused with its place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "language.h"
+
+namespace glyphmill::notations {
+
+// Passes over blanks, line breaks and the language's line continuations.
+std::size_t SkipBlanks(const Language& language, std::string_view text, std::size_t pos);
+
+// The value of all of text[begin, end). Throws ReadFailure.
+//   vb "&H64 Xor 12" -> 104     vb "208 \ 2" -> 104    python "-2**2" -> -4
+//   js "0x30 + 56" -> 104       vb "x + 1" -> refused at x: not a constant
+std::int64_t EvaluateConstant(const Language& language, std::string_view text, std::size_t begin,
+                              std::size_t end);
+
+// The value of the unary operand that starts at `begin` (what a cast applies
+// to: "97", "(96 + 1)", "0x61"); `*end` is set past it. Throws ReadFailure.
+std::int64_t EvaluateOperand(const Language& language, std::string_view text, std::size_t begin,
+                             std::size_t* end);
+
+}  // namespace glyphmill::notations

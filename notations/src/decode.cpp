@@ -1,0 +1,77 @@
+#include "glyphmill/notations/decode.h"
+
+#include "expression_reader.h"
+#include "text_sink.h"
+
+namespace glyphmill::notations {
+namespace {
+
+// The most input one unfinished code expression or escape may hold back.
+constexpr std::size_t kMaxPending = std::size_t{1} << 20;
+
+}  // namespace
+
+Decoder::Decoder(NotationId id) : id_(id) {
+  if (id != NotationId::kChrDollar) {
+    reader_ = std::make_unique<ExpressionReader>(id, ReadMode::kWhole);
+    sink_ = std::make_unique<TextSink>();
+  }
+}
+
+Decoder::~Decoder() = default;
+Decoder::Decoder(Decoder&&) noexcept = default;
+Decoder& Decoder::operator=(Decoder&&) noexcept = default;
+
+void Decoder::Run(bool final, std::string& out) {
+  sink_->SetOutput(&out);
+  try {
+    const ReadResult result = reader_->Read(pending_, 0, final, consumed_, *sink_);
+    if (final) {
+      sink_->Finish();
+      return;
+    }
+    pending_.erase(0, result.position);
+    consumed_ += result.position;
+    if (pending_.size() > kMaxPending) {
+      throw InputFailure{consumed_, "one code expression longer than 1 MiB"};
+    }
+  } catch (const InputFailure& failure) {
+    throw DecodeError(failure.offset,
+                      "byte " + std::to_string(failure.offset) + ": " + failure.message);
+  }
+}
+
+void Decoder::Feed(std::string_view chunk, std::string& out) {
+  if (id_ == NotationId::kChrDollar) {
+    chr_dollar_.Feed(chunk, out);
+    return;
+  }
+  pending_.append(chunk);
+  Run(false, out);
+}
+
+void Decoder::Finish(std::string& out) {
+  if (id_ == NotationId::kChrDollar) {
+    chr_dollar_.Finish(out);
+    return;
+  }
+  Run(true, out);
+}
+
+std::string Decode(std::string_view notation, NotationId id) {
+  if (id == NotationId::kChrDollar) return DecodeCodes(notation);
+  ExpressionReader reader(id, ReadMode::kWhole);
+  TextSink sink;
+  std::string out;
+  sink.SetOutput(&out);
+  try {
+    reader.Read(notation, 0, true, 0, sink);
+    sink.Finish();
+  } catch (const InputFailure& failure) {
+    throw DecodeError(failure.offset,
+                      "byte " + std::to_string(failure.offset) + ": " + failure.message);
+  }
+  return out;
+}
+
+}  // namespace glyphmill::notations

@@ -1,0 +1,304 @@
+#include "glyphmill/notations/encode.h"
+
+#include <stdexcept>
+
+#include "utf8.h"
+#include "writer_style.h"
+
+namespace glyphmill::notations {
+namespace {
+
+// A statement of VBA holds at most 24 line continuations and lines of at most
+// 1023 characters.
+constexpr std::size_t kMaxContinuations = 24;
+constexpr std::size_t kMaxVbWidth = 1000;
+constexpr std::string_view kIndent = "    ";
+
+std::string NamesWith(bool (*has)(NotationId)) {
+  std::string names;
+  for (const NotationId id : AllNotations()) {
+    if (!has(id)) continue;
+    if (!names.empty()) names += ", ";
+    names += NotationName(id);
+  }
+  return names;
+}
+
+bool HasWidth(NotationId id) {
+  return id != NotationId::kChrDollar && id != NotationId::kBasic && id != NotationId::kHtml;
+}
+
+bool HasLiterals(NotationId id) {
+  return id != NotationId::kChrDollar && id != NotationId::kDecimal && id != NotationId::kHex;
+}
+
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+void AppendNumber(std::uint32_t value, bool hex, std::string& out) {
+  if (hex) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[value >> 4];
+    out += kDigits[value & 0xF];
+    return;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out += digits[--count];
+}
+
+std::size_t NumberLength(std::uint32_t value, bool hex) {
+  if (hex) return 2;
+  std::size_t length = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++length;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string CheckEncodeOptions(const EncodeOptions& options) {
+  const NotationId id = options.notation;
+  const std::string name(NotationName(id));
+  if (options.unit) {
+    bool known = false;
+    for (const Unit unit : NotationUnits(id)) known = known || unit == *options.unit;
+    if (!known) {
+      std::string units;
+      for (const Unit unit : NotationUnits(id)) {
+        if (!units.empty()) units += ", ";
+        units += UnitName(unit);
+      }
+      return name + " does not count in " + std::string(UnitName(*options.unit)) +
+             "; it counts in " + units;
+    }
+  }
+  if (options.width != 0 && !HasWidth(id)) {
+    return "--width: " + name +
+           " has no form broken over lines; these have one: " + NamesWith(HasWidth);
+  }
+  if (options.width > kMaxVbWidth && id == NotationId::kVb) {
+    return "--width: vb lines hold at most 1023 characters; give a width of at most 1000";
+  }
+  if (options.literals && !HasLiterals(id)) {
+    return "--literals: " + name + " has no string literals; these have: " + NamesWith(HasLiterals);
+  }
+  if (options.literals && id == NotationId::kCsharp &&
+      options.unit.value_or(Unit::kBytes) == Unit::kBytes) {
+    return "--literals: csharp writes string literals of UTF-16 units only; add --unit utf16";
+  }
+  return {};
+}
+
+Encoder::Encoder(const EncodeOptions& options)
+    : options_(options), unit_(options.unit.value_or(NotationUnits(options.notation).front())) {
+  const std::string problem = CheckEncodeOptions(options);
+  if (!problem.empty()) throw std::invalid_argument(problem);
+  style_ = std::make_unique<WriterStyle>(
+      StyleOf(options.notation, unit_, options.literals, options.width != 0));
+}
+
+Encoder::~Encoder() = default;
+Encoder::Encoder(Encoder&&) noexcept = default;
+Encoder& Encoder::operator=(Encoder&&) noexcept = default;
+
+void Encoder::Feed(std::string_view chunk, std::string& out) {
+  if (options_.notation == NotationId::kChrDollar) {
+    chr_dollar_.Feed(chunk, out);
+    return;
+  }
+  for (const char c : chunk) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (unit_ == Unit::kBytes) {
+      Value(byte, out);
+    } else if (pending_left_ > 0) {
+      if ((byte & 0xC0) != 0x80) {
+        throw EncodeError(offset_,
+                          "not UTF-8: a sequence ends early at byte " + std::to_string(offset_));
+      }
+      pending_ = (pending_ << 6) | (byte & 0x3F);
+      if (--pending_left_ == 0) {
+        if (pending_ < pending_min_ || pending_ > kMaxCodePoint || IsSurrogate(pending_)) {
+          throw EncodeError(
+              offset_, "not UTF-8: an invalid sequence ends at byte " + std::to_string(offset_));
+        }
+        Unit16(pending_, out);
+      }
+    } else if (byte < 0x80) {
+      Unit16(byte, out);
+    } else {
+      if (byte >= 0xC2 && byte < 0xE0) {
+        pending_ = byte & 0x1F;
+        pending_left_ = 1;
+        pending_min_ = 0x80;
+      } else if (byte >= 0xE0 && byte < 0xF0) {
+        pending_ = byte & 0x0F;
+        pending_left_ = 2;
+        pending_min_ = 0x800;
+      } else if (byte >= 0xF0 && byte < 0xF5) {
+        pending_ = byte & 0x07;
+        pending_left_ = 3;
+        pending_min_ = 0x10000;
+      } else {
+        throw EncodeError(
+            offset_, "not UTF-8: byte " + std::to_string(offset_) + " cannot start a character");
+      }
+    }
+    ++offset_;
+  }
+}
+
+void Encoder::Unit16(std::uint32_t code_point, std::string& out) {
+  if (unit_ == Unit::kUtf16 && code_point >= 0x10000) {
+    const std::uint32_t above = code_point - 0x10000;
+    Value(0xD800 + (above >> 10), out);
+    Value(0xDC00 + (above & 0x3FF), out);
+  } else {
+    Value(code_point, out);
+  }
+}
+
+void Encoder::Value(std::uint32_t value, std::string& out) {
+  const WriterStyle& style = *style_;
+  if (options_.literals && style.literal == LiteralKind::kEscaped) {
+    LiteralUnit(value, out);
+    return;
+  }
+  if (options_.literals && style.literal == LiteralKind::kRuns && value >= 0x20 && value < 0x7F &&
+      style.coded.find(static_cast<char>(value)) == std::string_view::npos) {
+    LiteralUnit(value, out);
+    return;
+  }
+  Code(value, out);
+}
+
+void Encoder::Code(std::uint32_t value, std::string& out) {
+  const WriterStyle& style = *style_;
+  CloseLiteral(out);
+  const std::size_t length =
+      style.item_open.size() + NumberLength(value, style.hex) + style.item_close.size();
+  if (!started_) {
+    out += style.open_with_code;
+    line_length_ += style.open_with_code.size();
+    started_ = true;
+  } else if (style.max_call_items != 0 && items_in_call_ == style.max_call_items) {
+    out += style.call_joiner;
+    line_length_ += style.call_joiner.size();
+    items_in_call_ = 0;
+  } else {
+    Separate(length, out);
+  }
+  ++items_in_call_;
+  out += style.item_open;
+  AppendNumber(value, style.hex, out);
+  out += style.item_close;
+  line_length_ += length;
+}
+
+void Encoder::LiteralUnit(std::uint32_t value, std::string& out) {
+  const WriterStyle& style = *style_;
+  std::string text;
+  if (style.literal == LiteralKind::kEscaped) {
+    AppendEscaped(options_.notation, unit_, value, text);
+  } else {
+    text += static_cast<char>(value);
+    if (style.doubled_quote && value == static_cast<unsigned char>(style.quote)) text += text;
+  }
+  const std::string open = style.quote_open.empty()
+                               ? std::string(style.quote == '\0' ? 0 : 1, style.quote)
+                               : std::string(style.quote_open);
+  const std::size_t close = style.quote == '\0' ? 0 : 1;
+  if (in_literal_ && options_.width != 0 &&
+      line_length_ + text.size() + close + TrimRight(style.joiner).size() > options_.width) {
+    CloseLiteral(out);
+  }
+  if (!in_literal_) {
+    if (!started_) {
+      out += style.open;
+      line_length_ += style.open.size();
+      started_ = true;
+    } else {
+      Separate(open.size() + text.size() + close, out);
+    }
+    out += open;
+    line_length_ += open.size();
+    in_literal_ = true;
+  }
+  out += text;
+  line_length_ += text.size();
+}
+
+void Encoder::CloseLiteral(std::string& out) {
+  if (!in_literal_) return;
+  const WriterStyle& style = *style_;
+  if (style.quote != '\0') {
+    out += style.quote;
+    ++line_length_;
+  }
+  in_literal_ = false;
+}
+
+void Encoder::Separate(std::size_t next_length, std::string& out) {
+  const WriterStyle& style = *style_;
+  if (options_.width != 0 && line_length_ + style.joiner.size() + next_length > options_.width &&
+      line_length_ > kIndent.size()) {
+    LineBreak(out);
+    return;
+  }
+  out += style.joiner;
+  line_length_ += style.joiner.size();
+}
+
+void Encoder::LineBreak(std::string& out) {
+  const WriterStyle& style = *style_;
+  if (style.statements && continuations_ + 1 == kMaxContinuations) {
+    // A new statement that goes on from the one before.
+    out += "\ns = s";
+    out += style.joiner;
+    line_length_ = 5 + style.joiner.size();
+    continuations_ = 0;
+    return;
+  }
+  out += TrimRight(style.joiner);
+  out += style.line_end;
+  out += '\n';
+  out += kIndent;
+  line_length_ = kIndent.size();
+  ++continuations_;
+}
+
+void Encoder::Finish(std::string& out) {
+  if (options_.notation == NotationId::kChrDollar) {
+    chr_dollar_.Finish(out);
+    return;
+  }
+  if (pending_left_ > 0) {
+    throw EncodeError(offset_, "not UTF-8: the text ends inside a character");
+  }
+  const WriterStyle& style = *style_;
+  if (!started_) {
+    out += style.statements ? "s = " : "";
+    out += style.empty;
+    return;
+  }
+  CloseLiteral(out);
+  out += style.close;
+}
+
+std::string Encode(std::string_view text, const EncodeOptions& options) {
+  Encoder encoder(options);
+  std::string out;
+  encoder.Feed(text, out);
+  encoder.Finish(out);
+  return out;
+}
+
+}  // namespace glyphmill::notations

@@ -1,0 +1,66 @@
+#pragma once
+// Reads one expression of a language (code calls and string literals joined
+// by its concatenation) from text that may arrive in pieces: Read stops where
+// it needs more input and goes on from there on the next call.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "language.h"
+#include "text_sink.h"
+
+namespace glyphmill::notations {
+
+enum class ReadMode : unsigned char {
+  kWhole,  // the whole input is the expression (statements "s = s & ..." allowed)
+  kScan,   // an expression inside source: it ends before whatever does not continue it
+};
+
+struct ReadResult {
+  bool need_more;        // the piece ended inside something; keep text from `position` on
+  std::size_t position;  // with need_more: the first byte to keep; else the expression's end
+};
+
+class ExpressionReader {
+ public:
+  ExpressionReader(NotationId id, ReadMode mode);
+
+  // Reads on in `text` from `position` (`final`: the input ends with `text`);
+  // `base` is the offset of text[0] in the whole input. Throws InputFailure.
+  ReadResult Read(std::string_view text, std::size_t position, bool final, std::size_t base,
+                  TextSink& sink);
+
+  // Codes read so far (a scan only reports expressions with at least one).
+  std::size_t codes() const { return codes_; }
+
+ private:
+  enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
+
+  std::size_t Skip(std::string_view text, std::size_t pos) const;
+  bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  bool StringBody(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  bool Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  bool Html(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  bool Hex(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
+  void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
+
+  NotationId id_;
+  const Language& language_;
+  ReadMode mode_;
+  Stage stage_;
+  std::size_t base_ = 0;
+  const CodeConstruct* list_ = nullptr;
+  const StringOpener* string_ = nullptr;
+  std::string variable_;  // of "s = ...", which later statements may start with
+  bool first_term_ = true;
+  bool after_join_ = false;
+  std::size_t term_end_ = 0;  // end of the last whole term, for a scan
+  std::size_t codes_ = 0;
+  std::size_t groups_ = 0;      // parentheses open around terms
+  std::size_t hex_digits_ = 0;  // hex: digits of the byte being read
+  unsigned hex_value_ = 0;
+};
+
+}  // namespace glyphmill::notations

@@ -1,0 +1,345 @@
+#include "language.h"
+
+#include <array>
+
+namespace glyphmill::notations {
+namespace {
+
+constexpr std::int64_t kUtf16Max = 0xFFFF;
+constexpr std::int64_t kCodePointMax = 0x10FFFF;
+
+// BASIC and VB: ^ above unary minus above * / above \ above Mod above + -;
+// Not, And, Or, Xor below the comparisons.
+constexpr std::array kVbBinary = {
+    Operator{"^", 14, Op::kPow},        Operator{"*", 12, Op::kMul},
+    Operator{"/", 12, Op::kDivExact},   Operator{"\\", 11, Op::kDivTrunc},
+    Operator{"mod", 10, Op::kModTrunc}, Operator{"+", 9, Op::kAdd},
+    Operator{"-", 9, Op::kSub},         Operator{"and", 5, Op::kAnd},
+    Operator{"or", 4, Op::kOr},         Operator{"xor", 3, Op::kXor},
+};
+constexpr std::array kVbUnary = {
+    Operator{"-", 13, Op::kNegate},
+    Operator{"+", 13, Op::kPlus},
+    Operator{"not", 6, Op::kComplement},
+};
+
+constexpr std::array kJsBinary = {
+    Operator{"**", 15, Op::kPow, true},
+    Operator{"*", 13, Op::kMul},
+    Operator{"/", 13, Op::kDivExact},
+    Operator{"%", 13, Op::kModTrunc},
+    Operator{"+", 12, Op::kAdd},
+    Operator{"-", 12, Op::kSub},
+    Operator{">>>", 11, Op::kShrUnsigned},
+    Operator{"<<", 11, Op::kShl},
+    Operator{">>", 11, Op::kShr},
+    Operator{"&", 8, Op::kAnd},
+    Operator{"^", 7, Op::kXor},
+    Operator{"|", 6, Op::kOr},
+};
+constexpr std::array kCUnary = {
+    Operator{"-", 14, Op::kNegate},
+    Operator{"+", 14, Op::kPlus},
+    Operator{"~", 14, Op::kComplement},
+    Operator{"!", 14, Op::kLogicalNot},
+};
+
+constexpr std::array kPythonBinary = {
+    Operator{"**", 15, Op::kPow, true}, Operator{"*", 13, Op::kMul},
+    Operator{"//", 13, Op::kDivFloor},  Operator{"/", 13, Op::kDivFloat},
+    Operator{"%", 13, Op::kModFloor},   Operator{"+", 12, Op::kAdd},
+    Operator{"-", 12, Op::kSub},        Operator{"<<", 11, Op::kShl},
+    Operator{">>", 11, Op::kShr},       Operator{"&", 10, Op::kAnd},
+    Operator{"^", 9, Op::kXor},         Operator{"|", 8, Op::kOr},
+};
+constexpr std::array kPythonUnary = {
+    Operator{"-", 14, Op::kNegate},
+    Operator{"+", 14, Op::kPlus},
+    Operator{"~", 14, Op::kComplement},
+};
+
+constexpr std::array kCBinary = {
+    Operator{"*", 13, Op::kMul},      Operator{"/", 13, Op::kDivTrunc},
+    Operator{"%", 13, Op::kModTrunc}, Operator{"+", 12, Op::kAdd},
+    Operator{"-", 12, Op::kSub},      Operator{"<<", 11, Op::kShl},
+    Operator{">>", 11, Op::kShr},     Operator{"&", 8, Op::kAnd},
+    Operator{"^", 7, Op::kXor},       Operator{"|", 6, Op::kOr},
+};
+
+constexpr std::array kPowershellBinary = {
+    Operator{"*", 13, Op::kMul},      Operator{"/", 13, Op::kDivExact},
+    Operator{"%", 13, Op::kModTrunc}, Operator{"+", 12, Op::kAdd},
+    Operator{"-band", 11, Op::kAnd},  Operator{"-bor", 11, Op::kOr},
+    Operator{"-bxor", 11, Op::kXor},  Operator{"-shl", 11, Op::kShl},
+    Operator{"-shr", 11, Op::kShr},   Operator{"-", 12, Op::kSub},
+};
+constexpr std::array kPowershellUnary = {
+    Operator{"-bnot", 14, Op::kComplement},
+    Operator{"-", 14, Op::kNegate},
+    Operator{"+", 14, Op::kPlus},
+};
+
+// T-SQL puts + - & ^ | on one level.
+constexpr std::array kSqlBinary = {
+    Operator{"*", 13, Op::kMul}, Operator{"/", 13, Op::kDivTrunc}, Operator{"%", 13, Op::kModTrunc},
+    Operator{"+", 12, Op::kAdd}, Operator{"-", 12, Op::kSub},      Operator{"&", 12, Op::kAnd},
+    Operator{"^", 12, Op::kXor}, Operator{"|", 12, Op::kOr},
+};
+constexpr std::array kSqlUnary = {
+    Operator{"-", 14, Op::kNegate},
+    Operator{"+", 14, Op::kPlus},
+    Operator{"~", 14, Op::kComplement},
+};
+
+constexpr std::array kBasicCodes = {
+    CodeConstruct{"chr$(", CodeForm::kList, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+};
+constexpr std::array kVbCodes = {
+    CodeConstruct{"chrw$(", CodeForm::kCall, ")", Unit::kUtf16, -32768, kUtf16Max, true},
+    CodeConstruct{"chrw(", CodeForm::kCall, ")", Unit::kUtf16, -32768, kUtf16Max, true},
+    CodeConstruct{"chrb$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chrb(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chr$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+};
+constexpr std::array kJsCodes = {
+    CodeConstruct{"String.fromCharCode(", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN, INT64_MAX,
+                  true},
+    CodeConstruct{"String.fromCodePoint(", CodeForm::kList, ")", Unit::kCodePoints, 0,
+                  kCodePointMax},
+};
+constexpr std::array kPythonCodes = {
+    CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kCodePoints, 0, kCodePointMax},
+    CodeConstruct{"bytes([", CodeForm::kList, "])", Unit::kBytes, 0, 255},
+    CodeConstruct{"bytes((", CodeForm::kList, "))", Unit::kBytes, 0, 255},
+    CodeConstruct{"bytearray([", CodeForm::kList, "])", Unit::kBytes, 0, 255},
+};
+constexpr std::array kCCodes = {
+    CodeConstruct{"{", CodeForm::kList, "}", Unit::kBytes, -128, 255, true},
+};
+constexpr std::array kCsharpCodes = {
+    CodeConstruct{"new byte[] {", CodeForm::kList, "}", Unit::kBytes, 0, 255},
+    CodeConstruct{"new byte[]{", CodeForm::kList, "}", Unit::kBytes, 0, 255},
+    CodeConstruct{"(char)", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
+};
+constexpr std::array kPowershellCodes = {
+    CodeConstruct{"[char]", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
+};
+constexpr std::array kSqlCodes = {
+    CodeConstruct{"nchar(", CodeForm::kCall, ")", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"char(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+};
+constexpr std::array kHtmlCodes = {
+    CodeConstruct{"&#", CodeForm::kCall, ";", Unit::kCodePoints, 0, kCodePointMax},
+};
+
+constexpr std::array kBasicStrings = {StringOpener{"", '"', StringStyle::kPlain}};
+constexpr std::array kVbStrings = {StringOpener{"", '"', StringStyle::kDoubledQuote}};
+constexpr std::array kJsStrings = {
+    StringOpener{"", '"', StringStyle::kJs},
+    StringOpener{"", '\'', StringStyle::kJs},
+};
+constexpr std::array kPythonStrings = {
+    StringOpener{"b", '"', StringStyle::kPython, true},
+    StringOpener{"b", '\'', StringStyle::kPython, true},
+    StringOpener{"", '"', StringStyle::kPython},
+    StringOpener{"", '\'', StringStyle::kPython},
+};
+constexpr std::array kCStrings = {StringOpener{"", '"', StringStyle::kC}};
+constexpr std::array kCsharpStrings = {
+    StringOpener{"@", '"', StringStyle::kDoubledQuote, false, true},
+    StringOpener{"", '"', StringStyle::kC},
+};
+constexpr std::array kPowershellStrings = {
+    StringOpener{"", '\'', StringStyle::kDoubledQuote},
+    StringOpener{"", '"', StringStyle::kPowershell},
+};
+constexpr std::array kSqlStrings = {
+    StringOpener{"n", '\'', StringStyle::kDoubledQuote},
+    StringOpener{"", '\'', StringStyle::kDoubledQuote},
+};
+
+constexpr std::array<std::string_view, 1> kPlus = {"+"};
+constexpr std::array<std::string_view, 2> kVbJoin = {"&", "+"};
+constexpr std::array<std::string_view, 2> kSqlJoin = {"||", "+"};
+constexpr std::array<std::string_view, 0> kNoJoin = {};
+
+constexpr std::array kVbConstants = {
+    NamedConstant{"vbcrlf", "\r\n"},   NamedConstant{"vbnewline", "\r\n"},
+    NamedConstant{"vbcr", "\r"},       NamedConstant{"vblf", "\n"},
+    NamedConstant{"vbtab", "\t"},      NamedConstant{"vbnullchar", std::string_view("\0", 1)},
+    NamedConstant{"vbnullstring", ""}, NamedConstant{"vbback", "\b"},
+    NamedConstant{"vbformfeed", "\f"}, NamedConstant{"vbverticaltab", "\v"},
+};
+constexpr std::array<NamedConstant, 0> kNoConstants = {};
+
+const Language kBasic{NotationId::kBasic,
+                      true,
+                      kBasicCodes,
+                      kBasicStrings,
+                      kPlus,
+                      false,
+                      kVbBinary,
+                      kVbUnary,
+                      kNoConstants,
+                      true,
+                      false,
+                      false,
+                      false,
+                      false,
+                      true,
+                      false,
+                      "",
+                      false,
+                      ""};
+const Language kVb{NotationId::kVb, true,      kVbCodes, kVbStrings,   kVbJoin,
+                   false,           kVbBinary, kVbUnary, kVbConstants, true,
+                   false,           false,     false,    false,        true,
+                   false,           "&%^!#@",  false,    " _"};
+const Language kJs{NotationId::kJs,
+                   false,
+                   kJsCodes,
+                   kJsStrings,
+                   kPlus,
+                   false,
+                   kJsBinary,
+                   kCUnary,
+                   kNoConstants,
+                   false,
+                   true,
+                   true,
+                   true,
+                   true,
+                   true,
+                   false,
+                   "",
+                   true,
+                   ""};
+const Language kPython{NotationId::kPython,
+                       false,
+                       kPythonCodes,
+                       kPythonStrings,
+                       kPlus,
+                       true,
+                       kPythonBinary,
+                       kPythonUnary,
+                       kNoConstants,
+                       false,
+                       true,
+                       true,
+                       false,
+                       true,
+                       false,
+                       false,
+                       "",
+                       false,
+                       "\\"};
+const Language kC{NotationId::kC, false,        kCCodes, kCStrings, kNoJoin, true, kCBinary,
+                  kCUnary,        kNoConstants, false,   true,      false,   true, false,
+                  true,           true,         "uUlL",  false,     "\\"};
+const Language kCsharp{NotationId::kCsharp,
+                       false,
+                       kCsharpCodes,
+                       kCsharpStrings,
+                       kPlus,
+                       false,
+                       kCBinary,
+                       kCUnary,
+                       kNoConstants,
+                       false,
+                       true,
+                       false,
+                       false,
+                       true,
+                       true,
+                       true,
+                       "uUlL",
+                       false,
+                       ""};
+const Language kPowershell{NotationId::kPowershell,
+                           true,
+                           kPowershellCodes,
+                           kPowershellStrings,
+                           kPlus,
+                           false,
+                           kPowershellBinary,
+                           kPowershellUnary,
+                           kNoConstants,
+                           false,
+                           true,
+                           false,
+                           false,
+                           false,
+                           true,
+                           false,
+                           "",
+                           false,
+                           "`"};
+const Language kSql{NotationId::kSql,
+                    true,
+                    kSqlCodes,
+                    kSqlStrings,
+                    kSqlJoin,
+                    false,
+                    kSqlBinary,
+                    kSqlUnary,
+                    kNoConstants,
+                    false,
+                    true,
+                    false,
+                    false,
+                    false,
+                    true,
+                    false,
+                    "",
+                    false,
+                    ""};
+const Language kHtml{NotationId::kHtml,
+                     false,
+                     kHtmlCodes,
+                     {},
+                     kNoJoin,
+                     true,
+                     {},
+                     {},
+                     kNoConstants,
+                     false,
+                     false,
+                     false,
+                     false,
+                     false,
+                     false,
+                     false,
+                     "",
+                     false,
+                     ""};
+
+}  // namespace
+
+const Language& LanguageOf(NotationId id) {
+  switch (id) {
+    case NotationId::kBasic:
+      return kBasic;
+    case NotationId::kVb:
+      return kVb;
+    case NotationId::kJs:
+      return kJs;
+    case NotationId::kPython:
+      return kPython;
+    case NotationId::kC:
+      return kC;
+    case NotationId::kCsharp:
+      return kCsharp;
+    case NotationId::kPowershell:
+      return kPowershell;
+    case NotationId::kSql:
+    case NotationId::kSqlPipes:
+      return kSql;
+    default:
+      return kHtml;
+  }
+}
+
+}  // namespace glyphmill::notations

@@ -1,0 +1,109 @@
+#pragma once
+// What a reader knows of one language: the calls and casts that make a
+// character from a code, its numbers, string literals, concatenation and
+// integer operators with their precedence.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "glyphmill/notations/notation.h"
+
+namespace glyphmill::notations {
+
+enum class Op : std::uint8_t {
+  kAdd,
+  kSub,
+  kMul,
+  kDivExact,  // a quotient that is not whole is not a code (VB, JavaScript, PowerShell)
+  kDivTrunc,  // integer division towards zero (C, C#, SQL; VB's backslash)
+  kDivFloat,  // always a float, never a code (Python's /)
+  kDivFloor,  // Python's //
+  kModTrunc,
+  kModFloor,
+  kPow,
+  kAnd,
+  kOr,
+  kXor,
+  kShl,
+  kShr,
+  kShrUnsigned,
+  kNegate,
+  kPlus,
+  kComplement,
+  kLogicalNot,
+};
+
+struct Operator {
+  std::string_view token;
+  int precedence;  // higher binds tighter
+  Op op;
+  bool right = false;  // right-associative
+};
+
+// How a code becomes a character.
+enum class CodeForm : std::uint8_t {
+  kCall,  // Chr(n): one code between parentheses
+  kList,  // String.fromCharCode(a, b): codes separated by commas up to `closer`
+  kCast,  // [char]n, (char)n: one code in the operand that follows
+};
+
+struct CodeConstruct {
+  std::string_view opener;  // with the opening bracket: "chr(", "string.fromcharcode("
+  CodeForm form;
+  std::string_view closer;  // ")", "])", "}"
+  Unit unit;
+  std::int64_t min;
+  std::int64_t max;
+  bool wraps = false;  // out-of-range values wrap (ToUint16, a negative C char)
+};
+
+enum class StringStyle : std::uint8_t {
+  kDoubledQuote,  // VB, SQL, PowerShell '...': no escapes, the quote written twice
+  kPlain,         // classic BASIC: no escapes, no quote inside
+  kC,             // C and C#: backslash escapes, greedy \x
+  kJs,
+  kPython,
+  kPowershell,  // "...": backtick escapes
+};
+
+struct StringOpener {
+  std::string_view prefix;  // what precedes the quote: "", "b", "N", "@"
+  char quote;
+  StringStyle style;
+  bool bytes = false;     // escapes give bytes, not characters (Python b"...")
+  bool verbatim = false;  // C# @"...": only "" is special
+};
+
+struct NamedConstant {
+  std::string_view name;  // lower case
+  std::string_view text;
+};
+
+struct Language {
+  NotationId id;
+  bool ignore_case;
+  std::span<const CodeConstruct> codes;
+  std::span<const StringOpener> strings;
+  std::span<const std::string_view> concatenation;  // "&", "+", "||"
+  bool adjacent_literals;                           // "ab" "cd" is one literal (C, Python)
+  std::span<const Operator> binary;
+  std::span<const Operator> unary;
+  std::span<const NamedConstant> constants;  // vbCrLf
+  // Numbers
+  bool vb_prefixes;               // &H68 &O150 &B1101000
+  bool c_prefixes;                // 0x68 0b1101000
+  bool python_octal;              // 0o150
+  bool leading_zero_octal;        // 0150 (C, sloppy JavaScript)
+  bool underscores;               // 1_000
+  bool fractions;                 // 104.0 reads as 104
+  bool char_constants;            // 'a' (C, C#)
+  std::string_view suffixes;      // type letters after a number: "uUlL", "&%^!#@"
+  bool js_bitwise;                // bitwise operators on 32-bit integers
+  std::string_view continuation;  // " _" (VB), "`" (PowerShell), "\\" (C, Python)
+};
+
+// The reader's rules for `id` (any notation but chr$, decimal and hex).
+const Language& LanguageOf(NotationId id);
+
+}  // namespace glyphmill::notations

@@ -1,0 +1,47 @@
+#pragma once
+// Where a reader puts what it decodes: bytes as they are, UTF-16 units and
+// code points as UTF-8, a surrogate pair joined into one character.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace glyphmill::notations {
+
+// A refusal at an offset of the whole input.
+struct InputFailure {
+  std::size_t offset;
+  std::string message;
+};
+
+class TextSink {
+ public:
+  void SetOutput(std::string* out) { out_ = out; }
+  void Byte(unsigned char byte) {
+    Settle();
+    *out_ += static_cast<char>(byte);
+  }
+  void Bytes(std::string_view bytes) {
+    if (bytes.empty()) return;
+    Settle();
+    out_->append(bytes);
+  }
+  // `offset` is where the code stands in the input, for the message.
+  void Utf16(std::uint32_t unit, std::size_t offset);
+  void CodePoint(std::uint32_t code_point, std::size_t offset);
+  // Throws InputFailure when a high surrogate is still waiting.
+  void Finish() { Settle(); }
+
+ private:
+  void Settle() {
+    if (high_ != 0) Lone(high_offset_);
+  }
+  [[noreturn]] static void Lone(std::size_t offset);
+
+  std::string* out_ = nullptr;
+  std::uint32_t high_ = 0;
+  std::size_t high_offset_ = 0;
+};
+
+}  // namespace glyphmill::notations
