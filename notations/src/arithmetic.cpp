@@ -225,12 +225,18 @@ class Evaluator {
     std::int64_t r = 0;
     const bool js = language_.js_bitwise;
     switch (op) {
-      case Op::kAdd:
-        return Checked(__builtin_add_overflow(a, b, &r), r, at);
-      case Op::kSub:
-        return Checked(__builtin_sub_overflow(a, b, &r), r, at);
-      case Op::kMul:
-        return Checked(__builtin_mul_overflow(a, b, &r), r, at);
+      case Op::kAdd: {
+        const bool overflow = __builtin_add_overflow(a, b, &r);
+        return Checked(overflow, r, at);
+      }
+      case Op::kSub: {
+        const bool overflow = __builtin_sub_overflow(a, b, &r);
+        return Checked(overflow, r, at);
+      }
+      case Op::kMul: {
+        const bool overflow = __builtin_mul_overflow(a, b, &r);
+        return Checked(overflow, r, at);
+      }
       case Op::kDivFloat:
         Fail(at, "/ gives a float, which is not a character code");
       case Op::kDivExact:
@@ -281,8 +287,10 @@ class Evaluator {
         if (a < 0 || a > (INT64_MAX >> b)) Fail(at, "the value is too large");
         return a << b;
       }
-      case Op::kNegate:
-        return Checked(__builtin_sub_overflow(std::int64_t{0}, a, &r), r, at);
+      case Op::kNegate: {
+        const bool overflow = __builtin_sub_overflow(std::int64_t{0}, a, &r);
+        return Checked(overflow, r, at);
+      }
       case Op::kPlus:
         return a;
       case Op::kComplement:

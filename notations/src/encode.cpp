@@ -217,7 +217,8 @@ void Encoder::LiteralUnit(std::uint32_t value, std::string& out) {
                                : std::string(style.quote_open);
   const std::size_t close = style.quote == '\0' ? 0 : 1;
   if (in_literal_ && options_.width != 0 &&
-      line_length_ + text.size() + close + TrimRight(style.joiner).size() > options_.width) {
+      line_length_ + text.size() + close + TrimRight(style.joiner).size() + style.line_end.size() >
+          options_.width) {
     CloseLiteral(out);
   }
   if (!in_literal_) {
@@ -248,7 +249,10 @@ void Encoder::CloseLiteral(std::string& out) {
 
 void Encoder::Separate(std::size_t next_length, std::string& out) {
   const WriterStyle& style = *style_;
-  if (options_.width != 0 && line_length_ + style.joiner.size() + next_length > options_.width &&
+  // Room for this atom and, should more follow, the line's end after it.
+  const std::size_t line_end = TrimRight(style.joiner).size() + style.line_end.size();
+  if (options_.width != 0 &&
+      line_length_ + style.joiner.size() + next_length + line_end > options_.width &&
       line_length_ > kIndent.size()) {
     LineBreak(out);
     return;

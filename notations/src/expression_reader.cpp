@@ -41,6 +41,9 @@ const Language& ReaderLanguage(NotationId id) {
   return id == NotationId::kDecimal || id == NotationId::kHex ? kDecimal : LanguageOf(id);
 }
 
+// How far before a piece's end a refusal may still be undone by more input.
+constexpr std::size_t kLookahead = 64;
+
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
@@ -125,13 +128,25 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
                                   std::size_t base, TextSink& sink) {
   base_ = base;
   term_end_ = pos;
-  try {
-    for (;;) {
+  for (;;) {
+    // A step either completes or leaves the state as it found it, so that a
+    // piece that ends inside it is read again from its start with more input.
+    // Strings, HTML and hex go on from where they stopped instead.
+    const bool resumable =
+        stage_ == Stage::kString || id_ == NotationId::kHtml || id_ == NotationId::kHex;
+    const Snapshot saved = Save();
+    const std::size_t start = pos;
+    auto pause = [&](std::size_t at) -> ReadResult {
+      if (resumable) return {true, at};
+      Restore(saved);
+      return {true, start};
+    };
+    try {
       switch (stage_) {
         case Stage::kStatement: {
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
-            if (!final) return {true, p};
+            if (!final) return pause(p);
             if (after_join_) Fail(p, "an expression is missing after this");
             if (groups_ != 0) Fail(p, "a ( is not closed");
             return {false, p};
@@ -144,7 +159,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           while (q < text.size() && IsIdentifierChar(text[q])) ++q;
           if (q == p) break;
           std::size_t r = Skip(text, q);
-          if (r + 1 >= text.size() && !final) return {true, p};
+          if (r + 1 >= text.size() && !final) return pause(p);
           const bool compound =
               r + 1 < text.size() && (text[r] == '+' || text[r] == '&') && text[r + 1] == '=';
           if (compound) ++r;
@@ -167,23 +182,23 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
         case Stage::kTerm: {
           // HTML is text with entities in it, blanks and all.
           if (id_ == NotationId::kHtml) {
-            if (!Html(text, pos, final, sink)) return {true, pos};
+            if (!Html(text, pos, final, sink)) return pause(pos);
             return {false, mode_ == ReadMode::kScan ? term_end_ : pos};
           }
           if (id_ == NotationId::kHex) {
-            if (!Hex(text, pos, final, sink)) return {true, pos};
+            if (!Hex(text, pos, final, sink)) return pause(pos);
             return {false, pos};
           }
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
-            if (!final) return {true, p};
+            if (!final) return pause(p);
             if (mode_ == ReadMode::kScan) return {false, term_end_};
             Fail(p,
                  after_join_ ? "an expression is missing after this" : "an expression is missing");
           }
           pos = p;
           try {
-            if (!Term(text, pos, final, sink)) return {true, p};
+            if (!Term(text, pos, final, sink)) return pause(p);
           } catch (const ReadFailure&) {
             if (mode_ == ReadMode::kScan && after_join_) return {false, term_end_};
             throw;
@@ -194,7 +209,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           term_end_ = pos;
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
-            if (!final) return {true, p};
+            if (!final) return pause(p);
             if (mode_ == ReadMode::kScan) return {false, term_end_};
             if (groups_ != 0) Fail(p, "a ( is not closed");
             stage_ = Stage::kStatement;
@@ -250,7 +265,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           const std::size_t p = Skip(text, pos);
           const std::string_view closer = list_->closer;
           if (p >= text.size()) {
-            if (!final) return {true, p};
+            if (!final) return pause(p);
             if (closer.empty()) return {false, p};
             Fail(p, "the list is not closed with " + std::string(closer));
           }
@@ -275,7 +290,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
             if (depth == 0 && (c == ',' || (!closer.empty() && c == closer[0]))) break;
             if (mode_ == ReadMode::kScan && e - p > 4096) Fail(p, "a list element this long");
           }
-          if (e >= text.size() && !final) return {true, p};
+          if (e >= text.size() && !final) return pause(p);
           if (e >= text.size() && !closer.empty()) {
             Fail(p, "the list is not closed with " + std::string(closer));
           }
@@ -287,7 +302,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
         case Stage::kListSeparator: {
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
-            if (!final) return {true, p};
+            if (!final) return pause(p);
             if (list_->closer.empty()) return {false, p};
             Fail(p, "the list is not closed with " + std::string(list_->closer));
           }
@@ -303,18 +318,39 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           break;
         }
         case Stage::kString:
-          if (!StringBody(text, pos, final, sink)) return {true, pos};
+          if (!StringBody(text, pos, final, sink)) return pause(pos);
           stage_ = Stage::kAfter;
           break;
       }
+    } catch (const ReadFailure& failure) {
+      // Near the piece's end more input may still make it whole: "Chr(1) _" then a line break.
+      if (!final && !resumable && failure.position + kLookahead >= text.size()) {
+        Restore(saved);
+        return {true, start};
+      }
+      throw InputFailure{base + failure.position, failure.message};
     }
-  } catch (const ReadFailure& failure) {
-    throw InputFailure{base + failure.position, failure.message};
   }
+}
+
+ExpressionReader::Snapshot ExpressionReader::Save() const {
+  return {stage_, list_, string_, first_term_, after_join_, groups_, codes_};
+}
+
+void ExpressionReader::Restore(const Snapshot& saved) {
+  stage_ = saved.stage;
+  list_ = saved.list;
+  string_ = saved.string;
+  first_term_ = saved.first_term;
+  after_join_ = saved.after_join;
+  groups_ = saved.groups;
+  codes_ = saved.codes;
 }
 
 bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
   const std::size_t p = pos;
+  // Most terms are decided by their first few bytes: wait for them.
+  if (!final && text.size() - p < kLookahead) return false;
   const bool first = first_term_;
   first_term_ = false;
   // What a name ends up as, to tell a variable from a code call.

@@ -37,6 +37,18 @@ class ExpressionReader {
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
 
+  struct Snapshot {
+    Stage stage;
+    const CodeConstruct* list;
+    const StringOpener* string;
+    bool first_term;
+    bool after_join;
+    std::size_t groups;
+    std::size_t codes;
+  };
+  Snapshot Save() const;
+  void Restore(const Snapshot& saved);
+
   std::size_t Skip(std::string_view text, std::size_t pos) const;
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   bool StringBody(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
