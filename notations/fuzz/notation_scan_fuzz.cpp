@@ -1,0 +1,59 @@
+// The scanner on any input: what it finds lies in order inside the input, its
+// line and column agree with its offset, its span read on its own gives the
+// same text, and scanning in two pieces finds the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "fuzz_input.h"
+#include "glyphmill/notations/decode.h"
+#include "glyphmill/notations/scan.h"
+
+namespace {
+
+constexpr std::string_view kNames[] = {"a.bas", "a.js", "a.py", "a.ps1", "a.sql", "a.cs",
+                                       "a.html", "a.txt"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace glyphmill::notations;
+  const auto input = fuzzing::Split(data, size);
+  const std::string_view name = kNames[input.choice % std::size(kNames)];
+  const std::vector<FoundExpression> found = ScanText(input.body, name);
+  std::size_t previous_end = 0;
+  for (const FoundExpression& f : found) {
+    FUZZ_CHECK(f.offset >= previous_end && f.offset < f.end && f.end <= input.body.size());
+    previous_end = f.end;
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < f.offset; ++i) {
+      if (input.body[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    FUZZ_CHECK(f.line == line && f.column == f.offset - line_start + 1);
+    std::string alone;
+    try {
+      alone = Decode(input.body.substr(f.offset, f.end - f.offset), f.notation);
+    } catch (const DecodeError&) {
+      FUZZ_CHECK(!"a found span is refused on its own");
+    }
+    FUZZ_CHECK(alone == f.text);
+  }
+  Scanner scanner(name);
+  std::vector<FoundExpression> pieces;
+  const auto report = [&pieces](const FoundExpression& f) { pieces.push_back(f); };
+  scanner.Feed(input.body.substr(0, input.cut), report);
+  scanner.Feed(input.body.substr(input.cut), report);
+  scanner.Finish(report);
+  FUZZ_CHECK(pieces.size() == found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    FUZZ_CHECK(pieces[i].offset == found[i].offset && pieces[i].end == found[i].end &&
+               pieces[i].text == found[i].text);
+  }
+  return 0;
+}
