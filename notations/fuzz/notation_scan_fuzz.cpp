@@ -37,11 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(f.line == line && f.column == f.offset - line_start + 1);
     std::string alone;
+    bool refused = false;
     try {
       alone = Decode(input.body.substr(f.offset, f.end - f.offset), f.notation);
     } catch (const DecodeError&) {
-      FUZZ_CHECK(!"a found span is refused on its own");
+      refused = true;
     }
+    FUZZ_CHECK(!refused);
     FUZZ_CHECK(alone == f.text);
   }
   Scanner scanner(name);

@@ -752,6 +752,8 @@ bool ExpressionReader::Hex(std::string_view text, std::size_t& pos, bool final, 
   while (pos < text.size()) {
     const char c = text[pos];
     const int d = HexValue(c);
+    // A 0 that may begin 0x waits for the byte after it.
+    if (hex_digits_ == 0 && c == '0' && pos + 1 >= text.size() && !final) return false;
     if (d >= 0 &&
         !(hex_digits_ == 0 && c == '0' && pos + 1 < text.size() && Lower(text[pos + 1]) == 'x')) {
       hex_value_ = hex_value_ * 16 + static_cast<unsigned>(d);
