@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kMaxContinuations = 24;
 constexpr std::size_t kMaxVbWidth = 1000;
 constexpr std::string_view kIndent = "    ";
+constexpr std::uint32_t kPieces = 256;
 
 std::string NamesWith(bool (*has)(NotationId)) {
   std::string names;
@@ -104,6 +105,18 @@ Encoder::Encoder(const EncodeOptions& options)
   if (!problem.empty()) throw std::invalid_argument(problem);
   style_ = std::make_unique<WriterStyle>(
       StyleOf(options.notation, unit_, options.literals, options.width != 0));
+  // Without literals or line breaks every code after the first is written
+  // the same way: joiner, call, number.
+  if (!options.literals && options.width == 0 && options.notation != NotationId::kChrDollar) {
+    pieces_.resize(kPieces);
+    for (std::uint32_t value = 0; value < kPieces; ++value) {
+      std::string& piece = pieces_[value];
+      piece += style_->joiner;
+      piece += style_->item_open;
+      AppendNumber(value, style_->hex, piece);
+      piece += style_->item_close;
+    }
+  }
 }
 
 Encoder::~Encoder() = default;
@@ -117,7 +130,7 @@ void Encoder::Feed(std::string_view chunk, std::string& out) {
   }
   for (const char c : chunk) {
     const auto byte = static_cast<unsigned char>(c);
-    if (unit_ == Unit::kBytes) {
+    if (unit_ == Unit::kBytes || (byte < 0x80 && pending_left_ == 0)) {
       Value(byte, out);
     } else if (pending_left_ > 0) {
       if ((byte & 0xC0) != 0x80) {
@@ -167,6 +180,12 @@ void Encoder::Unit16(std::uint32_t code_point, std::string& out) {
 }
 
 void Encoder::Value(std::uint32_t value, std::string& out) {
+  if (value < kPieces && started_ && !pieces_.empty() &&
+      (style_->max_call_items == 0 || items_in_call_ < style_->max_call_items)) {
+    out.append(pieces_[value]);
+    ++items_in_call_;
+    return;
+  }
   const WriterStyle& style = *style_;
   if (options_.literals && style.literal == LiteralKind::kEscaped) {
     LiteralUnit(value, out);

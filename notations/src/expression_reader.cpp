@@ -44,6 +44,44 @@ const Language& ReaderLanguage(NotationId id) {
 // How far before a piece's end a refusal may still be undone by more input.
 constexpr std::size_t kLookahead = 64;
 
+bool EqualsName(std::string_view text, std::string_view name, bool ignore_case) {
+  if (text.size() != name.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((ignore_case ? Lower(text[i]) : text[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+// Up to nine decimal digits that start neither with 0 nor run into a letter,
+// a point or a digit separator: the value, with *end past them; else *end is
+// left where it was.
+std::int64_t PlainDecimal(std::string_view text, std::size_t* end) {
+  std::size_t i = *end;
+  if (i >= text.size() || !IsDigit(text[i]) ||
+      (text[i] == '0' && i + 1 < text.size() &&
+       (IsDigit(text[i + 1]) || IsIdentifierChar(text[i + 1])))) {
+    return 0;
+  }
+  std::int64_t value = 0;
+  const std::size_t start = i;
+  while (i < text.size() && IsDigit(text[i]) && i - start < 9)
+    value = value * 10 + (text[i++] - '0');
+  if (i >= text.size() || IsIdentifierChar(text[i]) || text[i] == '.' || text[i] == '&' ||
+      text[i] == '%' || text[i] == '#' || text[i] == '!' || text[i] == '@' || text[i] == '^') {
+    return 0;
+  }
+  *end = i;
+  return value;
+}
+
+// True when a list element ends at `end`: a comma or the closer follows, after
+// at most one blank.
+bool EndsElement(std::string_view text, std::size_t end, std::string_view closer) {
+  if (end < text.size() && text[end] == ' ') ++end;
+  if (end >= text.size()) return false;
+  return text[end] == ',' || (!closer.empty() && text[end] == closer[0]);
+}
+
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
@@ -206,6 +244,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           break;
         }
         case Stage::kAfter: {
+          pos = PlainChain(text, pos, final, sink);
           term_end_ = pos;
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
@@ -277,6 +316,16 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
               break;
             }
           }
+          {
+            std::size_t end = p;
+            const std::int64_t value = PlainDecimal(text, &end);
+            if (end > p && EndsElement(text, end, closer)) {
+              Emit(*list_, value, p, sink);
+              pos = end;
+              stage_ = Stage::kListSeparator;
+              break;
+            }
+          }
           // The element runs to a comma or the closer outside parentheses.
           int depth = 0;
           std::size_t e = p;
@@ -300,6 +349,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           break;
         }
         case Stage::kListSeparator: {
+          pos = PlainList(text, pos, final, sink);
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
             if (!final) return pause(p);
@@ -347,6 +397,64 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   codes_ = saved.codes;
 }
 
+std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos, bool final,
+                                         TextSink& sink) {
+  // " & Chr(104)" over and over, as the writers write it, without the
+  // general steps; anything else is left to them.
+  if (language_.concatenation.empty() || mode_ == ReadMode::kScan) return pos;
+  while (final || text.size() - pos > kLookahead) {
+    std::size_t q = pos;
+    if (q < text.size() && text[q] == ' ') ++q;
+    std::size_t joiner = 0;
+    for (const std::string_view join : language_.concatenation) {
+      if (StartsWith(text, q, join, false)) joiner = join.size();
+    }
+    if (joiner == 0) break;
+    q += joiner;
+    if (q < text.size() && text[q] == ' ') ++q;
+    const CodeConstruct* plain = nullptr;
+    for (const CodeConstruct& construct : language_.codes) {
+      if (StartsWith(text, q, construct.opener, language_.ignore_case)) {
+        plain = &construct;
+        break;
+      }
+    }
+    if (plain == nullptr) break;
+    const std::size_t after = q + plain->opener.size();
+    std::size_t end = after;
+    const std::int64_t value = PlainDecimal(text, &end);
+    if (end == after || end >= text.size()) break;
+    if (plain->form == CodeForm::kCast) {
+      if (text[end] != ' ') break;
+      --end;
+    } else if (text[end] != plain->closer[0] || plain->closer.size() != 1) {
+      break;
+    }
+    Emit(*plain, value, after, sink);
+    pos = end + 1;
+  }
+  return pos;
+}
+
+std::size_t ExpressionReader::PlainList(std::string_view text, std::size_t pos, bool final,
+                                        TextSink& sink) {
+  // ", 104" over and over, as the writer writes it.
+  while (final || text.size() - pos > kLookahead) {
+    std::size_t q = pos;
+    if (q >= text.size() || text[q] != ',') break;
+    ++q;
+    if (q < text.size() && text[q] == ' ') ++q;
+    std::size_t end = q;
+    const std::int64_t value = PlainDecimal(text, &end);
+    if (end == q || !EndsElement(text, end, list_->closer)) {
+      break;
+    }
+    Emit(*list_, value, q, sink);
+    pos = end;
+  }
+  return pos;
+}
+
 bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
   const std::size_t p = pos;
   // Most terms are decided by their first few bytes: wait for them.
@@ -357,24 +465,38 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   std::size_t name_end = p;
   while (name_end < text.size() && IsIdentifierChar(text[name_end])) ++name_end;
   if (name_end == text.size() && !final) return false;
-  if (name_end > p) {
-    std::string name(text.substr(p, name_end - p));
-    if (language_.ignore_case) {
-      for (char& c : name) c = Lower(c);
-    }
-    if (first && !variable_.empty() && name == variable_) {
+  if (name_end > p && (!variable_.empty() || !language_.constants.empty())) {
+    const std::string_view name = text.substr(p, name_end - p);
+    if (first && EqualsName(name, variable_, language_.ignore_case)) {
       pos = name_end;
       stage_ = Stage::kAfter;
       return true;
     }
     for (const NamedConstant& constant : language_.constants) {
-      if (name == constant.name) {
+      if (EqualsName(name, constant.name, true)) {
         sink.Bytes(constant.text);
         pos = name_end;
         stage_ = Stage::kAfter;
         return true;
       }
     }
+  }
+  // The common case first: a call of plain decimal digits, "Chr(104)".
+  for (const CodeConstruct& construct : language_.codes) {
+    if (construct.form != CodeForm::kCall ||
+        !StartsWith(text, p, construct.opener, language_.ignore_case)) {
+      continue;
+    }
+    const std::size_t after = p + construct.opener.size();
+    std::size_t end = after;
+    const std::int64_t value = PlainDecimal(text, &end);
+    if (end > after && end < text.size() && text[end] == construct.closer[0]) {
+      Emit(construct, value, after, sink);
+      pos = end + 1;
+      stage_ = Stage::kAfter;
+      return true;
+    }
+    break;
   }
   for (const StringOpener& opener : language_.strings) {
     if (!StartsWith(text, p, opener.prefix, true)) continue;

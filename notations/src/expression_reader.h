@@ -50,6 +50,8 @@ class ExpressionReader {
   void Restore(const Snapshot& saved);
 
   std::size_t Skip(std::string_view text, std::size_t pos) const;
+  std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
+  std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   bool StringBody(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   bool Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink);

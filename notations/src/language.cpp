@@ -96,12 +96,12 @@ constexpr std::array kBasicCodes = {
     CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
 };
 constexpr std::array kVbCodes = {
-    CodeConstruct{"chrw$(", CodeForm::kCall, ")", Unit::kUtf16, -32768, kUtf16Max, true},
-    CodeConstruct{"chrw(", CodeForm::kCall, ")", Unit::kUtf16, -32768, kUtf16Max, true},
-    CodeConstruct{"chrb$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
-    CodeConstruct{"chrb(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
-    CodeConstruct{"chr$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
     CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chrw(", CodeForm::kCall, ")", Unit::kUtf16, -32768, kUtf16Max, true},
+    CodeConstruct{"chr$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chrw$(", CodeForm::kCall, ")", Unit::kUtf16, -32768, kUtf16Max, true},
+    CodeConstruct{"chrb(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    CodeConstruct{"chrb$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
 };
 constexpr std::array kJsCodes = {
     CodeConstruct{"String.fromCharCode(", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN, INT64_MAX,

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "glyphmill/encode_text.h"
 #include "glyphmill/notations/notation.h"
@@ -77,6 +78,7 @@ class Encoder {
 
   EncodeOptions options_;
   std::unique_ptr<const WriterStyle> style_;
+  std::vector<std::string> pieces_;  // what each code below 256 adds after the first
   Unit unit_;
   TextEncoder chr_dollar_;
   std::size_t offset_ = 0;     // bytes fed so far
