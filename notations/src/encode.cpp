@@ -1,5 +1,6 @@
 #include "glyphmill/notations/encode.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "utf8.h"
@@ -109,12 +110,15 @@ Encoder::Encoder(const EncodeOptions& options)
   // the same way: joiner, call, number.
   if (!options.literals && options.width == 0 && options.notation != NotationId::kChrDollar) {
     pieces_.resize(kPieces);
+    piece_bytes_.assign(kPieces * kPieceRoom, '\0');
     for (std::uint32_t value = 0; value < kPieces; ++value) {
       std::string& piece = pieces_[value];
       piece += style_->joiner;
       piece += style_->item_open;
       AppendNumber(value, style_->hex, piece);
       piece += style_->item_close;
+      piece_lengths_[value] = static_cast<unsigned char>(piece.size());
+      std::memcpy(&piece_bytes_[std::size_t{value} * kPieceRoom], piece.data(), piece.size());
     }
   }
 }
@@ -128,8 +132,12 @@ void Encoder::Feed(std::string_view chunk, std::string& out) {
     chr_dollar_.Feed(chunk, out);
     return;
   }
-  for (const char c : chunk) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < chunk.size(); ++i) {
+    if (started_ && !pieces_.empty() && style_->max_call_items == 0 && pending_left_ == 0) {
+      i += FeedPlain(chunk.substr(i), out);
+      if (i >= chunk.size()) break;
+    }
+    const auto byte = static_cast<unsigned char>(chunk[i]);
     if (unit_ == Unit::kBytes || (byte < 0x80 && pending_left_ == 0)) {
       Value(byte, out);
     } else if (pending_left_ > 0) {
@@ -167,6 +175,24 @@ void Encoder::Feed(std::string_view chunk, std::string& out) {
     }
     ++offset_;
   }
+}
+
+std::size_t Encoder::FeedPlain(std::string_view chunk, std::string& out) {
+  // Every piece is at most kPieceRoom bytes: copy that much each time into
+  // room made beforehand, and keep what the piece's length says.
+  const std::size_t old = out.size();
+  out.resize(old + chunk.size() * kPieceRoom);
+  char* to = out.data() + old;
+  std::size_t i = 0;
+  for (; i < chunk.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(chunk[i]);
+    if (byte >= 0x80 && unit_ != Unit::kBytes) break;
+    std::memcpy(to, &piece_bytes_[std::size_t{byte} * kPieceRoom], kPieceRoom);
+    to += piece_lengths_[byte];
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  offset_ += i;
+  return i;
 }
 
 void Encoder::Unit16(std::uint32_t code_point, std::string& out) {

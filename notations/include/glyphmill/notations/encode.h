@@ -1,6 +1,7 @@
 #pragma once
 // Text to the code notation of another language.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,7 @@ class Encoder {
   void Finish(std::string& out);
 
  private:
+  std::size_t FeedPlain(std::string_view chunk, std::string& out);
   void Unit16(std::uint32_t unit, std::string& out);
   void Value(std::uint32_t value, std::string& out);
   void Code(std::uint32_t value, std::string& out);
@@ -78,7 +80,11 @@ class Encoder {
 
   EncodeOptions options_;
   std::unique_ptr<const WriterStyle> style_;
-  std::vector<std::string> pieces_;  // what each code below 256 adds after the first
+  // What each code below 256 adds after the first, when that is always the same.
+  static constexpr std::size_t kPieceRoom = 16;
+  std::vector<std::string> pieces_;
+  std::vector<char> piece_bytes_;  // the pieces, kPieceRoom bytes apart
+  std::array<unsigned char, 256> piece_lengths_{};
   Unit unit_;
   TextEncoder chr_dollar_;
   std::size_t offset_ = 0;     // bytes fed so far
