@@ -21,17 +21,13 @@ constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
 
 }  // namespace
 
-bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
-                   Output& output, std::string& error, DecodeReport* report) {
+bool ReadInputs(const std::vector<std::string>& inputs,
+                const std::function<void(const std::string& label)>& start,
+                const std::function<bool(std::string_view chunk, std::string& error)>& feed,
+                std::string& error) {
   const std::vector<std::string> standard_input{"-"};
   const std::vector<std::string>& names = inputs.empty() ? standard_input : inputs;
-
-  ChunkConverter converter(direction, text_side);
   const auto buffer = std::make_unique<char[]>(kChunkSize);
-  std::string out;
-  out.reserve(kWriteSize + (direction == Direction::kEncode ? TextEncoder::MaxOutput(kChunkSize)
-                                                            : CodeDecoder::MaxOutput(kChunkSize)));
-
   for (const std::string& name : names) {
     const bool is_stdin = name == "-";
     const std::string label = is_stdin ? "standard input" : name;
@@ -40,7 +36,7 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
       error = Describe(label, errno);
       return false;
     }
-    text_side.StartInput(label);
+    start(label);
     bool ok = true;
     for (;;) {
       const ssize_t got = read(fd, buffer.get(), kChunkSize);
@@ -51,23 +47,36 @@ bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, 
         break;
       }
       if (got == 0) break;
-      const std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
-      if (!converter.Feed(chunk, out, error)) {
+      if (!feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)), error)) {
         ok = false;
         break;
-      }
-      if (report != nullptr) report->Feed(chunk);
-      if (out.size() >= kWriteSize) {
-        if (!output.Write(out, error)) {
-          ok = false;
-          break;
-        }
-        out.clear();
       }
     }
     if (!is_stdin) close(fd);
     if (!ok) return false;
   }
+  return true;
+}
+
+bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
+                   Output& output, std::string& error, DecodeReport* report) {
+  ChunkConverter converter(direction, text_side);
+  std::string out;
+  out.reserve(kWriteSize + (direction == Direction::kEncode ? TextEncoder::MaxOutput(kChunkSize)
+                                                            : CodeDecoder::MaxOutput(kChunkSize)));
+  const bool read = ReadInputs(
+      inputs, [&text_side](const std::string& label) { text_side.StartInput(label); },
+      [&](std::string_view chunk, std::string& feed_error) {
+        if (!converter.Feed(chunk, out, feed_error)) return false;
+        if (report != nullptr) report->Feed(chunk);
+        if (out.size() >= kWriteSize) {
+          if (!output.Write(out, feed_error)) return false;
+          out.clear();
+        }
+        return true;
+      },
+      error);
+  if (!read) return false;
   if (report != nullptr) report->Finish();
   return converter.Finish(out, error) && output.Write(out, error);
 }

@@ -2,7 +2,9 @@
 // Streams input files through the encoder or decoder in fixed-size chunks, so
 // memory stays bounded whatever the size of the input.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyphmill/decode_report.h"
@@ -10,6 +12,15 @@
 #include "text_side.h"
 
 namespace glyphmill::cli {
+
+// Reads the FILEs one after another in fixed-size chunks ("-" or none:
+// standard input): `start` gets each one's label for messages, `feed` each
+// chunk. Returns false with `error` set when an input cannot be read or
+// `feed` returns false (having set `error`).
+bool ReadInputs(const std::vector<std::string>& inputs,
+                const std::function<void(const std::string& label)>& start,
+                const std::function<bool(std::string_view chunk, std::string& error)>& feed,
+                std::string& error);
 
 // Returns false with `error` set when an input cannot be read, the text side
 // does not fit its code page, or the output cannot be written. A `report`

@@ -9,6 +9,7 @@
 
 #include "convert_stream.h"
 #include "error_text.h"
+#include "notation_run.h"
 #include "options.h"
 #include "output.h"
 
@@ -63,6 +64,27 @@ int RunConversion(const glyphmill::cli::Options& options, glyphmill::cli::Direct
   return kSuccess;
 }
 
+// chr$ without --literals, --width or --unit keeps the core's own path.
+bool UsesNotationLibrary(const glyphmill::cli::Options& options) {
+  return (options.notation && *options.notation != "chr$") || options.literals || options.width ||
+         options.unit;
+}
+
+// The other notations, and scan, through the notation library.
+int RunNotation(const glyphmill::cli::Options& options, glyphmill::cli::Direction direction) {
+  using namespace glyphmill::cli;
+  std::string error;
+  const bool scan = options.command == Command::kScan;
+  const RunStatus status =
+      scan ? RunScan(options, error) : RunNotationConversion(options, direction, error);
+  if (status == RunStatus::kSuccess) return kSuccess;
+  Complain(std::string(scan                              ? "scan: "
+                       : direction == Direction::kEncode ? "encode: "
+                                                         : "decode: ") +
+           error);
+  return status == RunStatus::kUsageError ? kUsageError : kFailure;
+}
+
 int Run(int argc, char** argv) {
   using namespace glyphmill::cli;
   InstallSignalHandling();
@@ -84,9 +106,13 @@ int Run(int argc, char** argv) {
   }
   switch (options.command) {
     case Command::kEncode:
-      return RunConversion(options, Direction::kEncode);
+      return UsesNotationLibrary(options) ? RunNotation(options, Direction::kEncode)
+                                          : RunConversion(options, Direction::kEncode);
     case Command::kDecode:
-      return RunConversion(options, Direction::kDecode);
+      return UsesNotationLibrary(options) ? RunNotation(options, Direction::kDecode)
+                                          : RunConversion(options, Direction::kDecode);
+    case Command::kScan:
+      return RunNotation(options, Direction::kDecode);
   }
   return kUsageError;
 }

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
@@ -19,11 +20,15 @@ struct CommandSpec {
 constexpr CommandSpec kCommands[] = {
     {"encode", Command::kEncode, "turns text into code notation: \"abc\" gives CHR$(97, 98, 99)"},
     {"decode", Command::kDecode, "turns code notation back into text"},
+    {"scan", Command::kScan,
+     "prints every code expression found in source files\n"
+     "        and what it says: FILE:LINE:COLUMN: NOTATION: \"text\""},
 };
 
 using CommandSet = unsigned;
 constexpr CommandSet Only(Command command) { return 1U << static_cast<unsigned>(command); }
 constexpr CommandSet kEncodeAndDecode = Only(Command::kEncode) | Only(Command::kDecode);
+constexpr CommandSet kEveryConversion = kEncodeAndDecode | Only(Command::kScan);
 constexpr CommandSet kEveryCommand = ~0U;
 
 struct OptionSpec {
@@ -39,7 +44,7 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"output", 'o', "FILE", "a file name", kEncodeAndDecode,
+    {"output", 'o', "FILE", "a file name", kEveryConversion,
      [](Options& options, const char* value, std::string& error) {
        if (*value == '\0') {
          error = "empty output file name";
@@ -69,13 +74,57 @@ constexpr OptionSpec kOptions[] = {
      "bytes hold one below 9, which no notation brings\n"
      "back: U+0000 to U+0008, and most text in UTF-16 or\n"
      "UTF-32 (their bytes hold 0 for every ASCII letter)"},
+    {"notation", 'n', "NAME", "a notation name", kEncodeAndDecode,
+     [](Options& options, const char* value, std::string&) {
+       options.notation = value;
+       return true;
+     },
+     "the notation to write or read (default chr$); decode\n"
+     "also takes auto, which says on standard error which\n"
+     "notation it found. See NOTATIONS below"},
+    {"unit", '\0', "UNIT", "a unit (bytes, utf16, codepoints)", Only(Command::kEncode),
+     [](Options& options, const char* value, std::string&) {
+       options.unit = value;
+       return true;
+     },
+     "what one code counts, where a notation has a choice:\n"
+     "vb and csharp bytes or utf16, python bytes or\n"
+     "codepoints; the first is the default"},
+    {"literals", '\0', nullptr, nullptr, Only(Command::kEncode),
+     [](Options& options, const char*, std::string&) {
+       options.literals = true;
+       return true;
+     },
+     "write runs of printable characters as the language's\n"
+     "string literal, only the rest as codes"},
+    {"width", '\0', "N", "a line width", Only(Command::kEncode),
+     [](Options& options, const char* value, std::string& error) {
+       char* end = nullptr;
+       const unsigned long width = std::strtoul(value, &end, 10);
+       if (*value < '1' || *value > '9' || *end != '\0' || width > 100000) {
+         error = "--width takes a number from 1 to 100000, not '" + std::string(value) + "'";
+         return false;
+       }
+       options.width = width;
+       return true;
+     },
+     "break the output into source lines of about N\n"
+     "characters that the language accepts"},
     {"quiet", 'q', nullptr, nullptr, Only(Command::kDecode),
      [](Options& options, const char*, std::string&) {
        options.quiet = true;
        return true;
      },
      "decode: say nothing on standard error about text\n"
-     "that the lenient reading passed over or changed"},
+     "that the lenient reading passed over or changed,\n"
+     "nor which notation --notation auto found"},
+    {"json", '\0', nullptr, nullptr, Only(Command::kScan),
+     [](Options& options, const char*, std::string&) {
+       options.json = true;
+       return true;
+     },
+     "scan: one JSON object per expression: file, line,\n"
+     "column, end, notation, text and hex"},
     {"help", 'h', nullptr, nullptr, kEveryCommand,
      [](Options& options, const char*, std::string&) {
        options.action = Action::kHelp;
@@ -260,6 +309,25 @@ std::string Usage() {
     usage += "\n";
   }
   usage +=
+      "\n"
+      "Notations (--notation NAME), each with what \"ab\" CR LF becomes:\n"
+      "  chr$        CHR$(97, 98, 13, 10)                  the default, bytes\n"
+      "  basic       CHR$(97) + CHR$(98) + CHR$(13) + CHR$(10)\n"
+      "  vb          Chr(97) & Chr(98) & Chr(13) & Chr(10)  --unit utf16: ChrW(97)\n"
+      "  js          String.fromCharCode(97, 98, 13, 10)    UTF-16 units\n"
+      "  python      bytes([97, 98, 13, 10])                --unit codepoints: chr(97)\n"
+      "  c           {97, 98, 13, 10}                       --literals: \"ab\\r\\n\"\n"
+      "  csharp      new byte[] { 97, 98, 13, 10 }          --unit utf16: (char)97\n"
+      "  powershell  \"\" + [char]97 + [char]98 + [char]13 + [char]10\n"
+      "  sql         CHAR(97) + CHAR(98) + CHAR(13) + CHAR(10)\n"
+      "  sql-pipes   CHR(97) || CHR(98) || CHR(13) || CHR(10)\n"
+      "  html        &#97;&#98;&#13;&#10;                   code points\n"
+      "  decimal     97, 98, 13, 10\n"
+      "  hex         61 62 0d 0a\n"
+      "A character notation reads and writes UTF-8 text (or --codepage NAME's).\n"
+      "Readers take the variants people write (any case, &H68, 0x68, blanks and\n"
+      "line continuations, constant arithmetic such as Chr(100 + 4)) and refuse,\n"
+      "with the byte where, what is not constant or not a code.\n"
       "\n"
       "A trailing newline is a byte like any other: `echo abc` encodes as\n"
       "CHR$(97, 98, 99, 10). Use `printf %s abc` or `echo -n abc` to leave it out.\n"

@@ -16,7 +16,7 @@
 
 namespace glyphmill::cli {
 
-enum class Command { kEncode, kDecode };
+enum class Command { kEncode, kDecode, kScan };
 enum class Action { kRun, kHelp, kVersion };
 
 struct Options {
@@ -25,7 +25,13 @@ struct Options {
   std::vector<std::string> inputs;  // "-" is standard input; none means standard input
   std::optional<std::string> output;
   std::optional<std::string> code_page;  // none: the text side's bytes as they are
-  bool quiet = false;                    // decode: no notes on what was passed over
+  bool quiet = false;                    // decode: no notes on what was passed over, nor
+                                         // which notation auto found
+  std::optional<std::string> notation;   // none: chr$; "auto" when decoding
+  std::optional<std::string> unit;       // encode: what a code counts
+  bool literals = false;                 // encode: string literals for printable runs
+  std::optional<std::size_t> width;      // encode: line width
+  bool json = false;                     // scan: one JSON object per line
 };
 
 struct ParseResult {
