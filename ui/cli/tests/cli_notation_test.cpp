@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"decode", "-n", "vb"},
                      "Chr(104) & Chr(x)",
                      1,
-                     "h",
+                     "",
                      "byte 15: not a constant: x"},
         NotationCase{"width_refused",
                      {"encode", "--width", "40"},

@@ -93,13 +93,13 @@ TEST_P(Refuses, WithAMessageNamingTheMistake) {
 INSTANTIATE_TEST_SUITE_P(
     Options, Refuses,
     ::testing::Values(
-        RefusalCase{"nothing", {}, "missing command (encode or decode)"},
-        RefusalCase{"only_options", {"-o", "out"}, "missing command (encode or decode)"},
+        RefusalCase{"nothing", {}, "missing command (encode, decode or scan)"},
+        RefusalCase{"only_options", {"-o", "out"}, "missing command (encode, decode or scan)"},
         RefusalCase{"unknown_command",
                     {"translate"},
-                    "unknown command 'translate' (expected encode or decode)"},
+                    "unknown command 'translate' (expected encode, decode or scan)"},
         RefusalCase{
-            "command_abbreviated", {"enc"}, "unknown command 'enc' (expected encode or decode)"},
+            "command_abbreviated", {"enc"}, "unknown command 'enc' (expected encode, decode or scan)"},
         RefusalCase{
             "unknown_long", {"encode", "--frobnicate=1"}, "unknown option '--frobnicate=1'"},
         // An empty name begins every long name.
