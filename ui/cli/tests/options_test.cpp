@@ -98,15 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unknown_command",
                     {"translate"},
                     "unknown command 'translate' (expected encode, decode or scan)"},
-        RefusalCase{
-            "command_abbreviated", {"enc"}, "unknown command 'enc' (expected encode, decode or scan)"},
+        RefusalCase{"command_abbreviated",
+                    {"enc"},
+                    "unknown command 'enc' (expected encode, decode or scan)"},
         RefusalCase{
             "unknown_long", {"encode", "--frobnicate=1"}, "unknown option '--frobnicate=1'"},
         // An empty name begins every long name.
         RefusalCase{
             "ambiguous_long",
             {"encode", "--=x"},
-            "option '--=x' is ambiguous (--output, --codepage, --quiet, --help, --version)"},
+            "option '--=x' is ambiguous (--output, --codepage, --notation, --unit, --literals, "
+            "--width, --quiet, --json, --help, --version)"},
         RefusalCase{"unknown_short", {"encode", "-x"}, "unknown option '-x'"},
         RefusalCase{"unknown_short_in_a_cluster", {"encode", "-xh"}, "unknown option '-x'"},
         RefusalCase{"short_without_value", {"encode", "-o"}, "option '-o' needs a file name"},
