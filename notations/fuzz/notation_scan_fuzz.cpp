@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::string_view kNames[] = {"a.bas", "a.js", "a.py", "a.ps1", "a.sql", "a.cs",
-                                       "a.html", "a.txt"};
+constexpr std::string_view kNames[] = {"a.bas", "a.js", "a.py",   "a.ps1",
+                                       "a.sql", "a.cs", "a.html", "a.txt"};
 
 }  // namespace
 
