@@ -37,7 +37,8 @@ void Encode(benchmark::State& state, NotationId id) {
     std::string out = glyphmill::notations::Encode(text, Options(id));
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(text.size())));
 }
 
 void Decode(benchmark::State& state, NotationId id) {
@@ -47,7 +48,8 @@ void Decode(benchmark::State& state, NotationId id) {
     std::string out = glyphmill::notations::Decode(notation, id);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * notation.size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(notation.size())));
 }
 
 // Lines of ordinary code: calls, brackets and ampersands, no code expression.
@@ -66,7 +68,8 @@ void Scan(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(glyphmill::notations::ScanText(source, "module.bas").size());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(source.size())));
 }
 
 int Register() {

@@ -23,7 +23,7 @@ Outcome Whole(std::string_view body, glyphmill::notations::NotationId id) {
     outcome.text = glyphmill::notations::Decode(body, id);
   } catch (const glyphmill::notations::DecodeError& error) {
     outcome.refused = true;
-    outcome.offset = error.offset();
+    outcome.offset = error.Offset();
   }
   return outcome;
 }
@@ -37,7 +37,7 @@ Outcome Pieces(std::string_view body, std::size_t cut, glyphmill::notations::Not
     decoder.Finish(outcome.text);
   } catch (const glyphmill::notations::DecodeError& error) {
     outcome.refused = true;
-    outcome.offset = error.offset();
+    outcome.offset = error.Offset();
   }
   return outcome;
 }

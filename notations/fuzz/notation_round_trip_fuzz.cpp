@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     written = Encode(input.body, options);
   } catch (const EncodeError& error) {
-    FUZZ_CHECK(*options.unit != Unit::kBytes && error.offset() <= input.body.size());
+    FUZZ_CHECK(*options.unit != Unit::kBytes && error.Offset() <= input.body.size());
     return 0;
   }
   Encoder encoder(options);

@@ -27,7 +27,7 @@ std::optional<NotationId> DetectNotation(std::string_view input) {
     } catch (const InputFailure&) {
       continue;
     }
-    if (reader.codes() > 0) return id;
+    if (reader.Codes() > 0) return id;
   }
   return std::nullopt;
 }

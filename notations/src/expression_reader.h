@@ -32,7 +32,7 @@ class ExpressionReader {
                   TextSink& sink);
 
   // Codes read so far (a scan only reports expressions with at least one).
-  std::size_t codes() const { return codes_; }
+  std::size_t Codes() const { return codes_; }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };

@@ -113,7 +113,7 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
       return attempt;
     }
     sink.Finish();
-    attempt.found = reader.codes() > 0 && result.position > start;
+    attempt.found = reader.Codes() > 0 && result.position > start;
     attempt.end = result.position;
   } catch (const InputFailure&) {
     attempt.found = false;

@@ -51,7 +51,7 @@ std::vector<Case> Cases(NotationId id, unsigned seed) {
   std::vector<Case> cases;
   for (const Unit unit : NotationUnits(id)) {
     for (const bool literals : {false, true}) {
-      for (const std::size_t width : {0, 30}) {
+      for (const std::size_t width : {std::size_t{0}, std::size_t{30}}) {
         EncodeOptions options;
         options.notation = id;
         options.unit = unit;
@@ -70,8 +70,8 @@ std::vector<Case> Cases(NotationId id, unsigned seed) {
 }
 
 std::filesystem::path Scratch(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("glyphmill-notation-tools-" + name + "-" + std::to_string(getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("glyphmill-notation-tools-" + name + "-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -147,7 +147,7 @@ TEST(Reader, RefusesWithThePlaceAndTheReason) {
       const std::string read = Decode(row.input, row.id);
       ADD_FAILURE() << "read as " << read;
     } catch (const DecodeError& error) {
-      EXPECT_EQ(error.offset(), row.offset) << error.what();
+      EXPECT_EQ(error.Offset(), row.offset) << error.what();
       EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
     }
   }

@@ -18,7 +18,8 @@ std::vector<EncodeOptions> EveryForm() {
   for (const NotationId id : AllNotations()) {
     for (const Unit unit : NotationUnits(id)) {
       for (const bool literals : {false, true}) {
-        for (const std::size_t width : {0, 1, 23, 80}) {
+        for (const std::size_t width :
+             {std::size_t{0}, std::size_t{1}, std::size_t{23}, std::size_t{80}}) {
           EncodeOptions options;
           options.notation = id;
           options.unit = unit;

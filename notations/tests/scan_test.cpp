@@ -77,7 +77,8 @@ TEST(Scan, PiecesFindWhatTheWholeFinds) {
     SCOPED_TRACE(file);
     const std::string source = Read(file);
     const std::vector<FoundExpression> whole = ScanText(source, file);
-    for (const std::size_t piece : {1, 3, 17, 100}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{100}}) {
       Scanner scanner(file);
       std::vector<FoundExpression> found;
       const auto report = [&found](const FoundExpression& f) { found.push_back(f); };

@@ -93,7 +93,7 @@ TEST(Writer, WritesEachNotation) {
 }
 
 TEST(Writer, ChrDollarIsEncodeText) {
-  const std::string text = "\x00\x09 abc\xFF\r\n";
+  const std::string text("\x00\x09 abc\xFF\r\n", 9);
   EXPECT_EQ(Encode(text, Opt(NotationId::kChrDollar)), EncodeText(text));
 }
 
@@ -179,7 +179,7 @@ TEST(Writer, RefusesTextThatIsNotUtf8ForACharacterUnit) {
       Encode(row.text, Opt(NotationId::kJs));
       ADD_FAILURE() << "no refusal";
     } catch (const EncodeError& error) {
-      EXPECT_EQ(error.offset(), row.offset) << error.what();
+      EXPECT_EQ(error.Offset(), row.offset) << error.what();
     }
   }
   // Bytes notations take any bytes.

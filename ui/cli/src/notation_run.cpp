@@ -269,8 +269,12 @@ RunStatus RunScan(const Options& options, std::string& error) {
                ",\"column\":" + std::to_string(found.end_column) + "},\"notation\":\"" + notation +
                "\",\"text\":" + JsonString(found.text) + ",\"hex\":\"" + Hex(found.text) + "\"}\n";
       } else {
-        out += label + ":" + std::to_string(found.line) + ":" + std::to_string(found.column) +
-               ": " + notation + ": \"" + gn::EscapeForLine(found.text) + "\"\n";
+        out += label;
+        out += ":" + std::to_string(found.line) + ":" + std::to_string(found.column) + ": ";
+        out += notation;
+        out += ": \"";
+        out += gn::EscapeForLine(found.text);
+        out += "\"\n";
       }
       if (out.size() >= kWriteSize && written) {
         std::string write_error;

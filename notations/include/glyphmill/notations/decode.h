@@ -19,7 +19,7 @@ class DecodeError : public std::runtime_error {
  public:
   DecodeError(std::size_t offset, const std::string& message)
       : std::runtime_error(message), offset_(offset) {}
-  std::size_t offset() const noexcept { return offset_; }
+  std::size_t Offset() const noexcept { return offset_; }
 
  private:
   std::size_t offset_;

@@ -41,7 +41,7 @@ class EncodeError : public std::runtime_error {
  public:
   EncodeError(std::size_t offset, const std::string& message)
       : std::runtime_error(message), offset_(offset) {}
-  std::size_t offset() const noexcept { return offset_; }
+  std::size_t Offset() const noexcept { return offset_; }
 
  private:
   std::size_t offset_;
