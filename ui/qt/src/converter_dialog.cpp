@@ -17,6 +17,8 @@
 #include "dialog_units.h"
 #include "glyphmill/decode_report.h"
 #include "glyphmill/dialog_layout.h"
+#include "glyphmill/notation_commands.h"
+#include "glyphmill/notations/notation.h"
 
 namespace glyphmill::qt {
 namespace {
@@ -129,12 +131,10 @@ void ConverterDialog::AddControls() {
       QPushButton* button = MakeButton(spec.text, this);
       switch (spec.id) {
         case IDC_ENCODE_BUTTON:
-          connect(button, &QPushButton::clicked, this,
-                  [this] { RunCommand(Box::kUpper, &RunEncodeCommand); });
+          connect(button, &QPushButton::clicked, this, [this] { RunChosen(true); });
           break;
         case IDC_DECODE_BUTTON:
-          connect(button, &QPushButton::clicked, this,
-                  [this] { RunCommand(Box::kLower, &RunDecodeCommand); });
+          connect(button, &QPushButton::clicked, this, [this] { RunChosen(false); });
           break;
         case IDC_INFO_BUTTON:
           connect(button, &QPushButton::clicked, this, [this] { ShowInformation(); });
@@ -175,6 +175,55 @@ void ConverterDialog::AddControls() {
   note_font.setPixelSize(decode_note_->height() - 1);
   decode_note_->setFont(note_font);
   decode_note_->hide();
+
+  // The notation both buttons use: chr$ first, as the dialog always was;
+  // "detect" lets decode find it (and encode write chr$).
+  notation_ = new QComboBox(this);
+  notation_->setObjectName(QStringLiteral("notationChooser"));
+  notation_->setAccessibleName(tr("Notation"));
+  notation_->setToolTip(tr("Notation that both buttons write and read"));
+  // Reached with the mouse, so that Tab still cycles over the four buttons.
+  notation_->setFocusPolicy(Qt::ClickFocus);
+  for (const notations::NotationId id : notations::AllNotations()) {
+    notation_->addItem(FromView(notations::NotationName(id)), static_cast<int>(id));
+  }
+  notation_->addItem(tr("detect"), -1);
+  notation_->setGeometry(MapDialogRect(base, kNotationChooser.x, kNotationChooser.y,
+                                       kNotationChooser.width, kNotationChooser.height));
+}
+
+void ConverterDialog::RunChosen(bool encode) {
+  const int chosen = notation_->currentData().toInt();
+  if (chosen == static_cast<int>(notations::NotationId::kChrDollar) || (encode && chosen < 0)) {
+    RunCommand(encode ? Box::kUpper : Box::kLower, encode ? &RunEncodeCommand : &RunDecodeCommand);
+    return;
+  }
+  if (!utf8_) {
+    std::string error;
+    utf8_ = CodePage::Open("UTF-8", error);
+    if (!utf8_) {
+      ShowWarning(QString::fromStdString(error));
+      return;
+    }
+  }
+  std::optional<notations::NotationId> id;
+  if (chosen >= 0) id = static_cast<notations::NotationId>(chosen);
+  auto job = std::make_unique<RunningCommand>();
+  job->target = encode ? lower_ : upper_;
+  job->work = [encode, id, &upper = *upper_->document(), &lower = *lower_->document(),
+               &page = page_, &utf8 = *utf8_](RunningCommand& self) {
+    // A byte notation's text goes through the code page, a character one's as UTF-8.
+    CommandBoxes bytes(upper, lower, page, &self.placed, &self.total);
+    CommandBoxes text(upper, lower, utf8, &self.placed, &self.total);
+    notations::NotationId read_as = notations::NotationId::kChrDollar;
+    self.result = encode ? RunNotationEncodeCommand(bytes, text, *id)
+                         : RunNotationDecodeCommand(bytes, text, id, read_as);
+    self.decode_note = QString();
+    self.written = bytes.TakeWritten();
+    if (!self.written) self.written = text.TakeWritten();
+  };
+  const BoxEdit* source_box = encode ? upper_ : lower_;
+  Start(std::move(job), source_box->document()->characterCount() >= kBackgroundTextLength);
 }
 
 ConverterDialog::~ConverterDialog() {

@@ -5,6 +5,7 @@
 // big text runs on a thread of its own while the window goes on painting;
 // the boxes keep their texts until the result is ready.
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -56,6 +57,8 @@ class ConverterDialog final : public QWidget {
 
   void AddControls();
   void RunCommand(Box source, Command command);
+  // The encode or decode button with the notation the chooser names.
+  void RunChosen(bool encode);
   void RunBigInsert(BoxEdit& box, const QString& clipboard);
   void Start(std::unique_ptr<RunningCommand> job, bool in_background);
   void FinishCommand(std::unique_ptr<RunningCommand> done);
@@ -70,11 +73,13 @@ class ConverterDialog final : public QWidget {
   void CenterOnScreen();
 
   const CodePage page_;
+  std::optional<CodePage> utf8_;  // the boxes as UTF-8, for character notations
   BoxEdit* upper_ = nullptr;
   BoxEdit* lower_ = nullptr;
   QLabel* code_page_label_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* decode_note_ = nullptr;
+  QComboBox* notation_ = nullptr;
   QTimer progress_timer_;
   std::unique_ptr<RunningCommand> running_;
 };

@@ -15,4 +15,8 @@ inline constexpr UnitRect kCodePageLabel = {190, 65, 60, 10};
 // (the upper ends at y 44, the lower starts at y 50).
 inline constexpr UnitRect kDecodeNoteLabel = {4, 44, 180, 6};
 
+// The notation chooser, in the free space between the encode button (which
+// ends at y 19) and the decode button (which starts at y 50).
+inline constexpr UnitRect kNotationChooser = {190, 28, 60, 14};
+
 }  // namespace glyphmill::qt
