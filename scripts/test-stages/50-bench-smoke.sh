@@ -11,7 +11,9 @@ cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target \
   glyphmill_portable_real_bench \
   glyphmill_hostile_input_bench \
   glyphmill_qt_dialog_bench \
-  glyphmill_call_cost_bench
+  glyphmill_call_cost_bench \
+  glyphmill_notation_bench \
+  glyphmill_notation_stream
 bench=build/ci/core/bench/glyphmill_bench
 probe=build/ci/core/bench/glyphmill_memory_probe
 
@@ -30,4 +32,15 @@ read -r in_size out_size < <("$probe" decode "$data/notation.txt")
 "$probe" decode "$data/hostile.txt" >/dev/null
 # The Linux dialog's bench over 1 MiB: fails when the text does not come back.
 QT_QPA_PLATFORM=offscreen build/ci/ui/qt/glyphmill_qt_dialog_bench 1
+# The notation benchmarks at their small size, and every notation through the
+# streaming tool and back, as notations/bench/compare runs it.
+build/ci/notations/bench/glyphmill_notation_bench --benchmark_filter='/4096$' --benchmark_min_time=0.01
+stream=build/ci/notations/bench/glyphmill_notation_stream
+head -c 65536 "$data/random.bin" | tr -d '\000-\010' > "$data/text.bin"
+for notation in chr$ basic vb python c csharp sql sql-pipes decimal hex; do
+  "$stream" encode "$notation" "$data/text.bin" "$data/written"
+  "$stream" decode "$notation" "$data/written" "$data/back"
+  cmp -s "$data/text.bin" "$data/back"
+done
+"$stream" scan "$data/written" >/dev/null
 echo "bench smoke: benchmarks ran, inputs written and converted"
