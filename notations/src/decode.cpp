@@ -60,13 +60,9 @@ void Decoder::Finish(std::string& out) {
 
 std::string Decode(std::string_view notation, NotationId id) {
   if (id == NotationId::kChrDollar) return DecodeCodes(notation);
-  ExpressionReader reader(id, ReadMode::kWhole);
-  TextSink sink;
   std::string out;
-  sink.SetOutput(&out);
   try {
-    reader.Read(notation, 0, true, 0, sink);
-    sink.Finish();
+    ReadWhole(id, notation, out);
   } catch (const InputFailure& failure) {
     throw DecodeError(failure.offset,
                       "byte " + std::to_string(failure.offset) + ": " + failure.message);

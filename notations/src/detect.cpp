@@ -17,17 +17,12 @@ std::optional<NotationId> DetectNotation(std::string_view input) {
   for (const NotationId id : AllNotations()) {
     if (id == NotationId::kChrDollar) continue;
     // A reader counts only when it read a code: any text is HTML without one.
-    ExpressionReader reader(id, ReadMode::kWhole);
-    TextSink sink;
     std::string out;
-    sink.SetOutput(&out);
     try {
-      reader.Read(trimmed, 0, true, 0, sink);
-      sink.Finish();
+      if (ReadWhole(id, trimmed, out) > 0) return id;
     } catch (const InputFailure&) {
-      continue;
+      // not this notation
     }
-    if (reader.Codes() > 0) return id;
   }
   return std::nullopt;
 }

@@ -14,33 +14,6 @@ namespace {
   throw ReadFailure{pos, std::move(message)};
 }
 
-// The decimal notation: numbers 0..255 separated by commas, to the end.
-constexpr CodeConstruct kDecimalList{"", CodeForm::kList, "", Unit::kBytes, 0, 255};
-constexpr std::array<CodeConstruct, 1> kDecimalCodes = {kDecimalList};
-const Language kDecimal{NotationId::kDecimal,
-                        false,
-                        kDecimalCodes,
-                        {},
-                        {},
-                        false,
-                        {},
-                        {},
-                        {},
-                        false,
-                        false,
-                        false,
-                        false,
-                        false,
-                        false,
-                        false,
-                        "",
-                        false,
-                        ""};
-
-const Language& ReaderLanguage(NotationId id) {
-  return id == NotationId::kDecimal || id == NotationId::kHex ? kDecimal : LanguageOf(id);
-}
-
 // How far before a piece's end a refusal may still be undone by more input.
 constexpr std::size_t kLookahead = 64;
 
@@ -88,11 +61,11 @@ bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 ExpressionReader::ExpressionReader(NotationId id, ReadMode mode)
     : id_(id),
-      language_(ReaderLanguage(id)),
+      language_(LanguageOf(id)),
       mode_(mode),
       stage_(mode == ReadMode::kWhole ? Stage::kStatement : Stage::kTerm) {
   if (id == NotationId::kDecimal) {
-    list_ = &kDecimalList;
+    list_ = &language_.codes.front();
     stage_ = Stage::kList;
   }
   if (id == NotationId::kHtml || id == NotationId::kHex) stage_ = Stage::kTerm;
@@ -397,6 +370,15 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   codes_ = saved.codes;
 }
 
+std::size_t ReadWhole(NotationId id, std::string_view text, std::string& out) {
+  ExpressionReader reader(id, ReadMode::kWhole);
+  TextSink sink;
+  sink.SetOutput(&out);
+  reader.Read(text, 0, true, 0, sink);
+  sink.Finish();
+  return reader.Codes();
+}
+
 std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos, bool final,
                                          TextSink& sink) {
   // " & Chr(104)" over and over, as the writers write it, without the
@@ -661,6 +643,15 @@ bool ExpressionReader::Escape(std::string_view text, std::size_t& pos, bool fina
   };
   std::uint32_t value = 0;
   std::size_t end = std::string_view::npos;
+  // {1F600} from `from` on, as `u{...} and \u{...} write a code point.
+  auto braced = [&](std::size_t from) {
+    end = digits(from, 16, 1, 6, &value);
+    if (end == std::string_view::npos) return false;
+    if (end >= text.size() || text[end] != '}') Fail(start, "a code point in braces without }");
+    sink.CodePoint(value, base_ + start);
+    pos = end + 1;
+    return true;
+  };
   auto simple = [&](char from) -> int {
     switch (from) {
       case 'n':
@@ -699,12 +690,7 @@ bool ExpressionReader::Escape(std::string_view text, std::size_t& pos, bool fina
     if (e == 'u') {
       if (pos + 2 >= text.size() && !final) return false;
       if (pos + 2 >= text.size() || text[pos + 2] != '{') Fail(start, "`u without {");
-      end = digits(pos + 3, 16, 1, 6, &value);
-      if (end == std::string_view::npos) return false;
-      if (end >= text.size() || text[end] != '}') Fail(start, "`u{ without }");
-      sink.CodePoint(value, base_ + start);
-      pos = end + 1;
-      return true;
+      return braced(pos + 3);
     }
     if (e == '\n' || e == '\r') {
       sink.Byte(static_cast<unsigned char>(e));
@@ -751,12 +737,7 @@ bool ExpressionReader::Escape(std::string_view text, std::size_t& pos, bool fina
   }
   if ((e == 'u' || e == 'U') && !opener.bytes) {
     if (style == StringStyle::kJs && e == 'u' && pos + 2 < text.size() && text[pos + 2] == '{') {
-      end = digits(pos + 3, 16, 1, 6, &value);
-      if (end == std::string_view::npos) return false;
-      if (end >= text.size() || text[end] != '}') Fail(start, "\\u{ without }");
-      sink.CodePoint(value, base_ + start);
-      pos = end + 1;
-      return true;
+      return braced(pos + 3);
     }
     if (style == StringStyle::kJs && e == 'U') {
       sink.Byte('U');

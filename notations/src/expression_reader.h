@@ -77,4 +77,9 @@ class ExpressionReader {
   unsigned hex_value_ = 0;
 };
 
+// Reads all of `text` as one expression of `id` (any notation but chr$) and
+// appends what it stands for to `out`; returns how many codes it read.
+// Throws InputFailure.
+std::size_t ReadWhole(NotationId id, std::string_view text, std::string& out);
+
 }  // namespace glyphmill::notations

@@ -135,6 +135,12 @@ constexpr std::array kHtmlCodes = {
     CodeConstruct{"&#", CodeForm::kCall, ";", Unit::kCodePoints, 0, kCodePointMax},
 };
 
+// The decimal notation (and hex, which has its own reader): numbers 0..255
+// separated by commas, to the end of the input.
+constexpr std::array kDecimalCodes = {
+    CodeConstruct{"", CodeForm::kList, "", Unit::kBytes, 0, 255},
+};
+
 constexpr std::array kBasicStrings = {StringOpener{"", '"', StringStyle::kPlain}};
 constexpr std::array kVbStrings = {StringOpener{"", '"', StringStyle::kDoubledQuote}};
 constexpr std::array kJsStrings = {
@@ -315,6 +321,25 @@ const Language kHtml{NotationId::kHtml,
                      "",
                      false,
                      ""};
+const Language kDecimal{NotationId::kDecimal,
+                        false,
+                        kDecimalCodes,
+                        {},
+                        kNoJoin,
+                        false,
+                        {},
+                        {},
+                        kNoConstants,
+                        false,
+                        false,
+                        false,
+                        false,
+                        false,
+                        false,
+                        false,
+                        "",
+                        false,
+                        ""};
 
 }  // namespace
 
@@ -337,6 +362,9 @@ const Language& LanguageOf(NotationId id) {
     case NotationId::kSql:
     case NotationId::kSqlPipes:
       return kSql;
+    case NotationId::kDecimal:
+    case NotationId::kHex:
+      return kDecimal;
     default:
       return kHtml;
   }

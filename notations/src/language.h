@@ -103,7 +103,7 @@ struct Language {
   std::string_view continuation;  // " _" (VB), "`" (PowerShell), "\\" (C, Python)
 };
 
-// The reader's rules for `id` (any notation but chr$, decimal and hex).
+// The reader's rules for `id` (any notation but chr$).
 const Language& LanguageOf(NotationId id);
 
 }  // namespace glyphmill::notations
