@@ -1,0 +1,81 @@
+// Exactly the examples that the public headers give, so that they cannot rot.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "glyphmill/notations/decode.h"
+#include "glyphmill/notations/encode.h"
+#include "glyphmill/notations/scan.h"
+
+namespace glyphmill::notations {
+namespace {
+
+struct DecodeExample {
+  NotationId id;
+  std::string_view input;
+  std::string_view expected;  // empty with a refusal
+  std::string_view refusal;
+};
+
+TEST(HeaderExamples, Decode) {
+  const DecodeExample rows[] = {
+      {NotationId::kVb, "Chr(104) & CHR$(105) & chrw(&H20AC)", "hi\xE2\x82\xAC", ""},
+      {NotationId::kVb, "Chr(&H64 Xor 12)", "h", ""},
+      {NotationId::kVb, "\"a\" & vbCrLf", "a\r\n", ""},
+      {NotationId::kVb, "Chr(x)", "", "not a constant"},
+      {NotationId::kJs, "String.fromCharCode(0x30 + 56, 105)", "hi", ""},
+      {NotationId::kJs, "\"\\u{1F600}\"", "\xF0\x9F\x98\x80", ""},
+      {NotationId::kPython, "bytes([104, 0x69])", "hi", ""},
+      {NotationId::kPython, "b\"\\x68i\"", "hi", ""},
+      {NotationId::kPython, "chr(104.0)", "", "a float"},
+      {NotationId::kC, "{104, 105}", "hi", ""},
+      {NotationId::kC, "\"\\x68\" \"i\"", "hi", ""},
+      {NotationId::kC, "\"\\x1234\"", "", "out of range for a byte"},
+      {NotationId::kSql, "CHAR(104) + 'i'", "hi", ""},
+      {NotationId::kSql, "CHR(104) || CHR(105)", "hi", ""},
+      {NotationId::kHtml, "a&#98;&amp;", "ab&", ""},
+      {NotationId::kHex, "68 69", "hi", ""},
+      {NotationId::kDecimal, "104, 105", "hi", ""},
+  };
+  for (const DecodeExample& row : rows) {
+    SCOPED_TRACE(row.input);
+    if (row.refusal.empty()) {
+      EXPECT_EQ(Decode(row.input, row.id), row.expected);
+      continue;
+    }
+    try {
+      Decode(row.input, row.id);
+      ADD_FAILURE() << "not refused";
+    } catch (const DecodeError& error) {
+      EXPECT_NE(std::string(error.what()).find(row.refusal), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(HeaderExamples, Encode) {
+  EncodeOptions vb;
+  vb.notation = NotationId::kVb;
+  EXPECT_EQ(Encode("ab\r\n", vb), "Chr(97) & Chr(98) & Chr(13) & Chr(10)");
+  EncodeOptions js;
+  js.notation = NotationId::kJs;
+  EXPECT_EQ(Encode("a\xF0\x9F\x98\x80", js), "String.fromCharCode(97, 55357, 56832)");
+  js.literals = true;
+  EXPECT_EQ(Encode("ab\r\n", js), "\"ab\\r\\n\"");
+  EncodeOptions c;
+  c.notation = NotationId::kC;
+  c.literals = true;
+  EXPECT_EQ(Encode("\x01"
+                   "2",
+                   c),
+            "\"\\0012\"");
+}
+
+TEST(HeaderExamples, Scan) {
+  const std::vector<FoundExpression> found =
+      ScanText("x = Chr(104) & \"i\" & _\n    Chr(33)\ny = MyChr(104) & Chr(x)\n", "a.bas");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].text, "hi!");
+}
+
+}  // namespace
+}  // namespace glyphmill::notations
