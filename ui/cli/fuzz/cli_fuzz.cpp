@@ -92,8 +92,9 @@ void CheckArguments(std::string_view encoded) {
   }
   const glyphmill::cli::Options& options = *parsed.options;
   if (options.action != glyphmill::cli::Action::kRun) return;
-  const char* const word =
-      options.command == glyphmill::cli::Command::kEncode ? "encode" : "decode";
+  const char* const word = options.command == glyphmill::cli::Command::kEncode   ? "encode"
+                           : options.command == glyphmill::cli::Command::kDecode ? "decode"
+                                                                                 : "scan";
   FUZZ_CHECK(std::find(args.begin(), args.end(), word) != args.end());
   // The inputs appear in the arguments, in order.
   auto next = args.begin();
