@@ -114,15 +114,16 @@ struct ReportCase {
 // What a decode passed over goes to standard error, a few notes and a count
 // of the rest, and the status stays 0; --quiet keeps it silent.
 TEST_F(CliTest, DecodeSaysWhatItPassedOver) {
-  const std::string blank_hint =
-      "glyphmill-cli: hint: put a blank after each comma: only \", \" separates two codes\n";
+  const std::string blank_and_basic_hints =
+      "glyphmill-cli: hint: put a blank after each comma: only \", \" separates two codes\n"
+      "glyphmill-cli: hint: this looks like the notation basic: try --notation basic\n";
   const ReportCase rows[] = {
       {"clean", {"decode"}, "CHR$(72, 105)\n", "Hi", ""},
       {"comma without its blank",
        {"decode"},
        "CHR$(72,105)",
        "H",
-       "glyphmill-cli: 1:8: ignored after the number 72: \",105\"\n" + blank_hint},
+       "glyphmill-cli: 1:8: ignored after the number 72: \",105\"\n" + blank_and_basic_hints},
       {"three notes and a count of the rest",
        {"decode"},
        "CHR$(1,2, 3, 4, 5, 72)",
@@ -131,7 +132,7 @@ TEST_F(CliTest, DecodeSaysWhatItPassedOver) {
        "glyphmill-cli: 1:7: ignored after the number 1: \",2\"\n"
        "glyphmill-cli: 1:11: 3 is limited to 9 (TAB)\n"
        "glyphmill-cli: and 2 more notes\n" +
-           blank_hint},
+           blank_and_basic_hints},
       {"quiet", {"decode", "--quiet"}, "CHR$(72,105)", "H", ""},
       {"quiet, short and after the file", {"decode", "-", "-q"}, "CHR$(72,105)", "H", ""},
       {"two lines, into a file",

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "guess_notation.h"
+#include "glyphmill/notations/detect.h"
+#include "glyphmill/notations/notation.h"
 
 namespace glyphmill {
 namespace {
@@ -75,8 +76,16 @@ void DecodeReport::Feed(std::string_view chunk) {
 
 void DecodeReport::Finish() {
   walker_.Finish();
-  notation_ = detail::GuessNotation(head_);
-  if (!notation_.empty()) AddHint(DecodeHint::kNotation);
+  // Only the head is kept: a long text is judged by how it starts, and one
+  // cut inside a call is not told apart.
+  // A clean text needs no hint, though a chr$ text with a final line
+  // break reads exactly as meant in another notation too.
+  if (Clean()) return;
+  const auto found = notations::DetectNotation(head_);
+  if (found && *found != notations::NotationId::kChrDollar) {
+    notation_ = notations::NotationName(*found);
+    AddHint(DecodeHint::kNotation);
+  }
 }
 
 bool DecodeReport::HasHint(DecodeHint hint) const {

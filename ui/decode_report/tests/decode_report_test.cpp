@@ -27,7 +27,8 @@ const Row kRows[] = {
     {"comma without its blank",
      "CHR$(72,105)",
      {"1:8: ignored after the number 72: \",105\"",
-      "hint: put a blank after each comma: only \", \" separates two codes"}},
+      "hint: put a blank after each comma: only \", \" separates two codes",
+      "hint: this looks like the notation basic: try --notation basic"}},
     {"concatenated calls",
      "CHR$(65) + CHR$(66)",
      {"1:10: ignored after the number 65: \"+ 66\"",
@@ -40,15 +41,18 @@ const Row kRows[] = {
     {"lower-case name",
      "chr$(72, 105)",
      {"1:1: no number in \"chr72\": gives 9 (TAB)",
-      "hint: write CHR$ in capitals: only upper-case C, H and R are dropped"}},
+      "hint: write CHR$ in capitals: only upper-case C, H and R are dropped",
+      "hint: this looks like the notation basic: try --notation basic"}},
     {"mixed-case name",
      "Chr$(72, 105)",
      {"1:2: no number in \"hr72\": gives 9 (TAB)",
-      "hint: write CHR$ in capitals: only upper-case C, H and R are dropped"}},
+      "hint: write CHR$ in capitals: only upper-case C, H and R are dropped",
+      "hint: this looks like the notation basic: try --notation basic"}},
     {"hexadecimal with a capital H",
      "CHR$(&H41)",
      {"hint: write &h for hexadecimal: the upper-case H of &H is dropped, which leaves an octal "
-      "number"}},
+      "number",
+      "hint: this looks like the notation basic: try --notation basic"}},
     {"hexadecimal with a small h", "CHR$(&h41)", {}},
     {"a password file",
      "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
@@ -67,7 +71,8 @@ const Row kRows[] = {
     {"a line break after a delimiter",
      "CHR$(72,\r\n105)",
      {"1:8: ignored after the number 72: \",\\r\\n105\"",
-      "hint: put a blank after each comma: only \", \" separates two codes"}},
+      "hint: put a blank after each comma: only \", \" separates two codes",
+      "hint: this looks like the notation basic: try --notation basic"}},
     {"vb calls",
      "Chr(72) & Chr(105)",
      {"1:2: no number in \"hr72 & hr105\": gives 9 (TAB)",
@@ -109,7 +114,8 @@ TEST(DecodeReportTest, CountsNotesBeyondTheKeptOnes) {
   EXPECT_EQ(report.KeptNotes().size(), DecodeReport::kKeptNotes);
   EXPECT_EQ(report.Lines(2, HintStyle::kCommandLine),
             (Lines{"1:1: 7 is limited to 9 (TAB)", "1:4: 7 is limited to 9 (TAB)",
-                   "and 998 more notes"}));
+                   "and 998 more notes",
+                   "hint: this looks like the notation decimal: try --notation decimal"}));
 }
 
 TEST(DecodeReportTest, SummarisesInOneLine) {
@@ -122,8 +128,8 @@ TEST(DecodeReportTest, SummarisesInOneLine) {
       {"one note and a hint", "CHR$(72,105)",
        "1:8: ignored after the number 72: \",105\"; hint: put a blank after each comma: only "
        "\", \" separates two codes"},
-      {"notes counted, notation named in words", "CHR$(1) + CHR$(2), 3",
-       "1:6: 1 is limited to 9 (TAB) (and 2 more); hint: this looks like the notation basic"},
+      {"notes counted, notation named in words", "CHR$(1) + CHR$(2) + CHR$(3)",
+       "1:6: 1 is limited to 9 (TAB) (and 1 more); hint: this looks like the notation basic"},
       {"a hint alone", "CHR$(&H41)",
        "hint: write &h for hexadecimal: the upper-case H of &H is dropped, which leaves an octal "
        "number"},
