@@ -96,6 +96,14 @@ test("the chooser offers every notation and unit of the library once, defaults f
   assert.deepEqual(NOTATION_CHOICES.map((c) => `${c.name} ${c.unit}`), expected);
 });
 
+test("the chooser's example of each notation is what its writer makes of \"ab\"", async () => {
+  const core = await corePromise;
+  for (const choice of NOTATION_CHOICES) {
+    const written = Buffer.from(ConvertWholeIn(core, false, choice, Buffer.from("ab"))).toString("latin1");
+    assert.equal(written, choice.example, `${choice.name} ${choice.unit}`);
+  }
+});
+
 test("every notation and unit encodes random texts as glyphmill-cli does, and reads them back alike", async () => {
   const core = await corePromise;
   const random = Random(11);

@@ -334,8 +334,10 @@ class PageTest(unittest.TestCase):
         ActionChains(self.d).send_keys(Keys.TAB, Keys.TAB).perform()
         self.assertEqual(self.browser.js("return document.activeElement.id"), "notation")
         self.assertEqual(self.box("notation").accessible_name, "Notation")
+        self.assertEqual(self.box("notation-hint").text, '"ab" is CHR$(97, 98)')
         ActionChains(self.d).send_keys(Keys.DOWN).perform()
         self.assertEqual(self.box("notation").get_property("value"), "basic")
+        self.assertEqual(self.box("notation-hint").text, '"ab" is CHR$(97) + CHR$(98)')
         self.alt("t")
         self.assertEqual(self.value("lower"), "CHR$(65)")
         ActionChains(self.d).send_keys(Keys.DOWN).perform()
@@ -434,7 +436,8 @@ class PageTest(unittest.TestCase):
         self.alt("t")
         overflow = self.browser.js("return document.documentElement.scrollWidth - window.innerWidth")
         self.assertLessEqual(overflow, 0)
-        for control in ("encode", "decode", "info", "code-page", "upper", "lower", "upper-copy", "lower-save"):
+        for control in ("encode", "decode", "info", "code-page", "notation", "notation-hint", "upper", "lower",
+                        "upper-copy", "lower-save"):
             rect = self.browser.js("return document.getElementById(arguments[0]).getBoundingClientRect().toJSON()",
                                    control)
             self.assertGreaterEqual(rect["left"], 0, control)
