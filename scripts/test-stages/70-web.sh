@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser page: the core built as WebAssembly runs the core's own tests
-# under node, matches the native glyphmill-cli on random inputs, and the page
-# is driven in headless Chromium, opened from disk.
+# under node, the core and the notation library match the native
+# glyphmill-cli on random inputs, and the page is driven in headless
+# Chromium, opened from disk.
 set -euo pipefail
 export NODE_PATH=/usr/share/nodejs  # emcc's own tools need Debian's node modules
 

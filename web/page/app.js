@@ -1,6 +1,6 @@
 // The page: the dialog's commands over the two boxes, run in the worker.
-// Runs after code_pages.js, box_text.js and boxes.js; the worker's script
-// stands in the page as text (see bundle_page.py).
+// Runs after code_pages.js, box_text.js, notations.js and boxes.js; the
+// worker's script stands in the page as text (see bundle_page.py).
 "use strict";
 
 const INFORMATION_TEXT =
@@ -67,7 +67,9 @@ function Ask(request) {
     }
     const id = nextId++;
     pending.set(id, {resolve, reject});
-    worker.postMessage({id, page: CodePageName(), showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request});
+    worker.postMessage({
+      id, page: CodePageName(), notation: NotationValue(), showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request,
+    });
   });
 }
 
@@ -115,9 +117,22 @@ function Page() {
   return CodePageNamed(CodePageName());
 }
 
+function NotationValue() {
+  return $("notation").value || NotationChoiceValue(NOTATION_CHOICES[0]);
+}
+
+// Converts one box into the other; says which notation "detect" found, or
+// that encoding with "detect" wrote the core's own.
 async function Convert(op, from, to) {
-  const answer = await Ask({op, input: boxes[from].Input()});
-  boxes[to].Show(answer);
+  const notation = NotationValue();
+  const answer = await Ask({op, notation, input: boxes[from].Input()});
+  if (answer.heldText !== undefined) {
+    boxes[to].Hold({text: answer.heldText}, answer.heldText.length, answer.text);
+  } else {
+    boxes[to].Show(answer);
+  }
+  if (notation !== DETECT_CHOICE) return "";
+  return op === "decode" ? `Read as ${answer.found}.` : `Wrote ${answer.notation}: "detect" chooses only what decoding reads.`;
 }
 
 $("encode").addEventListener("click", () => RunCommand("encode", () => Convert("encode", "upper", "lower")));
@@ -263,7 +278,18 @@ for (const name of CODE_PAGE_NAMES) {
   option.selected = name === DEFAULT_CODE_PAGE;
   $("code-page").append(option);
 }
-// Another notation chooser would sit beside the code page, passing its
-// choice in every request.
+for (const choice of [...NOTATION_CHOICES, {label: "detect"}]) {
+  const option = document.createElement("option");
+  option.value = choice.name ? NotationChoiceValue(choice) : DETECT_CHOICE;
+  option.textContent = choice.label;
+  $("notation").append(option);
+}
+// Under the chooser, what the chosen notation makes of "ab".
+function ShowNotationHint() {
+  const choice = NotationChoiceOf(NotationValue());
+  $("notation-hint").textContent = choice ? `"ab" is ${choice.example}` : "decoding finds the notation";
+}
+$("notation").addEventListener("change", ShowNotationHint);
+ShowNotationHint();
 boxes.upper.textarea.focus();
 document.body.dataset.ready = "true";

@@ -257,6 +257,52 @@ class Utf8ToBoxText {
   }
 }
 
+// Bytes of a single-byte code page as UTF-8, piece by piece, for a notation
+// that counts characters: Feed(bytes) gives {bytes} or {error: {index,
+// message}}, `index` counted over all pieces. Line breaks are bytes like any
+// other here: 13 and 10 stay 13 and 10.
+class SingleByteToUtf8 {
+  constructor(page) {
+    this.page = page;
+    this.decoder = new TextDecoder("utf-16le");
+    this.encoder = new TextEncoder();
+    this.offset = 0;
+  }
+
+  Feed(bytes) {
+    const {toChar} = this.page;
+    const units = new Uint16Array(bytes.length);
+    for (let i = 0; i < bytes.length; ++i) {
+      const code = toChar[bytes[i]];
+      if (code === UNASSIGNED) {
+        return {error: {index: this.offset + i, message: ByteName(bytes[i]) + " is not valid in " + this.page.name}};
+      }
+      units[i] = code;
+    }
+    this.offset += bytes.length;
+    return {bytes: this.encoder.encode(this.decoder.decode(units))};
+  }
+}
+
+// Where the byte at `offset` of BoxTextToBytes(text, page) came from: the
+// index of its character in `text` (the text's length past its end).
+function BoxTextIndexOfByte(text, page, offset) {
+  let bytes = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.codePointAt(i);
+    let size = 1;
+    if (code === 10) {
+      size = 2;
+    } else if (page.utf8 && code !== LINE_SEPARATOR && code !== CARRIAGE_RETURN_SYMBOL) {
+      size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    bytes += size;
+    if (bytes > offset) return i;
+    if (code >= 0x10000) ++i;
+  }
+  return text.length;
+}
+
 // A converter of bytes in `page` to box text: Feed(bytes) and Finish() each
 // give {text} or {error: {index, message}}, `index` counted over all pieces.
 function BytesToBoxText(page) {
@@ -275,5 +321,6 @@ function BytesToText(bytes, page) {
 if (typeof module !== "undefined") {
   module.exports = {
     CODE_PAGE_NAMES, CodePageNamed, PositionIn, BoxTextFailure, BoxTextToBytes, BytesToBoxText, BytesToText,
+    SingleByteToUtf8, BoxTextIndexOfByte,
   };
 }

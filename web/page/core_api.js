@@ -1,19 +1,75 @@
-// The WebAssembly core's streaming converters, for the worker and the tests.
+// The WebAssembly core's streaming converters, and the notation library's,
+// for the worker and the tests.
 "use strict";
 
 // The most input bytes handed to the core at once: the core's own output for
 // such a piece is then at most about five times as much.
 const CORE_PIECE = 1 << 20;
 
+// The notation library's units, by the numbers the core's functions use.
+const CORE_UNITS = ["bytes", "utf16", "codepoints"];
+
+// Input that a notation refused: `offset` is the byte of the whole input.
+class NotationRefusal extends Error {
+  constructor(message, offset) {
+    super(message);
+    this.offset = offset;
+  }
+}
+
+// Every notation of the library, in its order: [{name, units}], the first
+// unit the notation's default.
+function CoreNotations(core) {
+  const notations = [];
+  for (let index = 0; index < core._GlyphmillNotationCount(); ++index) {
+    const units = [];
+    for (let u = core._GlyphmillNotationUnit(index, 0); u >= 0; u = core._GlyphmillNotationUnit(index, units.length)) {
+      units.push(CORE_UNITS[u]);
+    }
+    notations.push({name: core.UTF8ToString(core._GlyphmillNotationName(index)), units});
+  }
+  return notations;
+}
+
+// The name of the notation whose reader reads all of `bytes`, or null.
+function DetectNotation(core, bytes) {
+  const at = core._GlyphmillAlloc(Math.max(bytes.length, 1));
+  if (at === 0) throw new RangeError("no memory for the conversion");
+  try {
+    core.HEAPU8.set(bytes, at);
+    const found = core._GlyphmillDetectNotation(at, bytes.length);
+    if (found === -2) throw new RangeError("no memory for the conversion");
+    return found < 0 ? null : core.UTF8ToString(core._GlyphmillNotationName(found));
+  } finally {
+    core._GlyphmillFree(at);
+  }
+}
+
 class CoreConverter {
-  // `core`: the instantiated module; `decode`: false to encode, true to decode.
-  constructor(core, decode) {
+  // `core`: the instantiated module; `decode`: false to encode, true to
+  // decode; `notation`: null for the core's own (chr$), or {name, unit} of
+  // the notation library (unit ignored when decoding).
+  constructor(core, decode, notation = null) {
     this.core = core;
-    this.handle = core._GlyphmillConverterNew(decode ? 1 : 0);
+    this.handle = 0;
+    this.input = 0;
+    if (notation === null) {
+      this.handle = core._GlyphmillConverterNew(decode ? 1 : 0);
+    } else {
+      const index = CoreNotations(core).findIndex((n) => n.name === notation.name);
+      if (index < 0) throw new Error(`unknown notation ${notation.name}`);
+      const unit = notation.unit === undefined ? -1 : CORE_UNITS.indexOf(notation.unit);
+      this.handle = core._GlyphmillNotationConverterNew(decode ? 1 : 0, index, unit);
+    }
     this.input = core._GlyphmillAlloc(CORE_PIECE);
     if (this.handle === 0 || this.input === 0) {
       this.Close();
       throw new RangeError("no memory for the conversion");
+    }
+    const problem = this.core.UTF8ToString(this.core._GlyphmillConverterError(this.handle));
+    if (problem) {
+      this.Close();
+      throw new Error(problem);
     }
   }
 
@@ -40,6 +96,11 @@ class CoreConverter {
   }
 
   Output(size) {
+    if (size === -2) {
+      const {core, handle} = this;
+      throw new NotationRefusal(core.UTF8ToString(core._GlyphmillConverterError(handle)),
+                                core._GlyphmillConverterErrorOffset(handle) >>> 0);
+    }
     if (size < 0) throw new RangeError("no memory for the conversion");
     const at = this.core._GlyphmillConverterOutput(this.handle) >>> 0;
     // HEAPU8 is looked up anew: growing memory replaces it.
@@ -73,4 +134,32 @@ function ConvertWhole(core, decode, bytes) {
   return out.subarray(0, size);
 }
 
-if (typeof module !== "undefined") module.exports = {CoreConverter, ConvertWhole, CORE_PIECE};
+// A whole text through a notation of the library at once.
+function ConvertWholeIn(core, decode, notation, bytes) {
+  const parts = [];
+  let size = 0;
+  const sink = (piece) => {
+    parts.push(piece.slice());
+    size += piece.length;
+  };
+  const converter = new CoreConverter(core, decode, notation);
+  try {
+    converter.Feed(bytes, sink);
+    converter.Finish(sink);
+  } finally {
+    converter.Close();
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
+if (typeof module !== "undefined") {
+  module.exports = {
+    CoreConverter, ConvertWhole, ConvertWholeIn, CoreNotations, DetectNotation, NotationRefusal, CORE_PIECE,
+  };
+}

@@ -1,29 +1,97 @@
-// The core's streaming converters as plain C functions for the page's worker
-// and the node tests. Memory is the caller's to free; nothing here throws
-// across the boundary: a conversion that runs out of memory reports it.
+// The core's streaming converters, and the notation library's, as plain C
+// functions for the page's worker and the node tests. Memory is the caller's
+// to free; nothing here throws across the boundary: a conversion that runs
+// out of memory, or that a notation refuses, reports it.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/encode_text.h"
+#include "glyphmill/notations/decode.h"
+#include "glyphmill/notations/detect.h"
+#include "glyphmill/notations/encode.h"
+#include "glyphmill/notations/notation.h"
 
 namespace {
+
+namespace gn = glyphmill::notations;
+
+// Feed and Finish's answer when the notation refused the input; the
+// converter's Error and ErrorOffset say why and where.
+constexpr long kRefused = -2;
 
 struct Converter {
   bool decode = false;
   glyphmill::TextEncoder encoder;
   glyphmill::CodeDecoder decoder;
+  // For another notation than the core's.
+  std::optional<gn::Encoder> notation_encoder;
+  std::optional<gn::Decoder> notation_decoder;
   std::string output;  // what the last Feed or Finish produced
+  std::string error;   // why the notation refused the input, or why it cannot start
+  std::size_t error_offset = 0;
 };
 
 // The output size, or -1 when memory for it could not be obtained.
 long Produced(const Converter& converter) { return static_cast<long>(converter.output.size()); }
+
+template <typename Work>
+long Run(Converter& converter, Work work) {
+  converter.output.clear();
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    return -1;
+  } catch (const gn::EncodeError& e) {
+    converter.error = e.what();
+    converter.error_offset = e.Offset();
+    return kRefused;
+  } catch (const gn::DecodeError& e) {
+    converter.error = e.what();
+    converter.error_offset = e.Offset();
+    return kRefused;
+  }
+  return Produced(converter);
+}
+
+std::optional<gn::NotationId> NotationOf(int id) {
+  const auto all = gn::AllNotations();
+  if (id < 0 || static_cast<std::size_t>(id) >= all.size()) return std::nullopt;
+  return all[static_cast<std::size_t>(id)];
+}
+
+std::optional<gn::Unit> UnitOf(int unit) {
+  switch (unit) {
+    case 0:
+      return gn::Unit::kBytes;
+    case 1:
+      return gn::Unit::kUtf16;
+    case 2:
+      return gn::Unit::kCodePoints;
+    default:
+      return std::nullopt;
+  }
+}
+
+int UnitNumber(gn::Unit unit) {
+  switch (unit) {
+    case gn::Unit::kBytes:
+      return 0;
+    case gn::Unit::kUtf16:
+      return 1;
+    case gn::Unit::kCodePoints:
+      return 2;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -40,45 +108,128 @@ EMSCRIPTEN_KEEPALIVE Converter* GlyphmillConverterNew(int decode) {
   return converter;
 }
 
+// A converter in notation `notation` (its place in AllNotations) that counts
+// in `unit` (0 bytes, 1 UTF-16 units, 2 code points; -1 the notation's
+// default, which decoding always uses). Null without memory; a converter
+// whose Error is not empty when the notation cannot write that unit.
+EMSCRIPTEN_KEEPALIVE Converter* GlyphmillNotationConverterNew(int decode, int notation, int unit) {
+  auto* converter = new (std::nothrow) Converter;
+  if (converter == nullptr) return nullptr;
+  converter->decode = decode != 0;
+  try {
+    const std::optional<gn::NotationId> id = NotationOf(notation);
+    if (!id) {
+      converter->error = "unknown notation " + std::to_string(notation);
+      return converter;
+    }
+    if (converter->decode) {
+      converter->notation_decoder.emplace(*id);
+      return converter;
+    }
+    gn::EncodeOptions options;
+    options.notation = *id;
+    options.unit = UnitOf(unit);
+    converter->error = gn::CheckEncodeOptions(options);
+    if (converter->error.empty()) converter->notation_encoder.emplace(options);
+  } catch (const std::bad_alloc&) {
+    delete converter;
+    return nullptr;
+  }
+  return converter;
+}
+
 EMSCRIPTEN_KEEPALIVE void GlyphmillConverterDelete(Converter* converter) { delete converter; }
 
 // Converts the next `size` bytes at `chunk`; the result replaces the
-// converter's output. Returns the output's size, or -1 without memory.
+// converter's output. Returns the output's size, -1 without memory, or -2
+// when the notation refused the input (see GlyphmillConverterError).
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const char* chunk,
                                                  std::size_t size) {
-  converter->output.clear();
-  try {
-    const std::string_view input(chunk, size);
-    if (converter->decode) {
-      converter->output.reserve(glyphmill::CodeDecoder::MaxOutput(size));
-      converter->decoder.Feed(input, converter->output);
+  const std::string_view input(chunk, size);
+  return Run(*converter, [&] {
+    std::string& out = converter->output;
+    if (converter->notation_decoder) {
+      converter->notation_decoder->Feed(input, out);
+    } else if (converter->notation_encoder) {
+      converter->notation_encoder->Feed(input, out);
+    } else if (converter->decode) {
+      out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
+      converter->decoder.Feed(input, out);
     } else {
-      converter->output.reserve(size * 5 + 5);
-      converter->encoder.Feed(input, converter->output);
+      out.reserve(size * 5 + 5);
+      converter->encoder.Feed(input, out);
     }
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  return Produced(*converter);
+  });
 }
 
 // Ends the text: the closing parenthesis, or the last field.
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
-  converter->output.clear();
-  try {
-    if (converter->decode) {
-      converter->decoder.Finish(converter->output);
+  return Run(*converter, [&] {
+    std::string& out = converter->output;
+    if (converter->notation_decoder) {
+      converter->notation_decoder->Finish(out);
+    } else if (converter->notation_encoder) {
+      converter->notation_encoder->Finish(out);
+    } else if (converter->decode) {
+      converter->decoder.Finish(out);
     } else {
-      converter->encoder.Finish(converter->output);
+      converter->encoder.Finish(out);
     }
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  return Produced(*converter);
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterOutput(const Converter* converter) {
   return converter->output.data();
+}
+
+// Why the notation refused the input or the converter cannot start, as a
+// NUL-terminated UTF-8 text: empty when it did not.
+EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterError(const Converter* converter) {
+  return converter->error.c_str();
+}
+
+// The byte of the whole input where the refusal was.
+EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillConverterErrorOffset(const Converter* converter) {
+  return converter->error_offset;
+}
+
+EMSCRIPTEN_KEEPALIVE int GlyphmillNotationCount() {
+  return static_cast<int>(gn::AllNotations().size());
+}
+
+// The command-line name of notation `notation`, NUL-terminated, or null.
+EMSCRIPTEN_KEEPALIVE const char* GlyphmillNotationName(int notation) {
+  const std::optional<gn::NotationId> id = NotationOf(notation);
+  if (!id) return nullptr;
+  static std::string name;  // the last name asked for; the worker asks one at a time
+  name = gn::NotationName(*id);
+  return name.c_str();
+}
+
+// The `index`th unit that notation `notation` can count in (the first is its
+// default), or -1 past the last.
+EMSCRIPTEN_KEEPALIVE int GlyphmillNotationUnit(int notation, int index) {
+  const std::optional<gn::NotationId> id = NotationOf(notation);
+  if (!id || index < 0) return -1;
+  const auto units = gn::NotationUnits(*id);
+  if (static_cast<std::size_t>(index) >= units.size()) return -1;
+  return UnitNumber(units[static_cast<std::size_t>(index)]);
+}
+
+// The notation (its place in AllNotations) whose reader reads all of the
+// `size` bytes at `input`; -1 when none does, -2 without memory.
+EMSCRIPTEN_KEEPALIVE int GlyphmillDetectNotation(const char* input, std::size_t size) {
+  try {
+    const std::optional<gn::NotationId> found = gn::DetectNotation(std::string_view(input, size));
+    if (!found) return -1;
+    const auto all = gn::AllNotations();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == *found) return static_cast<int>(i);
+    }
+    return -1;
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
 }
 
 }  // extern "C"

@@ -5,8 +5,10 @@ const assert = require("node:assert/strict");
 const path = require("node:path");
 
 const page = path.join(__dirname, "..", "page");
-const {CODE_PAGE_NAMES, CodePageNamed, PositionIn, BoxTextToBytes, BytesToBoxText, BytesToText} = require(
-  path.join(page, "box_text.js"));
+const {
+  CODE_PAGE_NAMES, CodePageNamed, PositionIn, BoxTextToBytes, BytesToBoxText, BytesToText, SingleByteToUtf8,
+  BoxTextIndexOfByte,
+} = require(path.join(page, "box_text.js"));
 
 const Open = CodePageNamed;
 const windows1252 = Open("Windows-1252");
@@ -125,4 +127,37 @@ test("a UTF-8 character or CR LF split between pieces comes out whole", () => {
   const later = BytesToBoxText(utf8);
   later.Feed(Uint8Array.of(0x61, 0x62));
   assert.deepEqual(later.Feed(Uint8Array.of(0xe2, 0x28)).error, {index: 2, message: "byte 226 (0xE2) is not valid UTF-8"});
+});
+
+test("a code page's bytes as UTF-8, for a notation of characters", () => {
+  const rows = [
+    {page: "Windows-1250", bytes: [0x41, 0x8a, 13, 10, 0xff], utf8: [0x41, 0xc5, 0xa0, 13, 10, 0xcb, 0x99]},  // A Š CR LF ˙
+    {page: "ISO-8859-5", bytes: [0xb0, 10, 13], utf8: [0xd0, 0x90, 10, 13]},  // А, lone LF and CR as they are
+    {page: "Windows-1252", bytes: [0x81], utf8: [0xc2, 0x81]},  // unassigned: its C1 control
+  ];
+  for (const row of rows) {
+    const result = new SingleByteToUtf8(Open(row.page)).Feed(Uint8Array.from(row.bytes));
+    assert.deepEqual(Array.from(result.bytes), row.utf8, row.page);
+  }
+  // Offsets count over all pieces; a byte the code page leaves unassigned is refused.
+  const converter = new SingleByteToUtf8(Open("Windows-1250"));
+  assert.deepEqual(Array.from(converter.Feed(Uint8Array.from([0x41, 0x42])).bytes), [0x41, 0x42]);
+  assert.deepEqual(converter.Feed(Uint8Array.from([0x43, 0x81])).error,
+                   {index: 3, message: "byte 129 (0x81) is not valid in Windows-1250"});
+});
+
+test("the character that a byte of a box's bytes came from", () => {
+  // "a\nb€😀c" in UTF-8: a, CR LF, b, three bytes of €, four of 😀, c.
+  const text = "a\nb€😀c";
+  const utf8Rows = [[0, 0], [1, 1], [2, 1], [3, 2], [4, 3], [6, 3], [7, 4], [10, 4], [11, 6], [12, 7]];
+  for (const [offset, index] of utf8Rows) {
+    assert.equal(BoxTextIndexOfByte(text, utf8, offset), index, `UTF-8 byte ${offset}`);
+  }
+  // In Windows-1252 every character is one byte but the line break two;
+  // the markers of a lone LF and CR are one byte in both.
+  const rows = [[0, 0], [2, 1], [3, 2], [4, 3], [5, 4], [6, 5]];
+  for (const [offset, index] of rows) {
+    assert.equal(BoxTextIndexOfByte("a\nb€\u2028\u240d", windows1252, offset), index, `Windows-1252 byte ${offset}`);
+  }
+  assert.equal(BoxTextIndexOfByte("\u2028x", utf8, 1), 1, "a lone LF is one byte in UTF-8 too");
 });

@@ -129,6 +129,7 @@ class PageTest(unittest.TestCase):
         labels = [self.box(i).text for i in ("encode", "decode", "info")]
         self.assertEqual(labels, ["Text to CHR$", "CHR$ to Text", "Info"])
         self.assertEqual(Select(self.box("code-page")).first_selected_option.text, "Windows-1252")
+        self.assertEqual(self.box("notation").get_property("value"), "chr$")
 
     def test_typed_text_converts_both_ways(self):
         rows = [
@@ -175,7 +176,8 @@ class PageTest(unittest.TestCase):
     def test_every_control_has_a_name_of_its_own_for_screen_readers(self):
         controls = self.d.find_elements("css selector", "button, textarea, select")
         names = [c.accessible_name for c in controls if c.is_displayed()]
-        self.assertEqual(len(names), 12)  # three buttons per box, two boxes, three commands, the code page
+        # three buttons per box, two boxes, three commands, the notation, the code page
+        self.assertEqual(len(names), 13)
         self.assertNotIn("", names)
         self.assertEqual(len(set(names)), len(names), names)
         self.assertEqual(self.box("upper").accessible_name, "Text")
@@ -253,6 +255,119 @@ class PageTest(unittest.TestCase):
         self.click("decode")
         self.assertEqual(self.status(), "Code 2 of the lower box: byte 255 (0xFF) is not valid UTF-8")
 
+    # --- notations ------------------------------------------------------------
+
+    def choose_notation(self, value):
+        Select(self.box("notation")).select_by_value(value)
+
+    def test_chosen_notation_writes_and_reads_the_boxes(self):
+        # Bytes notations count the text's bytes in the code page (Windows-1252);
+        # the others its UTF-16 units or code points, whatever the code page.
+        rows = [
+            ("js", "ab\n", "String.fromCharCode(97, 98, 13, 10)"),
+            ("vb", "hé\u2028", "Chr(104) & Chr(233) & Chr(10)"),
+            ("vb utf16", "a€", "ChrW(97) & ChrW(8364)"),
+            ("python codepoints", "é😀", "chr(233) + chr(128512)"),
+            ("html", "<😀", "&#60;&#128512;"),
+            ("hex", "Hi€", "48 69 80"),
+            ("sql", "\u240d!", "CHAR(13) + CHAR(33)"),
+        ]
+        for value, text, expected in rows:
+            with self.subTest(value):
+                self.browser.open(PAGE)
+                self.choose_notation(value)
+                self.set_box("upper", text)
+                self.click("encode")
+                self.assertEqual((self.value("lower"), self.status()), (expected, ""))
+                self.set_box("upper", "")
+                self.click("decode")
+                self.assertEqual((self.value("upper"), self.status()), (text, ""))
+
+    def test_detect_reads_the_notation_it_finds_and_names_it(self):
+        self.choose_notation("detect")
+        rows = [
+            ("Chr(104) & Chr(105)", "hi", "Read as vb."),
+            ("String.fromCharCode(0x30 + 56, 0x69)", "hi", "Read as js."),
+            ("CHR$(72, 105)", "Hi", "Read as chr$."),
+            ("CHR$(65) + CHR$(66)", "AB", "Read as basic."),
+        ]
+        for notation_text, text, said in rows:
+            with self.subTest(notation_text):
+                self.set_box("lower", notation_text)
+                self.alt("c")
+                self.assertEqual((self.value("upper"), self.status()), (text, said))
+        self.set_box("lower", "/etc/passwd")
+        self.click("decode")
+        self.assertEqual(self.status(), "No notation reads the whole lower box; choose the notation it is written in.")
+        self.assertEqual(self.value("upper"), "AB")
+        # Encoding with detect writes the core's own notation.
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(65, 66)")
+        self.assertEqual(self.status(), 'Wrote chr$: "detect" chooses only what decoding reads.')
+
+    def test_a_notation_of_characters_takes_what_the_code_page_cannot_hold(self):
+        Select(self.box("code-page")).select_by_visible_text("ISO-8859-1")
+        self.set_box("upper", "€")
+        self.choose_notation("vb")
+        self.click("encode")
+        self.assertEqual(self.status(), "Upper box, line 1, column 1: character U+20AC cannot be written in ISO-8859-1")
+        self.assertEqual(self.value("lower"), "")
+        self.choose_notation("vb utf16")
+        self.click("encode")
+        self.assertEqual((self.value("lower"), self.status()), ("ChrW(8364)", ""))
+
+    def test_a_refused_notation_says_where_and_changes_no_box(self):
+        self.set_box("upper", "kept")
+        self.choose_notation("vb")
+        self.set_box("lower", "Chr(104) &\nChr(x)")
+        self.click("decode")
+        self.assertRegex(self.status(), r"^Lower box, line 2, column 5: vb reader: .*not a constant")
+        self.assertEqual(self.value("upper"), "kept")
+        self.choose_notation("js")
+        self.set_box("lower", "String.fromCharCode(0xD800)")
+        self.click("decode")
+        self.assertRegex(self.status(), r"^Lower box, line 1, column \d+: js reader: .*surrogate")
+        self.assertEqual(self.value("upper"), "kept")
+
+    def test_keyboard_reaches_and_changes_the_notation(self):
+        self.box("upper").send_keys("A")
+        ActionChains(self.d).send_keys(Keys.TAB, Keys.TAB).perform()
+        self.assertEqual(self.browser.js("return document.activeElement.id"), "notation")
+        self.assertEqual(self.box("notation").accessible_name, "Notation")
+        self.assertEqual(self.box("notation-hint").text, '"ab" is CHR$(97, 98)')
+        ActionChains(self.d).send_keys(Keys.DOWN).perform()
+        self.assertEqual(self.box("notation").get_property("value"), "basic")
+        self.assertEqual(self.box("notation-hint").text, '"ab" is CHR$(97) + CHR$(98)')
+        self.alt("t")
+        self.assertEqual(self.value("lower"), "CHR$(65)")
+        ActionChains(self.d).send_keys(Keys.DOWN).perform()
+        self.alt("t")
+        self.assertEqual(self.value("lower"), "Chr(65)")
+
+    def test_a_held_file_goes_from_its_code_page_to_a_notation_of_characters(self):
+        # Bytes of Windows-1251, too many to show whole: js reads them as the
+        # characters they are in that code page (0xC6 is U+0416).
+        Select(self.box("code-page")).select_by_visible_text("Windows-1251")
+        self.choose_notation("js")
+        count = 150 * 1024
+        self.open_file("upper", b"\xc6" * count + b"\r\n")
+        self.assertTrue(self.box("upper").get_property("readOnly"))
+        self.click("encode")
+        # At most 4096 codes to a call, as JavaScript engines take arguments.
+        codes = ["1046"] * count + ["13", "10"]
+        expected = " + ".join("String.fromCharCode(" + ", ".join(codes[i:i + 4096]) + ")"
+                              for i in range(0, len(codes), 4096))
+        self.click("lower-save")
+        self.assertEqual(self.saved("chr.txt"), expected.encode())
+        # And back: a decoded text too large to show is held as text, and
+        # saved in the code page.
+        self.box("upper").send_keys(Keys.ESCAPE)
+        self.click("decode")
+        self.assertTrue(self.box("upper").get_property("readOnly"))
+        self.assertEqual(self.value("upper")[:3], "ЖЖЖ")
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), b"\xc6" * count + b"\r\n")
+
     # --- files ----------------------------------------------------------------
 
     def test_opened_and_dropped_files_fill_a_box(self):
@@ -321,7 +436,8 @@ class PageTest(unittest.TestCase):
         self.alt("t")
         overflow = self.browser.js("return document.documentElement.scrollWidth - window.innerWidth")
         self.assertLessEqual(overflow, 0)
-        for control in ("encode", "decode", "info", "code-page", "upper", "lower", "upper-copy", "lower-save"):
+        for control in ("encode", "decode", "info", "code-page", "notation", "notation-hint", "upper", "lower",
+                        "upper-copy", "lower-save"):
             rect = self.browser.js("return document.getElementById(arguments[0]).getBoundingClientRect().toJSON()",
                                    control)
             self.assertGreaterEqual(rect["left"], 0, control)

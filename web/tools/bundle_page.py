@@ -4,7 +4,8 @@
   bundle_page.py PAGE_DIR CORE_JS OUT_HTML
 
 The two boxes are one piece of markup (box.html) filled in twice. The
-worker's script (the code pages and box text rules that the page runs too,
+worker's script (the code pages, box text rules and the list of notations
+that the page runs too,
 then the core's glue with the wasm inside and the worker itself) comes from
 the text of two script elements, the second of which the browser does not
 run; the page makes a Blob worker of it, since a page opened from disk
@@ -15,7 +16,7 @@ import re
 import sys
 
 # Run by the page and, from the same element's text, by the worker.
-SHARED_PARTS = ["code_pages.js", "box_text.js"]
+SHARED_PARTS = ["code_pages.js", "box_text.js", "notations.js"]
 WORKER_PARTS = ["core_api.js", "{core}", "worker.js"]
 APP_PARTS = ["boxes.js", "app.js"]
 

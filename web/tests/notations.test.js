@@ -1,0 +1,176 @@
+// The notation library as the page ships it (WebAssembly) against the native
+// one, through glyphmill-cli: every notation and unit, random texts encoded
+// and decoded, hand-written variants and refusals, and detection.
+//   GLYPHMILL_CORE_JS  the page's core (build/web/web/glyphmill-core.js)
+//   GLYPHMILL_CLI      the native glyphmill-cli
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const path = require("node:path");
+const {spawnSync} = require("node:child_process");
+
+const page = path.join(__dirname, "..", "page");
+const {ConvertWholeIn, CoreNotations, DetectNotation, NotationRefusal} = require(path.join(page, "core_api.js"));
+const {NOTATION_CHOICES} = require(path.join(page, "notations.js"));
+
+for (const name of ["GLYPHMILL_CORE_JS", "GLYPHMILL_CLI"]) {
+  if (!process.env[name]) throw new Error(`set ${name} (see the top of ${__filename})`);
+}
+const corePromise = require(path.resolve(process.env.GLYPHMILL_CORE_JS))();
+
+// glyphmill-cli's answer: {bytes} on success, {refused: its message} otherwise.
+function Native(args, input) {
+  const run = spawnSync(process.env.GLYPHMILL_CLI, args, {input, maxBuffer: 1 << 30});
+  if (run.error) throw run.error;
+  const stderr = run.stderr.toString("utf8");
+  if (run.status !== 0) return {refused: stderr};
+  return {bytes: new Uint8Array(run.stdout), stderr};
+}
+
+// The wasm library's answer, in the same form.
+function Wasm(core, decode, notation, input) {
+  try {
+    return {bytes: ConvertWholeIn(core, decode, notation, input)};
+  } catch (error) {
+    if (error instanceof NotationRefusal) return {refused: error.message};
+    throw error;
+  }
+}
+
+// Both refuse, glyphmill-cli with the library's own words, or both give the same bytes.
+function AssertSame(wasm, native, what) {
+  if (native.refused !== undefined || wasm.refused !== undefined) {
+    assert.ok(native.refused !== undefined && wasm.refused !== undefined,
+              `${what}: wasm ${JSON.stringify(wasm.refused)}, native ${JSON.stringify(native.refused)}`);
+    assert.ok(native.refused.includes(wasm.refused), `${what}: ${wasm.refused} / ${native.refused}`);
+    return;
+  }
+  assert.deepEqual(wasm.bytes, native.bytes, what);
+}
+
+// A small seeded generator (mulberry32), so that every run checks the same cases.
+function Random(seed) {
+  let state = seed >>> 0;
+  return (limit) => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return (((t ^ (t >>> 14)) >>> 0) % limit);
+  };
+}
+
+// Random bytes, or random UTF-8 text (ASCII, controls, line breaks, two-,
+// three- and four-byte characters, no surrogates) for a unit of characters.
+function RandomText(random, unit, size) {
+  if (unit === "bytes") return Uint8Array.from({length: size}, () => random(256));
+  let text = "";
+  for (let i = 0; i < size; ++i) {
+    const kind = random(6);
+    const code = kind === 0 ? random(32) : kind === 1 ? 0x80 + random(0x780)
+      : kind === 2 ? 0xe000 + random(0x2000) : kind === 3 ? 0x10000 + random(0x100000) : 32 + random(95);
+    text += kind === 4 && random(2) === 0 ? "\r\n" : String.fromCodePoint(code);
+  }
+  return new TextEncoder().encode(text);
+}
+
+const EDITS = ["(", ")", " ", ",", ", ", "+", "&", "&H", "0x", "x", "1", "99", "\"", "'", "\\", "_\r\n", "Chr(", "-"];
+
+// `notation` with a few random edits: what a hand or a damaged file makes of it.
+function Edited(random, notation) {
+  let text = Buffer.from(notation).toString("latin1");
+  for (let n = 1 + random(3); n > 0; --n) {
+    const at = random(text.length + 1);
+    text = random(2) === 0 ? text.slice(0, at) + text.slice(at + 1) : text.slice(0, at) + EDITS[random(EDITS.length)] + text.slice(at);
+  }
+  return Buffer.from(text, "latin1");
+}
+
+function UnitArgs(choice) {
+  return ["--notation", choice.name, "--unit", choice.unit];
+}
+
+test("the chooser offers every notation and unit of the library once, defaults first", async () => {
+  const core = await corePromise;
+  const expected = CoreNotations(core).flatMap((n) => n.units.map((unit) => `${n.name} ${unit}`));
+  assert.deepEqual(NOTATION_CHOICES.map((c) => `${c.name} ${c.unit}`), expected);
+});
+
+test("the chooser's example of each notation is what its writer makes of \"ab\"", async () => {
+  const core = await corePromise;
+  for (const choice of NOTATION_CHOICES) {
+    const written = Buffer.from(ConvertWholeIn(core, false, choice, Buffer.from("ab"))).toString("latin1");
+    assert.equal(written, choice.example, `${choice.name} ${choice.unit}`);
+  }
+});
+
+test("every notation and unit encodes random texts as glyphmill-cli does, and reads them back alike", async () => {
+  const core = await corePromise;
+  const random = Random(11);
+  for (const choice of NOTATION_CHOICES) {
+    for (let i = 0; i < 6; ++i) {
+      const text = RandomText(random, choice.unit, i === 0 ? 0 : random(i < 5 ? 40 : 3000));
+      const what = `${choice.name} ${choice.unit}, text ${i}`;
+      const native = Native(["encode", ...UnitArgs(choice)], text);
+      assert.equal(native.refused, undefined, what);
+      const wasm = Wasm(core, false, choice, text);
+      AssertSame(wasm, native, `${what}, encoded`);
+      const decoded = Wasm(core, true, {name: choice.name}, wasm.bytes);
+      AssertSame(decoded, Native(["decode", "--notation", choice.name], wasm.bytes), `${what}, decoded`);
+      // Every notation but chr$ (which reads 0 to 8 as 9) gives the text back.
+      if (choice.name !== "chr$") assert.deepEqual(decoded.bytes, text, `${what}, round trip`);
+    }
+  }
+});
+
+test("edited notation decodes as glyphmill-cli decodes it, or both refuse it alike", async () => {
+  const core = await corePromise;
+  const random = Random(12);
+  let refusals = 0;
+  for (const choice of NOTATION_CHOICES) {
+    for (let i = 0; i < 12; ++i) {
+      const written = ConvertWholeIn(core, false, choice, RandomText(random, choice.unit, 1 + random(12)));
+      const edited = Edited(random, written);
+      const wasm = Wasm(core, true, {name: choice.name}, edited);
+      if (wasm.refused !== undefined) ++refusals;
+      AssertSame(wasm, Native(["decode", "--notation", choice.name], edited),
+                 `${choice.name}: ${JSON.stringify(edited.toString("latin1"))}`);
+    }
+  }
+  assert.ok(refusals > 20, `only ${refusals} edited inputs were refused: the edits test little`);
+});
+
+test("detection names the notation that glyphmill-cli's auto reads", async () => {
+  const core = await corePromise;
+  const rows = [
+    ["CHR$(72, 105)", "chr$"],
+    ["CHR$(65) + CHR$(66)", "basic"],
+    ["Chr(104) & Chr(105)", "vb"],
+    ["String.fromCharCode(0x30 + 56, 105)", "js"],
+    ["bytes([104, 105])", "python"],
+    ["&#104;&#105;", "html"],
+    ["CHAR(104) + CHAR(105)", "sql"],
+    // The sql reader reads Oracle's form too, and the earlier notation wins.
+    ["CHR(104) || CHR(105)", "sql"],
+    ["104, 105", "decimal"],
+    ["68 69", "hex"],
+    ["/etc/passwd", null],
+    ["", null],
+  ];
+  for (const [input, expected] of rows) {
+    const bytes = Buffer.from(input);
+    assert.equal(DetectNotation(core, bytes), expected, input);
+    const native = Native(["decode", "--notation", "auto"], bytes);
+    if (expected === null) {
+      assert.notEqual(native.refused, undefined, input);
+    } else {
+      assert.match(native.stderr, new RegExp(`read as ${expected.replace("$", "\\$")} `), input);
+    }
+  }
+});
+
+test("a unit that a notation does not count in is refused when the converter is made", async () => {
+  const core = await corePromise;
+  assert.throws(() => ConvertWholeIn(core, false, {name: "js", unit: "bytes"}, new Uint8Array(0)),
+                /js does not count in bytes; it counts in utf16/);
+});
