@@ -112,10 +112,10 @@ TEST(DecodeReportTest, CountsNotesBeyondTheKeptOnes) {
   report.Finish();
   EXPECT_EQ(report.NoteCount(), 1000U);
   EXPECT_EQ(report.KeptNotes().size(), DecodeReport::kKeptNotes);
-  EXPECT_EQ(report.Lines(2, HintStyle::kCommandLine),
-            (Lines{"1:1: 7 is limited to 9 (TAB)", "1:4: 7 is limited to 9 (TAB)",
-                   "and 998 more notes",
-                   "hint: this looks like the notation decimal: try --notation decimal"}));
+  EXPECT_EQ(
+      report.Lines(2, HintStyle::kCommandLine),
+      (Lines{"1:1: 7 is limited to 9 (TAB)", "1:4: 7 is limited to 9 (TAB)", "and 998 more notes",
+             "hint: this looks like the notation decimal: try --notation decimal"}));
 }
 
 TEST(DecodeReportTest, SummarisesInOneLine) {
