@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -22,7 +23,7 @@ constexpr CommandSpec kCommands[] = {
     {"decode", Command::kDecode, "turns code notation back into text"},
     {"scan", Command::kScan,
      "prints every code expression found in source files\n"
-     "        and what it says: FILE:LINE:COLUMN: NOTATION: \"text\""},
+     "and what it says: FILE:LINE:COLUMN: NOTATION: \"text\""},
 };
 
 using CommandSet = unsigned;
@@ -81,7 +82,7 @@ constexpr OptionSpec kOptions[] = {
      },
      "the notation to write or read (default chr$); decode\n"
      "also takes auto, which says on standard error which\n"
-     "notation it found. See NOTATIONS below"},
+     "notation it found. See Notations below"},
     {"unit", '\0', "UNIT", "a unit (bytes, utf16, codepoints)", Only(Command::kEncode),
      [](Options& options, const char* value, std::string&) {
        options.unit = value;
@@ -281,8 +282,20 @@ std::string Usage() {
     usage += std::string(kProgram) + " " + command.name + " [OPTION...] [FILE...]\n";
   }
   usage += "\n";
+  // Each summary starts two columns after the longest command name; its
+  // later lines start there too.
+  std::size_t summary_column = 0;
   for (const CommandSpec& command : kCommands) {
-    usage += std::string(command.name) + "  " + command.summary + "\n";
+    summary_column = std::max(summary_column, std::string_view(command.name).size() + 2);
+  }
+  for (const CommandSpec& command : kCommands) {
+    usage += command.name;
+    usage += std::string(summary_column - std::string_view(command.name).size(), ' ');
+    for (const char* c = command.summary; *c != '\0'; ++c) {
+      usage += *c;
+      if (*c == '\n') usage += std::string(summary_column, ' ');
+    }
+    usage += "\n";
   }
   usage +=
       "\n"
@@ -311,7 +324,7 @@ std::string Usage() {
   usage +=
       "\n"
       "Notations (--notation NAME), each with what \"ab\" CR LF becomes:\n"
-      "  chr$        CHR$(97, 98, 13, 10)                  the default, bytes\n"
+      "  chr$        CHR$(97, 98, 13, 10)                   the default, bytes\n"
       "  basic       CHR$(97) + CHR$(98) + CHR$(13) + CHR$(10)\n"
       "  vb          Chr(97) & Chr(98) & Chr(13) & Chr(10)  --unit utf16: ChrW(97)\n"
       "  js          String.fromCharCode(97, 98, 13, 10)    UTF-16 units\n"
@@ -324,10 +337,11 @@ std::string Usage() {
       "  html        &#97;&#98;&#13;&#10;                   code points\n"
       "  decimal     97, 98, 13, 10\n"
       "  hex         61 62 0d 0a\n"
+      "\n"
       "A character notation reads and writes UTF-8 text (or --codepage NAME's).\n"
       "Readers take the variants people write (any case, &H68, 0x68, blanks and\n"
-      "line continuations, constant arithmetic such as Chr(100 + 4)) and refuse,\n"
-      "with the byte where, what is not constant or not a code.\n"
+      "line continuations, constant arithmetic such as Chr(100 + 4)); they refuse\n"
+      "what is not constant or not a code, and name the byte where it starts.\n"
       "\n"
       "A trailing newline is a byte like any other: `echo abc` encodes as\n"
       "CHR$(97, 98, 99, 10). Use `printf %s abc` or `echo -n abc` to leave it out.\n"

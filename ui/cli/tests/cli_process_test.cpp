@@ -13,6 +13,7 @@ namespace glyphmill {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CliCase;
 using testing::ProcessResult;
 
 class CliTest : public testing::TestFolder {
@@ -33,18 +34,6 @@ class CliTest : public testing::TestFolder {
     return others;
   }
 };
-
-struct CliCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::string input;
-  int status;
-  std::string out;
-  std::string err_part;
-};
-
-// Rows are shown by name: their bytes would make the test names unreadable.
-void PrintTo(const CliCase& row, std::ostream* out) { *out << row.name; }
 
 class CliTable : public CliTest, public ::testing::WithParamInterface<CliCase> {};
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the glyphmill-cli tests share: the real binary run as a child process,
-// and a fresh folder for each test's files.
+// a fresh folder for each test's files, and the row of a table of runs.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ inline ProcessResult RunCli(std::vector<std::string> args, const std::string& in
   args.insert(args.begin(), GLYPHMILL_CLI_PATH);
   return RunProcess(args, input);
 }
+
+// One run of glyphmill-cli in a table: its arguments and standard input, and
+// the exit status, standard output and a part of standard error it must give.
+struct CliCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out;
+  std::string err_part;
+};
+
+// Rows are shown by name: their bytes would make the test names unreadable.
+inline void PrintTo(const CliCase& row, std::ostream* out) { *out << row.name; }
 
 // A fresh folder for each test, removed afterwards even when the test left it
 // read-only.

@@ -148,5 +148,32 @@ TEST(Usage, ListsEveryCommandAndOption) {
   }
 }
 
+// The column where the text after `label` starts on the line that begins with
+// `label` (npos when there is no such line).
+std::size_t ColumnAfter(const std::string& usage, const std::string& label) {
+  const std::size_t line = usage.find("\n" + label);
+  if (line == std::string::npos) return std::string::npos;
+  const std::size_t text = usage.find_first_not_of(' ', line + 1 + label.size());
+  return text - (line + 1);
+}
+
+TEST(Usage, LinesUpTheColumns) {
+  const std::string usage = Usage();
+  // The command summaries, and the second line of scan's.
+  const std::size_t summary = ColumnAfter(usage, "encode");
+  EXPECT_EQ(ColumnAfter(usage, "decode"), summary);
+  EXPECT_EQ(ColumnAfter(usage, "scan"), summary);
+  EXPECT_NE(usage.find("\n" + std::string(summary, ' ') + "and what it says"), std::string::npos);
+  // The notes beside the notation examples.
+  for (const char* example :
+       {"  chr$        CHR$(97, 98, 13, 10)", "  vb          Chr(97) & Chr(98) & Chr(13) & Chr(10)",
+        "  js          String.fromCharCode(97, 98, 13, 10)",
+        "  html        &#97;&#98;&#13;&#10;"}) {
+    EXPECT_EQ(ColumnAfter(usage, example),
+              ColumnAfter(usage, "  python      bytes([97, 98, 13, 10])"))
+        << example;
+  }
+}
+
 }  // namespace
 }  // namespace glyphmill::cli
