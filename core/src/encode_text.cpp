@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encode_kernels.h"
 #include "glyphmill/detail/bit_cast.h"
+#include "simd_level.h"
 
 namespace glyphmill {
 namespace {
@@ -48,6 +50,12 @@ constexpr std::size_t kSlice = 16 * 1024;
 // bytes at `dst`; returns the end of what it wrote.
 char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst) {
   const unsigned char* const end = p + n;
+#if GLYPHMILL_X86_KERNELS
+  if (detail::ActiveSimdLevel() >= detail::SimdLevel::kSsse3) {
+    dst = detail::WriteSeparatedCodesSsse3(p, end, dst);
+    n = static_cast<std::size_t>(end - p);
+  }
+#endif
   // Every code takes at least three bytes, so the eight-byte copy of a code
   // that has two more after it stays inside the output; the bytes past its
   // length (the last one holds the length) are overwritten by what follows.

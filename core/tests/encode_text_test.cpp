@@ -119,12 +119,24 @@ std::string EncodeIntoBuffers(const std::string& text, std::mt19937& rng, std::s
 
 TEST(TextEncoderTest, FeedIntoMemoryGivesTheNotationAndStopsAtItsEnd) {
   std::mt19937 rng(99);
+  // Every length over the first blocks of 16, with codes all of one digit
+  // count (the vector writer's shortest and longest pairs) or mixed.
+  for (const std::string pattern : {"\x00", "\xFF", "\x09\x64", "\x0A\xC8\x05"}) {
+    for (std::size_t size = 1; size <= 70; ++size) {
+      std::string text;
+      while (text.size() < size) text += pattern;
+      text.resize(size);
+      ASSERT_EQ(EncodeIntoBuffers(text, rng, size), ReferenceEncode(text)) << testing::Quoted(text);
+    }
+  }
   for (int round = 0; round < 3000; ++round) {
     // Lengths around the writer's blocks; bytes mostly of one code length at
     // a time, so that runs of short and of long codes meet block ends too.
     std::string text(rng() % 300, '\0');
-    const unsigned low = std::array<unsigned, 4>{0, 10, 100, 0}[round % 4];
-    const unsigned span = std::array<unsigned, 4>{10, 90, 156, 256}[round % 4];
+    const unsigned low =
+        std::array<unsigned, 4>{0, 10, 100, 0}[static_cast<std::size_t>(round % 4)];
+    const unsigned span =
+        std::array<unsigned, 4>{10, 90, 156, 256}[static_cast<std::size_t>(round % 4)];
     for (char& c : text) c = static_cast<char>(low + rng() % span);
     const std::size_t max_piece = round % 3 == 0 ? text.size() : 1 + rng() % 70;
     ASSERT_EQ(EncodeIntoBuffers(text, rng, max_piece), ReferenceEncode(text))
