@@ -121,7 +121,8 @@ TEST(TextEncoderTest, FeedIntoMemoryGivesTheNotationAndStopsAtItsEnd) {
   std::mt19937 rng(99);
   // Every length over the first blocks of 16, with codes all of one digit
   // count (the vector writer's shortest and longest pairs) or mixed.
-  for (const std::string pattern : {"\x00", "\xFF", "\x09\x64", "\x0A\xC8\x05"}) {
+  for (const std::string& pattern : {std::string(1, '\0'), std::string("\xFF"),
+                                     std::string("\x09\x64"), std::string("\x0A\xC8\x05")}) {
     for (std::size_t size = 1; size <= 70; ++size) {
       std::string text;
       while (text.size() < size) text += pattern;
