@@ -70,8 +70,28 @@ void BM_EncodeText(benchmark::State& state) {
   SetBytes(state, text.size());
 }
 
-// The streaming encoder into an output that keeps its (touched) capacity.
+// The streaming encoder into memory written before, as the command-line
+// filter encodes: nothing is filled ahead of the codes.
 void BM_EncodeTouched(benchmark::State& state) {
+  const std::string& text = Text(SizeArg(state));
+  const std::size_t capacity = TextEncoder::MaxOutput(text.size());
+  const auto out = std::make_unique<char[]>(capacity);  // value-initialised: touched
+  std::size_t written = 0;
+  for (auto _ : state) {
+    TextEncoder encoder;
+    char* end = encoder.Feed(text, out.get());
+    end = encoder.Finish(end);
+    written = static_cast<std::size_t>(end - out.get());
+    benchmark::DoNotOptimize(out.get());
+    benchmark::ClobberMemory();
+  }
+  if (written != EncodedLength(text)) state.SkipWithError("wrong length");
+  SetBytes(state, text.size());
+}
+
+// The same into a std::string that keeps its capacity: the string fills each
+// slice with zeros before the codes overwrite it.
+void BM_EncodeTouchedString(benchmark::State& state) {
   const std::string& text = Text(SizeArg(state));
   std::string out(EncodedLength(text), '\0');
   for (auto _ : state) {
@@ -178,6 +198,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_EncodeText)->Apply(Sizes);
 BENCHMARK(BM_EncodeTouched)->Apply(Sizes);
+BENCHMARK(BM_EncodeTouchedString)->Apply(Sizes);
 BENCHMARK(BM_DecodeCodes)->Apply(Sizes);
 BENCHMARK(BM_DecodeStreamed)->Apply(Sizes);
 BENCHMARK(BM_DecodeHostile)->Apply(Sizes);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encode_kernels.h"
 #include "glyphmill/detail/bit_cast.h"
+#include "simd_level.h"
 
 namespace glyphmill {
 namespace {
@@ -48,6 +50,12 @@ constexpr std::size_t kSlice = 16 * 1024;
 // bytes at `dst`; returns the end of what it wrote.
 char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst) {
   const unsigned char* const end = p + n;
+#if GLYPHMILL_X86_KERNELS
+  if (detail::ActiveSimdLevel() >= detail::SimdLevel::kSsse3) {
+    dst = detail::WriteSeparatedCodesSsse3(p, end, dst);
+    n = static_cast<std::size_t>(end - p);
+  }
+#endif
   // Every code takes at least three bytes, so the eight-byte copy of a code
   // that has two more after it stays inside the output; the bytes past its
   // length (the last one holds the length) are overwritten by what follows.
@@ -105,20 +113,18 @@ std::size_t CodesLength(std::string_view text, bool first) noexcept {
   return first ? length - kSeparator.size() + kOpening.size() : length;
 }
 
-// Writes exactly CodesLength(text, first) bytes at `dst`.
-void WriteCodes(std::string_view text, bool first, char* dst) {
+// Writes exactly CodesLength(text, first) bytes at `dst` (`text` not empty);
+// returns the end of what it wrote.
+char* WriteCodes(std::string_view text, bool first, char* dst) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  if (!first) {
-    WriteSeparatedCodes(p, text.size(), dst);
-    return;
-  }
+  if (!first) return WriteSeparatedCodes(p, text.size(), dst);
   std::memcpy(dst, kOpening.data(), kOpening.size());
   dst += kOpening.size();
   // The first code has no separator before it.
   const auto code = detail::BitCast<std::array<char, kCopy>>(kSeparatedCodes[*p]);
   const std::size_t digits = LengthOf(kSeparatedCodes[*p]) - kSeparator.size();
   std::memcpy(dst, code.data() + kSeparator.size(), digits);
-  WriteSeparatedCodes(p + 1, text.size() - 1, dst + digits);
+  return WriteSeparatedCodes(p + 1, text.size() - 1, dst + digits);
 }
 
 }  // namespace
@@ -152,6 +158,19 @@ void TextEncoder::Feed(std::string_view chunk, std::string& out) {
 void TextEncoder::Finish(std::string& out) {
   if (started_) out.push_back(kClosing);
   started_ = false;
+}
+
+char* TextEncoder::Feed(std::string_view chunk, char* out) noexcept {
+  if (chunk.empty()) return out;
+  char* const end = WriteCodes(chunk, !started_, out);
+  started_ = true;
+  return end;
+}
+
+char* TextEncoder::Finish(char* out) noexcept {
+  if (started_) *out++ = kClosing;
+  started_ = false;
+  return out;
 }
 
 }  // namespace glyphmill

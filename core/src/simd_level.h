@@ -1,5 +1,5 @@
 #pragma once
-// The vector instruction sets that the decoder's kernels are built for,
+// The vector instruction sets that the decoder's and encoder's kernels are built for,
 // chosen once at run time, so that one binary runs on every x86 processor
 // and uses the best it has.
 

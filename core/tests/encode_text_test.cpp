@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -87,6 +90,74 @@ TEST(TextEncoderTest, PiecesGiveTheWholeNotationAtEverySplit) {
       EXPECT_EQ(out, EncodeText(text)) << "split at " << a << ", " << b;
     }
   }
+}
+
+// Feeds `text` in pieces of random sizes into memory of exactly the promised
+// room per piece (so the address sanitizer sees any write past it), filled
+// with a marker that must survive past the end each call returns.
+std::string EncodeIntoBuffers(const std::string& text, std::mt19937& rng, std::size_t max_piece) {
+  constexpr char kMarker = '~';  // never in the notation
+  TextEncoder encoder;
+  std::string out;
+  std::size_t at = 0;
+  do {
+    const std::size_t size = std::min<std::size_t>(rng() % (max_piece + 1), text.size() - at);
+    const std::size_t room = TextEncoder::MaxOutput(size);
+    const auto buffer = std::make_unique<char[]>(room);
+    std::fill_n(buffer.get(), room, kMarker);
+    char* end = encoder.Feed(std::string_view(text).substr(at, size), buffer.get());
+    at += size;
+    if (at == text.size()) end = encoder.Finish(end);
+    const auto written = static_cast<std::size_t>(end - buffer.get());
+    EXPECT_LE(written, room);
+    EXPECT_EQ(std::count(buffer.get() + written, buffer.get() + room, kMarker), room - written)
+        << "wrote past the end it returned";
+    out.append(buffer.get(), written);
+  } while (at < text.size());
+  return out;
+}
+
+TEST(TextEncoderTest, FeedIntoMemoryGivesTheNotationAndStopsAtItsEnd) {
+  std::mt19937 rng(99);
+  // Every length over the first blocks of 16, with codes all of one digit
+  // count (the vector writer's shortest and longest pairs) or mixed.
+  for (const std::string& pattern : {std::string(1, '\0'), std::string("\xFF"),
+                                     std::string("\x09\x64"), std::string("\x0A\xC8\x05")}) {
+    for (std::size_t size = 1; size <= 70; ++size) {
+      std::string text;
+      while (text.size() < size) text += pattern;
+      text.resize(size);
+      ASSERT_EQ(EncodeIntoBuffers(text, rng, size), ReferenceEncode(text)) << testing::Quoted(text);
+    }
+  }
+  for (int round = 0; round < 3000; ++round) {
+    // Lengths around the writer's blocks; bytes mostly of one code length at
+    // a time, so that runs of short and of long codes meet block ends too.
+    std::string text(rng() % 300, '\0');
+    const unsigned low =
+        std::array<unsigned, 4>{0, 10, 100, 0}[static_cast<std::size_t>(round % 4)];
+    const unsigned span =
+        std::array<unsigned, 4>{10, 90, 156, 256}[static_cast<std::size_t>(round % 4)];
+    for (char& c : text) c = static_cast<char>(low + rng() % span);
+    const std::size_t max_piece = round % 3 == 0 ? text.size() : 1 + rng() % 70;
+    ASSERT_EQ(EncodeIntoBuffers(text, rng, max_piece), ReferenceEncode(text))
+        << testing::Quoted(text) << " in pieces of up to " << max_piece;
+  }
+}
+
+TEST(TextEncoderTest, StringAndMemoryCallsMixOnOneEncoder) {
+  const std::string text = "\x01\x63\xFFxyz";
+  TextEncoder encoder;
+  std::string out;
+  encoder.Feed(std::string_view(text).substr(0, 2), out);
+  char buffer[TextEncoder::MaxOutput(4)];
+  char* end = encoder.Feed(std::string_view(text).substr(2), buffer);
+  out.append(buffer, end);
+  encoder.Finish(out);
+  EXPECT_EQ(out, EncodeText(text));
+  // Finished, the encoder starts a new text; nothing fed gives nothing.
+  EXPECT_EQ(encoder.Finish(buffer), buffer);
+  EXPECT_EQ(encoder.Feed("", buffer), buffer);
 }
 
 TEST(TextEncoderTest, NothingFedGivesNothing) {

@@ -38,11 +38,14 @@ fuzz() {
 for seeds in core/fuzz/corpus/*/ notations/fuzz/corpus/*/ ui/cli/fuzz/corpus/*/; do
   fuzz "${seeds%/}" "$(basename "$seeds")" "$seconds"
 done
-# The decoder's fast path once more at each lower vector level (the runs
-# above use the best this processor has), briefly.
+# The decoder's fast path and the streaming encoder and decoder once more at
+# each lower vector level (the runs above use the best this processor has),
+# briefly.
 for level in portable sse2 ssse3; do
-  GLYPHMILL_SIMD="$level" fuzz core/fuzz/corpus/fast_path "fast_path-$level" \
-    "${GLYPHMILL_FUZZ_LEVEL_SECONDS:-3}"
+  for target in fast_path streaming; do
+    GLYPHMILL_SIMD="$level" fuzz "core/fuzz/corpus/$target" "$target-$level" \
+      "${GLYPHMILL_FUZZ_LEVEL_SECONDS:-3}"
+  done
 done
 if [ "$failed" -ne 0 ]; then
   echo "failing inputs are kept in $artifacts:"

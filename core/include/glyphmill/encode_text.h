@@ -39,6 +39,19 @@ class TextEncoder {
   // the encoder ready for a new text.
   void Finish(std::string& out);
 
+  // The same into memory the caller holds, which nothing fills first: writes
+  // the notation of `chunk` at `out` and returns the end of what it wrote.
+  // `out` must have room for MaxOutput(chunk.size()) bytes (the Finish after
+  // it included) and must not overlap `chunk`; no byte past the returned end
+  // is touched. The two kinds of call may be mixed on one encoder.
+  //   char buffer[TextEncoder::MaxOutput(3)];
+  //   char* end = encoder.Feed("abc", buffer);
+  //   end = encoder.Finish(end);  // [buffer, end) holds "CHR$(97, 98, 99)"
+  char* Feed(std::string_view chunk, char* out) noexcept;
+  // Writes the closing parenthesis at `out` (nothing when no byte was fed),
+  // which needs room for one byte; returns the end.
+  char* Finish(char* out) noexcept;
+
  private:
   bool started_ = false;
 };

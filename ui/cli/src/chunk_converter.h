@@ -23,6 +23,15 @@ class ChunkConverter {
   // Appends what the last chunk left waiting.
   bool Finish(std::string& out, std::string& error);
 
+  // True when the conversion is an encoding of the bytes as they are, which
+  // can be written straight into memory the caller holds with the two calls
+  // below, so that nothing fills it first.
+  bool EncodesDirectly() const { return direction_ == Direction::kEncode && !text_.Converts(); }
+  // Only when EncodesDirectly(): TextEncoder's Feed and Finish into a buffer
+  // with room for TextEncoder::MaxOutput(chunk.size()) bytes.
+  char* EncodeDirectly(std::string_view chunk, char* out) { return encoder_.Feed(chunk, out); }
+  char* FinishDirectly(char* out) { return encoder_.Finish(out); }
+
  private:
   bool FeedThroughCodePage(std::string_view chunk, std::string& out, std::string& error);
   bool FinishThroughCodePage(std::string& out, std::string& error);

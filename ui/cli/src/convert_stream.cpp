@@ -58,9 +58,42 @@ bool ReadInputs(const std::vector<std::string>& inputs,
   return true;
 }
 
+namespace {
+
+// Encodes the bytes as they are straight into a buffer that nothing fills
+// first; `direct` counts the output bytes at its start.
+bool EncodeDirectly(ChunkConverter& converter, const std::vector<std::string>& inputs,
+                    TextSide& text_side, Output& output, std::string& error, DecodeReport* report) {
+  const auto out =
+      std::make_unique_for_overwrite<char[]>(kWriteSize + TextEncoder::MaxOutput(kChunkSize));
+  std::size_t direct = 0;
+  const bool read = ReadInputs(
+      inputs, [&text_side](const std::string& label) { text_side.StartInput(label); },
+      [&](std::string_view chunk, std::string& feed_error) {
+        direct = static_cast<std::size_t>(converter.EncodeDirectly(chunk, out.get() + direct) -
+                                          out.get());
+        if (report != nullptr) report->Feed(chunk);
+        if (direct >= kWriteSize) {
+          if (!output.Write(std::string_view(out.get(), direct), feed_error)) return false;
+          direct = 0;
+        }
+        return true;
+      },
+      error);
+  if (!read) return false;
+  if (report != nullptr) report->Finish();
+  direct = static_cast<std::size_t>(converter.FinishDirectly(out.get() + direct) - out.get());
+  return output.Write(std::string_view(out.get(), direct), error);
+}
+
+}  // namespace
+
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
                    Output& output, std::string& error, DecodeReport* report) {
   ChunkConverter converter(direction, text_side);
+  if (converter.EncodesDirectly()) {
+    return EncodeDirectly(converter, inputs, text_side, output, error, report);
+  }
   std::string out;
   out.reserve(kWriteSize + (direction == Direction::kEncode ? TextEncoder::MaxOutput(kChunkSize)
                                                             : CodeDecoder::MaxOutput(kChunkSize)));
