@@ -134,6 +134,17 @@ function ConvertWhole(core, decode, bytes) {
   return out.subarray(0, size);
 }
 
+// The pieces, `size` bytes in all, as one array.
+function JoinPieces(parts, size) {
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
 // A whole text through a notation of the library at once.
 function ConvertWholeIn(core, decode, notation, bytes) {
   const parts = [];
@@ -149,17 +160,12 @@ function ConvertWholeIn(core, decode, notation, bytes) {
   } finally {
     converter.Close();
   }
-  const out = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
+  return JoinPieces(parts, size);
 }
 
 if (typeof module !== "undefined") {
   module.exports = {
-    CoreConverter, ConvertWhole, ConvertWholeIn, CoreNotations, DetectNotation, NotationRefusal, CORE_PIECE,
+    CoreConverter, ConvertWhole, ConvertWholeIn, CoreNotations, DetectNotation, JoinPieces, NotationRefusal,
+    CORE_PIECE,
   };
 }

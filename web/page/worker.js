@@ -62,13 +62,7 @@ async function WholeInput(input, page, box) {
     parts.push(piece);
     size += piece.length;
   }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  return bytes;
+  return JoinPieces(parts, size);
 }
 
 // What to say of a notation's refusal at byte `offset` of the input.

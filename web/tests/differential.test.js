@@ -6,6 +6,7 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const path = require("node:path");
+const {Random} = require("./seeded_random.js");
 const {execFileSync} = require("node:child_process");
 
 const {CoreConverter, ConvertWhole, CORE_PIECE} = require(path.join(__dirname, "..", "page", "core_api.js"));
@@ -17,18 +18,6 @@ const corePromise = require(path.resolve(process.env.GLYPHMILL_CORE_JS))();
 
 function Native(command, input) {
   return new Uint8Array(execFileSync(process.env.GLYPHMILL_CLI, [command], {input, maxBuffer: 1 << 30}));
-}
-
-// A small seeded generator (mulberry32), so that every run checks the same cases.
-function Random(seed) {
-  let state = seed >>> 0;
-  return (limit) => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return (((t ^ (t >>> 14)) >>> 0) % limit);
-  };
 }
 
 // Pieces that notation and its edge cases are made of.

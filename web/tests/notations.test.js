@@ -7,6 +7,7 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const path = require("node:path");
+const {Random} = require("./seeded_random.js");
 const {spawnSync} = require("node:child_process");
 
 const page = path.join(__dirname, "..", "page");
@@ -46,18 +47,6 @@ function AssertSame(wasm, native, what) {
     return;
   }
   assert.deepEqual(wasm.bytes, native.bytes, what);
-}
-
-// A small seeded generator (mulberry32), so that every run checks the same cases.
-function Random(seed) {
-  let state = seed >>> 0;
-  return (limit) => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return (((t ^ (t >>> 14)) >>> 0) % limit);
-  };
 }
 
 // Random bytes, or random UTF-8 text (ASCII, controls, line breaks, two-,
