@@ -90,6 +90,17 @@ std::size_t ExpressionReader::Skip(std::string_view text, std::size_t pos) const
   return SkipBlanks(language_, text, pos);
 }
 
+bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos) const {
+  const std::string_view cont = language_.continuation;
+  if (cont.empty() || pos >= text.size()) return false;
+  std::string_view rest = text.substr(pos);
+  if (rest.back() == '\r') rest.remove_suffix(1);
+  if (cont == " _") {
+    return rest == "_" && pos > 0 && (text[pos - 1] == ' ' || text[pos - 1] == '\t');
+  }
+  return rest == cont;
+}
+
 std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos,
                                           std::string_view opener) const {
   // A blank in the opener stands for any blanks; blanks may also come before
@@ -156,6 +167,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
       switch (stage_) {
         case Stage::kStatement: {
           const std::size_t p = Skip(text, pos);
+          if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (after_join_) Fail(p, "an expression is missing after this");
@@ -170,7 +182,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           while (q < text.size() && IsIdentifierChar(text[q])) ++q;
           if (q == p) break;
           std::size_t r = Skip(text, q);
-          if (r + 1 >= text.size() && !final) return pause(p);
+          if ((r + 1 >= text.size() || MayContinueBlanks(text, r)) && !final) return pause(p);
           const bool compound =
               r + 1 < text.size() && (text[r] == '+' || text[r] == '&') && text[r + 1] == '=';
           if (compound) ++r;
@@ -201,6 +213,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
             return {false, pos};
           }
           const std::size_t p = Skip(text, pos);
+          if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (mode_ == ReadMode::kScan) return {false, term_end_};
@@ -220,6 +233,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           pos = PlainChain(text, pos, final, sink);
           term_end_ = pos;
           const std::size_t p = Skip(text, pos);
+          if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (mode_ == ReadMode::kScan) return {false, term_end_};

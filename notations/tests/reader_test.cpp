@@ -170,5 +170,36 @@ TEST(Reader, StreamingRefusalKeepsWhatWasRead) {
   EXPECT_EQ(out, "hi");
 }
 
+// A piece that ends inside a line continuation is held back until the next
+// one says whether the continuation is complete: cut anywhere, the reading is
+// the whole text's.
+TEST(Reader, ContinuationCutBetweenPiecesReadsAsWhole) {
+  const struct {
+    const char* name;
+    NotationId id;
+    std::string_view text;
+    std::string expected;
+  } rows[] = {
+      {"powershell, nothing but a continuation", NotationId::kPowershell, "`\n", ""},
+      {"powershell, continuation with CR", NotationId::kPowershell, "`\r\n", ""},
+      {"powershell, before a term", NotationId::kPowershell, "\"\" + `\n[char]104", "h"},
+      {"vb, before a term", NotationId::kVb, "Chr(104) & _\r\nChr(105)", "hi"},
+      {"vb, after a term", NotationId::kVb, "Chr(104) _\n& Chr(105)", "hi"},
+      {"c, after a term", NotationId::kC, "{104, \\\n105}", "hi"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(Decode(row.text, row.id), row.expected);
+    for (std::size_t cut = 0; cut <= row.text.size(); ++cut) {
+      Decoder decoder(row.id);
+      std::string out;
+      decoder.Feed(row.text.substr(0, cut), out);
+      decoder.Feed(row.text.substr(cut), out);
+      decoder.Finish(out);
+      EXPECT_EQ(out, row.expected) << "cut at " << cut;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glyphmill::notations
