@@ -1,7 +1,7 @@
 #pragma once
-// The encoder's vector writer: ", " and the decimal code of each byte, built
-// with shuffles for 16 bytes at a time. It gives exactly the table writer's
-// bytes.
+// The encoder's vector writers: ", " and the decimal code of each byte, built
+// with shuffles for 16 or 32 bytes at a time. They give exactly the table
+// writer's bytes.
 
 #include <cstddef>
 
@@ -19,6 +19,14 @@ namespace glyphmill::detail {
 inline constexpr std::size_t kSeparatedCodesTail = 4;
 char* WriteSeparatedCodesSsse3(const unsigned char*& p, const unsigned char* end,
                                char* dst) noexcept;
+#endif
+
+#if GLYPHMILL_AVX2_KERNELS
+// The same in blocks of 32, each 32-byte store reaching up to 20 bytes past
+// the codes written so far. Needs AVX2.
+inline constexpr std::size_t kSeparatedCodesTailAvx2 = 7;
+char* WriteSeparatedCodesAvx2(const unsigned char*& p, const unsigned char* end,
+                              char* dst) noexcept;
 #endif
 
 }  // namespace glyphmill::detail

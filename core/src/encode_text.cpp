@@ -51,7 +51,12 @@ constexpr std::size_t kSlice = 16 * 1024;
 char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst) {
   const unsigned char* const end = p + n;
 #if GLYPHMILL_X86_KERNELS
-  if (detail::ActiveSimdLevel() >= detail::SimdLevel::kSsse3) {
+  const detail::SimdLevel level = detail::ActiveSimdLevel();
+#if GLYPHMILL_AVX2_KERNELS
+  if (level >= detail::SimdLevel::kAvx2) dst = detail::WriteSeparatedCodesAvx2(p, end, dst);
+#endif
+  if (level >= detail::SimdLevel::kSsse3) {
+    // What the AVX2 writer leaves takes at most one block of 16.
     dst = detail::WriteSeparatedCodesSsse3(p, end, dst);
     n = static_cast<std::size_t>(end - p);
   }
