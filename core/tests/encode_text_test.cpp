@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "glyphmill/testing/escaped.h"
 
@@ -92,16 +93,17 @@ TEST(TextEncoderTest, PiecesGiveTheWholeNotationAtEverySplit) {
   }
 }
 
-// Feeds `text` in pieces of random sizes into memory of exactly the promised
-// room per piece (so the address sanitizer sees any write past it), filled
-// with a marker that must survive past the end each call returns.
-std::string EncodeIntoBuffers(const std::string& text, std::mt19937& rng, std::size_t max_piece) {
+// Feeds `text` in pieces of the given sizes (the last one cut to what is
+// left) into memory of exactly the promised room per piece (so the address
+// sanitizer sees any write past it), filled with a marker that must survive
+// past the end each call returns.
+std::string EncodeIntoBuffers(const std::string& text, const std::vector<std::size_t>& pieces) {
   constexpr char kMarker = '~';  // never in the notation
   TextEncoder encoder;
   std::string out;
   std::size_t at = 0;
-  do {
-    const std::size_t size = std::min<std::size_t>(rng() % (max_piece + 1), text.size() - at);
+  for (const std::size_t piece : pieces) {
+    const std::size_t size = std::min(piece, text.size() - at);
     const std::size_t room = TextEncoder::MaxOutput(size);
     const auto buffer = std::make_unique<char[]>(room);
     std::fill_n(buffer.get(), room, kMarker);
@@ -113,17 +115,29 @@ std::string EncodeIntoBuffers(const std::string& text, std::mt19937& rng, std::s
     EXPECT_EQ(std::count(buffer.get() + written, buffer.get() + room, kMarker), room - written)
         << "wrote past the end it returned";
     out.append(buffer.get(), written);
-  } while (at < text.size());
+    if (at == text.size()) break;
+  }
   return out;
+}
+
+// The same in pieces of random sizes up to `max_piece`.
+std::string EncodeIntoBuffers(const std::string& text, std::mt19937& rng, std::size_t max_piece) {
+  std::vector<std::size_t> pieces;
+  std::size_t total = 0;
+  do {
+    pieces.push_back(rng() % (max_piece + 1));
+    total += pieces.back();
+  } while (total < text.size());
+  return EncodeIntoBuffers(text, pieces);
 }
 
 TEST(TextEncoderTest, FeedIntoMemoryGivesTheNotationAndStopsAtItsEnd) {
   std::mt19937 rng(99);
-  // Every length over the first blocks of 16, with codes all of one digit
-  // count (the vector writer's shortest and longest pairs) or mixed.
+  // Every length over the first blocks of 16 and of 32, with codes all of one
+  // digit count (the vector writers' shortest and longest groups) or mixed.
   for (const std::string& pattern : {std::string(1, '\0'), std::string("\xFF"),
                                      std::string("\x09\x64"), std::string("\x0A\xC8\x05")}) {
-    for (std::size_t size = 1; size <= 70; ++size) {
+    for (std::size_t size = 1; size <= 140; ++size) {
       std::string text;
       while (text.size() < size) text += pattern;
       text.resize(size);
@@ -142,6 +156,71 @@ TEST(TextEncoderTest, FeedIntoMemoryGivesTheNotationAndStopsAtItsEnd) {
     const std::size_t max_piece = round % 3 == 0 ? text.size() : 1 + rng() % 70;
     ASSERT_EQ(EncodeIntoBuffers(text, rng, max_piece), ReferenceEncode(text))
         << testing::Quoted(text) << " in pieces of up to " << max_piece;
+  }
+}
+
+// Texts of `blocks` blocks of 32 and a tail of 0 to 40 bytes, so that every
+// tail the vector writers leave to the table writer is met.
+std::vector<std::string> BlocksAndTails(const std::string& fill, std::size_t blocks) {
+  std::vector<std::string> texts;
+  for (std::size_t tail = 0; tail <= 40; ++tail) {
+    std::string text;
+    while (text.size() < 32 * blocks + tail) text += fill;
+    text.resize(32 * blocks + tail);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(EncodeTextTest, EveryByteAtEveryPlaceOfABlockBeforeEveryTail) {
+  // Backgrounds of short, long and mixed codes, so that the byte under test
+  // shares its group of four with codes of every length; the tail after the
+  // blocks changes with the byte and its place.
+  for (const std::string& fill : {std::string(1, '\0'), std::string("\xFF"),
+                                  std::string("\x07\x2A\xD3\x63\x64\x09")}) {
+    for (const std::size_t blocks : {std::size_t{1}, std::size_t{2}}) {
+      const std::vector<std::string> backgrounds = BlocksAndTails(fill, blocks);
+      for (std::size_t at = 0; at < 32; ++at) {
+        for (unsigned code = 0; code < 256; ++code) {
+          std::string text = backgrounds[(code + at) % backgrounds.size()];
+          text[32 * (blocks - 1) + at] = static_cast<char>(code);
+          ASSERT_EQ(EncodeText(text), ReferenceEncode(text))
+              << "code " << code << " at " << at << " of " << testing::Quoted(text);
+        }
+      }
+    }
+  }
+}
+
+TEST(EncodeTextTest, EveryMixOfDigitCountsInAGroupOfFour) {
+  // Each of the 81 mixes of one, two and three digits in four codes, in each
+  // group of four of a block of 32, among random codes.
+  std::mt19937 rng(7);
+  constexpr std::array<unsigned char, 3> kByDigits = {5, 55, 205};
+  for (unsigned mix = 0; mix < 81; ++mix) {
+    for (std::size_t group = 0; group < 8; ++group) {
+      std::string text(32 + 7 + rng() % 20, '\0');
+      for (char& c : text) c = static_cast<char>(rng());
+      for (unsigned code = 0, weight = 27; code < 4; ++code, weight /= 3) {
+        text[4 * group + code] = static_cast<char>(kByDigits[mix / weight % 3]);
+      }
+      ASSERT_EQ(EncodeText(text), ReferenceEncode(text)) << testing::Quoted(text);
+    }
+  }
+}
+
+TEST(TextEncoderTest, FeedIntoMemoryCutAnywhereInTheBlocks) {
+  // Two pieces, cut at every place of texts that span blocks of 32 and a
+  // tail, each into exactly its room.
+  std::mt19937 rng(5);
+  for (const std::string& fill : {std::string(1, '\0'), std::string("\xFF"),
+                                  std::string("\x0A\xC8\x05\x63")}) {
+    for (const std::string& text : BlocksAndTails(fill, 3)) {
+      for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        ASSERT_EQ(EncodeIntoBuffers(text, {cut, text.size() - cut}), ReferenceEncode(text))
+            << testing::Quoted(text) << " cut at " << cut;
+      }
+    }
   }
 }
 
