@@ -56,7 +56,7 @@ char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst) {
   if (level >= detail::SimdLevel::kAvx2) dst = detail::WriteSeparatedCodesAvx2(p, end, dst);
 #endif
   if (level >= detail::SimdLevel::kSsse3) {
-    // What the AVX2 writer leaves takes at most one block of 16.
+    // Then what the AVX2 writer leaves, in blocks of 16.
     dst = detail::WriteSeparatedCodesSsse3(p, end, dst);
     n = static_cast<std::size_t>(end - p);
   }
