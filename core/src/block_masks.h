@@ -60,9 +60,10 @@ __attribute__((target("sse2"))) inline BlockMasks ClassifyBlockSse2(
 }
 #endif
 
-// The bytes of a block at which a run of short fields (up to three digits,
-// or none, each followed by ", ") stops: a byte of another kind, a comma
-// without its blank, a blank without its comma, the fourth digit in a row.
+// The bytes of a block at which a run of short fields (one to three digits,
+// each followed by ", ") stops: a byte of another kind, a comma without its
+// blank or without a digit before it (an empty field), a blank without its
+// comma, the fourth digit in a row.
 // `before` holds the masks of the block before in the same run (zeros for
 // the first block, which starts at a field), `blank_after` whether the byte
 // after the block is a blank.
@@ -76,7 +77,8 @@ inline std::uint64_t RunBreaks(const BlockMasks& block, const BlockMasks& before
   const std::uint64_t digits_1 = (digits << 1) | (before.digits >> 63);
   const std::uint64_t digits_2 = (digits << 2) | (before.digits >> 62);
   const std::uint64_t digits_3 = (digits << 3) | (before.digits >> 61);
-  return ~(digits | commas | blanks) | (commas & ~blank_next) | (blanks & ~comma_before) |
+  return ~(digits | commas | blanks) | (commas & ~(blank_next & digits_1)) |
+         (blanks & ~comma_before) |
          (digits & digits_1 & digits_2 & digits_3);
 }
 

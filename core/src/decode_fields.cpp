@@ -185,8 +185,8 @@ const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const uns
   while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(detail::kBlockSize)) {
     const char* const written = kernel(state, end, codes.data(), codes.data() + codes.size());
     const auto count = static_cast<std::size_t>(written - codes.data());
-    // Codes 9 and 255 may stand for an empty or limited field, which has
-    // something to say: the general path reads it and what follows.
+    // Codes 9 and 255 may stand for a limited field (below 9 or above 255),
+    // which has something to say: the general path reads it and what follows.
     const std::string_view run(codes.data(), count);
     const std::size_t odd = std::min(run.find('\x09'), run.find('\xFF'));
     sink_.OnPlainFields(run.substr(0, odd));

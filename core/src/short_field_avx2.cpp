@@ -28,20 +28,28 @@ __attribute__((target("avx2"))) inline __m256i IsDigit(__m256i bytes) noexcept {
 __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned char* q) noexcept {
   const __m256i zero = _mm256_set1_epi8('0');
   const __m256i ones_byte = LoadAt(q - 1);
+  // The delimiter's blank and comma count as 0 digits.
   const __m256i by_hundreds =
       _mm256_shuffle_epi8(BothLanes(kHundredsCodes.data()), _mm256_subs_epu8(LoadAt(q - 3), zero));
   const __m256i by_tens =
       _mm256_shuffle_epi8(BothLanes(kTensCodes.data()), _mm256_subs_epu8(LoadAt(q - 2), zero));
-  __m256i code =
+  const __m256i code =
       _mm256_adds_epu8(_mm256_adds_epu8(by_hundreds, by_tens), _mm256_subs_epu8(ones_byte, zero));
-  // An empty field (a blank before its comma) has no digits at all.
-  code = _mm256_and_si256(code, IsDigit(ones_byte));
   return _mm256_max_epu8(code, _mm256_set1_epi8(9));
+}
+
+// Whether each byte is above '/': a digit where the byte itself is known to
+// be a digit, a comma or a blank.
+__attribute__((target("avx2"))) inline __m256i AboveSlash(__m256i bytes) noexcept {
+  return _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('/'));
 }
 
 struct Avx2Kernel {
   // Straight from the bytes around each one, so that nothing carries from
-  // the block before.
+  // the block before. The bytes before one are tested only as above '/':
+  // where one of them is another byte above it, that byte stops the run
+  // first (the three bytes before a run's first block end a field and its
+  // ", ").
   __attribute__((target("avx2"))) BlockScan Scan(const unsigned char* p,
                                                  BlockMasks& /*before*/) const noexcept {
     BlockScan scan;
@@ -51,13 +59,17 @@ struct Avx2Kernel {
       const __m256i before = LoadAt(q - 1);
       const __m256i comma = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','));
       const __m256i blank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+      const __m256i digit_before = AboveSlash(before);
       const __m256i fourth_digit = _mm256_and_si256(
-          IsDigit(before), _mm256_and_si256(IsDigit(LoadAt(q - 2)), IsDigit(LoadAt(q - 3))));
+          digit_before, _mm256_and_si256(AboveSlash(LoadAt(q - 2)), AboveSlash(LoadAt(q - 3))));
+      // A comma after a digit and before a blank, a blank after a comma.
+      const __m256i field_end = _mm256_and_si256(
+          _mm256_and_si256(comma, digit_before),
+          _mm256_cmpeq_epi8(LoadAt(q + 1), _mm256_set1_epi8(' ')));
       const __m256i in_run = _mm256_or_si256(
           _mm256_andnot_si256(fourth_digit, IsDigit(bytes)),
-          _mm256_or_si256(
-              _mm256_and_si256(comma, _mm256_cmpeq_epi8(LoadAt(q + 1), _mm256_set1_epi8(' '))),
-              _mm256_and_si256(blank, _mm256_cmpeq_epi8(before, _mm256_set1_epi8(',')))));
+          _mm256_or_si256(field_end,
+                          _mm256_and_si256(blank, _mm256_cmpeq_epi8(before, _mm256_set1_epi8(',')))));
       const int shift = static_cast<int>(32 * part);
       scan.commas |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(comma))}
                      << shift;
@@ -74,6 +86,17 @@ struct Avx2Kernel {
       const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
       w = PackMarkedCodes(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
       w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
+    }
+    return w;
+  }
+  __attribute__((target("avx2,popcnt"))) char* WriteBlockCodes(const unsigned char* p,
+                                                               std::uint64_t commas,
+                                                               char* w) const noexcept {
+    for (std::size_t part = 0; part < 2; ++part) {
+      const __m256i codes = FieldCodesAvx2(p + 32 * part);
+      const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
+      w = PackPatternCodes(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
+      w = PackPatternCodes(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
     }
     return w;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The loop of the decoder's path for runs of short fields (one to three
-// digits, or none, each followed by ", "), shared by the kernels of every
+// digits, each followed by ", "), shared by the kernels of every
 // vector level: each instantiates it inside a function built for its level,
 // with the classifier and the code writer of that level.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -24,9 +25,7 @@ inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
 
 // The code of a field of a run that ends at `comma`, from the three bytes
 // before it, which are digits or the ", " before a shorter field (no
-// digits). An empty field has a blank before its comma, and its hundreds
-// byte is the last field's. Branch-free: field lengths in a run are not
-// predictable.
+// digits). Branch-free: field lengths in a run are not predictable.
 inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
   // Hundreds, tens and ones from the low byte up (one load where bytes are
   // little-endian).
@@ -35,8 +34,7 @@ inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
   // Inside a run only the digits have bit 4 set (',' is 0x2C, ' ' 0x20).
   const std::uint32_t digits = ((word >> 4) & 0x010101U) * 0xFFU;
   const std::uint32_t values = word & 0x0F0F0FU & digits;
-  const std::uint32_t hundreds = values & (digits >> 16) & 0xFFU;  // only with the ones
-  return kShortFieldCodes[hundreds * 100 + ((values >> 8) & 0xFFU) * 10 + (values >> 16)];
+  return kShortFieldCodes[(values & 0xFFU) * 100 + ((values >> 8) & 0xFFU) * 10 + (values >> 16)];
 }
 
 // Writes at `w` the codes of the fields of a run that end at `commas` in the
@@ -80,36 +78,48 @@ struct RunState {
 // its ", ". `kernel.Scan(p, before)` gives a block's scan (it may keep the
 // masks of the last block in `before`), and
 // `kernel.WriteCodes(p, commas, w)` writes the codes of the fields that end
-// at `commas` (writing at most kBlockSize bytes) and returns their end.
+// at `commas` (writing at most kBlockSize bytes) and returns their end; a
+// kernel may have a faster `WriteBlockCodes` for the commas of a whole block
+// of the run.
 template <class Kernel>
 [[gnu::always_inline]] inline char* ReadRunBlocks(RunState& state, const unsigned char* end,
                                                   char* w, const char* w_end, Kernel kernel) {
-  const unsigned char* p = state.next;
-  // The last block with fields that ended, and their commas.
-  const unsigned char* last_ended_block = p;
-  std::uint64_t last_ended = 0;
-  BlockMasks before = state.before;
-  bool stopped = false;
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockSize);
-  while (end - p > kBlock && w_end - w >= kBlock) {
+  // A field ends at a comma with a blank after it, so a block ends at most
+  // half as many fields as it has bytes: after the first block, each needs
+  // that much more room. Counted once, so that the loop checks one count.
+  const std::ptrdiff_t room = w_end - w;
+  const std::ptrdiff_t left = end - state.next;
+  if (left <= kBlock || room < kBlock) return w;
+  std::ptrdiff_t blocks = std::min((left - 1) / kBlock, (room - kBlock) / (kBlock / 2) + 1);
+  const unsigned char* p = state.next;
+  const unsigned char* const first = p;
+  BlockMasks before = state.before;
+  std::uint64_t last_commas = 0;  // of the last whole block of the run read
+  for (; blocks > 0; --blocks) {
     const BlockScan scan = kernel.Scan(p, before);
-    const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
-    w = kernel.WriteCodes(p, ended, w);
-    if (ended != 0) {
-      last_ended = ended;
-      last_ended_block = p;
+    if (scan.breaks != 0) [[unlikely]] {
+      const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
+      w = kernel.WriteCodes(p, ended, w);
+      state.run_end = ended != 0  ? p + ShortFieldRunLength(ended)
+                      : p != first ? p - kBlock + ShortFieldRunLength(last_commas)
+                                   : state.run_end;
+      state.next = p;
+      state.before = before;
+      state.stopped = true;
+      return w;
     }
-    if (scan.breaks != 0) {
-      stopped = true;
-      break;
+    if constexpr (requires { kernel.WriteBlockCodes(p, scan.commas, w); }) {
+      w = kernel.WriteBlockCodes(p, scan.commas, w);
+    } else {
+      w = kernel.WriteCodes(p, scan.commas, w);
     }
+    last_commas = scan.commas;
     p += kBlockSize;
   }
+  if (p != first) state.run_end = p - kBlock + ShortFieldRunLength(last_commas);
   state.next = p;
-  state.run_end =
-      last_ended == 0 ? state.run_end : last_ended_block + ShortFieldRunLength(last_ended);
   state.before = before;
-  state.stopped = stopped;
   return w;
 }
 

@@ -18,9 +18,8 @@ __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned c
       _mm_shuffle_epi8(Load16(kHundredsCodes.data()), _mm_subs_epu8(Load16(q - 3), zero));
   const __m128i by_tens =
       _mm_shuffle_epi8(Load16(kTensCodes.data()), _mm_subs_epu8(Load16(q - 2), zero));
-  __m128i code = _mm_adds_epu8(_mm_adds_epu8(by_hundreds, by_tens), _mm_subs_epu8(ones_byte, zero));
-  // An empty field (a blank before its comma) has no digits at all.
-  code = _mm_and_si128(code, _mm_cmpgt_epi8(ones_byte, _mm_set1_epi8('0' - 1)));
+  const __m128i code =
+      _mm_adds_epu8(_mm_adds_epu8(by_hundreds, by_tens), _mm_subs_epu8(ones_byte, zero));
   return _mm_max_epu8(code, _mm_set1_epi8(9));
 }
 
@@ -35,6 +34,15 @@ struct Ssse3Kernel {
     for (std::size_t part = 0; part < 4; ++part) {
       const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
       w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), marked, w);
+    }
+    return w;
+  }
+  __attribute__((target("ssse3,popcnt"))) char* WriteBlockCodes(const unsigned char* p,
+                                                                std::uint64_t commas,
+                                                                char* w) const noexcept {
+    for (std::size_t part = 0; part < 4; ++part) {
+      const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
+      w = PackPatternCodes(FieldCodesSsse3(p + 16 * part), marked, w);
     }
     return w;
   }
