@@ -78,8 +78,7 @@ inline std::uint64_t RunBreaks(const BlockMasks& block, const BlockMasks& before
   const std::uint64_t digits_2 = (digits << 2) | (before.digits >> 62);
   const std::uint64_t digits_3 = (digits << 3) | (before.digits >> 61);
   return ~(digits | commas | blanks) | (commas & ~(blank_next & digits_1)) |
-         (blanks & ~comma_before) |
-         (digits & digits_1 & digits_2 & digits_3);
+         (blanks & ~comma_before) | (digits & digits_1 & digits_2 & digits_3);
 }
 
 // The commas of `commas` that come before the first of `breaks`.

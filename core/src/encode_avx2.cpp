@@ -51,14 +51,14 @@ __attribute__((target("avx2"))) inline void LayOutCodes(__m256i values, __m256i&
   const __m256i by_ten = _mm256_mulhi_epu16(values, tenth);
   const __m256i hundreds = _mm256_mulhi_epu16(by_ten, tenth);
   // h + 256 t with t = v / 10 - 10 h, as text.
-  const __m256i hundreds_tens = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(hundreds, _mm256_set1_epi16(1 - 2560)),
-                       _mm256_slli_epi16(by_ten, 8)),
-      _mm256_set1_epi16('0' | '0' << 8));
+  const __m256i hundreds_tens =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hundreds, _mm256_set1_epi16(1 - 2560)),
+                                        _mm256_slli_epi16(by_ten, 8)),
+                       _mm256_set1_epi16('0' | '0' << 8));
   // The ones as text, then ',' after even codes and ' ' after odd ones.
-  const __m256i ones_delimiters = _mm256_add_epi16(
-      _mm256_sub_epi16(values, _mm256_mullo_epi16(by_ten, _mm256_set1_epi16(10))),
-      _mm256_set1_epi32('0' | ',' << 8 | '0' << 16 | ' ' << 24));
+  const __m256i ones_delimiters =
+      _mm256_add_epi16(_mm256_sub_epi16(values, _mm256_mullo_epi16(by_ten, _mm256_set1_epi16(10))),
+                       _mm256_set1_epi32('0' | ',' << 8 | '0' << 16 | ' ' << 24));
   first = _mm256_unpacklo_epi16(hundreds_tens, ones_delimiters);
   second = _mm256_unpackhi_epi16(hundreds_tens, ones_delimiters);
 }
@@ -73,8 +73,8 @@ __attribute__((target("avx2"))) inline void WriteGroup(__m256i codes, std::uint3
 }  // namespace
 
 __attribute__((target("avx2"))) char* WriteSeparatedCodesAvx2(const unsigned char*& p,
-                                                               const unsigned char* end,
-                                                               char* dst) noexcept {
+                                                              const unsigned char* end,
+                                                              char* dst) noexcept {
   const unsigned char* in = p;
   const __m256i zero = _mm256_setzero_si256();
   // Byte offsets of each group's shuffle: 32 * (27a + 9b + 3c + d).
@@ -97,9 +97,9 @@ __attribute__((target("avx2"))) char* WriteSeparatedCodesAvx2(const unsigned cha
         _mm256_madd_epi16(_mm256_maddubs_epi16(pattern_weights, minus_extra), minus_32));
     // Each group is 12 bytes and its extra digits; summed up the vector, in
     // each lane and then the low lane's total into the high lane.
-    __m256i sums = _mm256_add_epi32(
-        _mm256_madd_epi16(_mm256_maddubs_epi16(ones, minus_extra), minus_one),
-        _mm256_set1_epi32(12));
+    __m256i sums =
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(ones, minus_extra), minus_one),
+                         _mm256_set1_epi32(12));
     sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 4));
     sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
     const __m256i low_total = _mm256_shuffle_epi32(sums, 0xFF);
@@ -113,14 +113,18 @@ __attribute__((target("avx2"))) char* WriteSeparatedCodesAvx2(const unsigned cha
     __m256i codes_12_15;
     LayOutCodes(_mm256_unpacklo_epi8(bytes, zero), codes_0_3, codes_4_7);
     LayOutCodes(_mm256_unpackhi_epi8(bytes, zero), codes_8_11, codes_12_15);
-    WriteGroup(_mm256_permute2x128_si256(codes_0_3, codes_0_3, 0x00), shuffles_at[0], dst + ends[0]);
-    WriteGroup(_mm256_permute2x128_si256(codes_4_7, codes_4_7, 0x00), shuffles_at[1], dst + ends[1]);
+    WriteGroup(_mm256_permute2x128_si256(codes_0_3, codes_0_3, 0x00), shuffles_at[0],
+               dst + ends[0]);
+    WriteGroup(_mm256_permute2x128_si256(codes_4_7, codes_4_7, 0x00), shuffles_at[1],
+               dst + ends[1]);
     WriteGroup(_mm256_permute2x128_si256(codes_8_11, codes_8_11, 0x00), shuffles_at[2],
                dst + ends[2]);
     WriteGroup(_mm256_permute2x128_si256(codes_12_15, codes_12_15, 0x00), shuffles_at[3],
                dst + ends[3]);
-    WriteGroup(_mm256_permute2x128_si256(codes_0_3, codes_0_3, 0x11), shuffles_at[4], dst + ends[4]);
-    WriteGroup(_mm256_permute2x128_si256(codes_4_7, codes_4_7, 0x11), shuffles_at[5], dst + ends[5]);
+    WriteGroup(_mm256_permute2x128_si256(codes_0_3, codes_0_3, 0x11), shuffles_at[4],
+               dst + ends[4]);
+    WriteGroup(_mm256_permute2x128_si256(codes_4_7, codes_4_7, 0x11), shuffles_at[5],
+               dst + ends[5]);
     WriteGroup(_mm256_permute2x128_si256(codes_8_11, codes_8_11, 0x11), shuffles_at[6],
                dst + ends[6]);
     WriteGroup(_mm256_permute2x128_si256(codes_12_15, codes_12_15, 0x11), shuffles_at[7],

@@ -63,13 +63,13 @@ struct Avx2Kernel {
       const __m256i fourth_digit = _mm256_and_si256(
           digit_before, _mm256_and_si256(AboveSlash(LoadAt(q - 2)), AboveSlash(LoadAt(q - 3))));
       // A comma after a digit and before a blank, a blank after a comma.
-      const __m256i field_end = _mm256_and_si256(
-          _mm256_and_si256(comma, digit_before),
-          _mm256_cmpeq_epi8(LoadAt(q + 1), _mm256_set1_epi8(' ')));
+      const __m256i field_end =
+          _mm256_and_si256(_mm256_and_si256(comma, digit_before),
+                           _mm256_cmpeq_epi8(LoadAt(q + 1), _mm256_set1_epi8(' ')));
       const __m256i in_run = _mm256_or_si256(
           _mm256_andnot_si256(fourth_digit, IsDigit(bytes)),
-          _mm256_or_si256(field_end,
-                          _mm256_and_si256(blank, _mm256_cmpeq_epi8(before, _mm256_set1_epi8(',')))));
+          _mm256_or_si256(field_end, _mm256_and_si256(
+                                         blank, _mm256_cmpeq_epi8(before, _mm256_set1_epi8(',')))));
       const int shift = static_cast<int>(32 * part);
       scan.commas |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(comma))}
                      << shift;

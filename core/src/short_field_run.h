@@ -101,7 +101,7 @@ template <class Kernel>
     if (scan.breaks != 0) [[unlikely]] {
       const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
       w = kernel.WriteCodes(p, ended, w);
-      state.run_end = ended != 0  ? p + ShortFieldRunLength(ended)
+      state.run_end = ended != 0   ? p + ShortFieldRunLength(ended)
                       : p != first ? p - kBlock + ShortFieldRunLength(last_commas)
                                    : state.run_end;
       state.next = p;

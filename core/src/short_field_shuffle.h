@@ -68,8 +68,7 @@ inline constexpr std::array<CommaPattern, 1024> kCommaPatterns = [] {
 
 // As PackMarkedCodes, for a mask known to be one of the patterns: the
 // commas of 16 bytes inside a whole block of a run.
-__attribute__((target("ssse3,popcnt"))) inline char* PackPatternCodes(__m128i codes,
-                                                                      unsigned mask,
+__attribute__((target("ssse3,popcnt"))) inline char* PackPatternCodes(__m128i codes, unsigned mask,
                                                                       char* w) noexcept {
   const __m128i picks =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kCommaPatterns[CommaPatternSlot(mask)]));

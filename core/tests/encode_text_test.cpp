@@ -176,8 +176,8 @@ TEST(EncodeTextTest, EveryByteAtEveryPlaceOfABlockBeforeEveryTail) {
   // Backgrounds of short, long and mixed codes, so that the byte under test
   // shares its group of four with codes of every length; the tail after the
   // blocks changes with the byte and its place.
-  for (const std::string& fill : {std::string(1, '\0'), std::string("\xFF"),
-                                  std::string("\x07\x2A\xD3\x63\x64\x09")}) {
+  for (const std::string& fill :
+       {std::string(1, '\0'), std::string("\xFF"), std::string("\x07\x2A\xD3\x63\x64\x09")}) {
     for (const std::size_t blocks : {std::size_t{1}, std::size_t{2}}) {
       const std::vector<std::string> backgrounds = BlocksAndTails(fill, blocks);
       for (std::size_t at = 0; at < 32; ++at) {
@@ -213,8 +213,8 @@ TEST(TextEncoderTest, FeedIntoMemoryCutAnywhereInTheBlocks) {
   // Two pieces, cut at every place of texts that span blocks of 32 and a
   // tail, each into exactly its room.
   std::mt19937 rng(5);
-  for (const std::string& fill : {std::string(1, '\0'), std::string("\xFF"),
-                                  std::string("\x0A\xC8\x05\x63")}) {
+  for (const std::string& fill :
+       {std::string(1, '\0'), std::string("\xFF"), std::string("\x0A\xC8\x05\x63")}) {
     for (const std::string& text : BlocksAndTails(fill, 3)) {
       for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         ASSERT_EQ(EncodeIntoBuffers(text, {cut, text.size() - cut}), ReferenceEncode(text))
