@@ -1,6 +1,6 @@
 // The SSE2 reader of a block of short fields: codes for all 64 positions in
-// vectors, then picked out at the commas one by one (SSE2 has no shuffle
-// that could pack them).
+// vectors, then packed at the commas in vectors too, by shifts (SSE2 has no
+// shuffle with a variable pattern).
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -15,20 +15,24 @@ namespace glyphmill::detail {
 namespace {
 
 // The code of a field ending at each of the 16 bytes at `q`, valid where that
-// byte is a comma of a run of short fields.
+// byte is a comma of a run of short fields: saturate(10 (10 h + t) + o).
 __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned char* q) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i ones_byte = Load16(q - 1);
-  // Digits less '0'; the delimiter's blank and comma give 0. The 16-bit
-  // products below carry nothing into the next byte: at a comma of a run,
-  // the byte below each multiplied one is a digit or a delimiter too, and a
-  // hundreds digit is capped at 2 first (3 and more saturate anyway).
+  // Digits less '0'; the delimiter's blank and comma give 0.
   const __m128i hundreds = _mm_subs_epu8(Load16(q - 3), zero);
-  const __m128i by_hundreds =
-      _mm_or_si128(_mm_mullo_epi16(_mm_min_epu8(hundreds, _mm_set1_epi8(2)), _mm_set1_epi16(100)),
-                   _mm_cmpgt_epi8(hundreds, _mm_set1_epi8(2)));
-  const __m128i by_tens = _mm_mullo_epi16(_mm_subs_epu8(Load16(q - 2), zero), _mm_set1_epi16(10));
-  __m128i code = _mm_adds_epu8(by_hundreds, _mm_add_epi8(by_tens, _mm_subs_epu8(ones_byte, zero)));
+  const __m128i tens = _mm_subs_epu8(Load16(q - 2), zero);
+  const __m128i ones = _mm_subs_epu8(ones_byte, zero);
+  // 10 h + t (at most 99), by 16-bit shifts that move no bit into the next
+  // byte: at a comma of a run, the byte below the hundreds is a digit or a
+  // delimiter too.
+  const __m128i by_tens =
+      _mm_add_epi8(_mm_add_epi8(_mm_slli_epi16(hundreds, 3), _mm_slli_epi16(hundreds, 1)), tens);
+  // From 26 on, ten times that saturates; capped there, the shifts stay in
+  // their bytes.
+  const __m128i capped = _mm_min_epu8(by_tens, _mm_set1_epi8(26));
+  __m128i code = _mm_adds_epu8(
+      _mm_adds_epu8(_mm_slli_epi16(capped, 3), _mm_slli_epi16(capped, 1)), ones);
   // An empty field (a blank before its comma) has no digits at all.
   code = _mm_and_si128(code, _mm_cmpgt_epi8(ones_byte, _mm_set1_epi8('0' - 1)));
   return _mm_max_epu8(code, _mm_set1_epi8(9));
