@@ -48,29 +48,27 @@ inline std::uint64_t BitsUpToEachByte(std::uint64_t bits) noexcept {
   return bits * 0x0101010101010101U;
 }
 
-// Packing 8 bytes of which those set in a mask are kept, without a shuffle:
-// each kept byte moves down by the number of dropped bytes below it, in
-// three rounds that move by 1, 2 and 4 bytes those whose distance has that
-// bit. Taking the small moves first, no byte lands on one that stays.
-struct PackRounds {
-  std::array<std::uint64_t, 3> moving{};  // the bytes that move in each round
-};
-
-inline constexpr std::array<PackRounds, 256> kPackRounds = [] {
-  std::array<PackRounds, 256> table{};
-  for (unsigned kept = 0; kept < 256; ++kept) {
+// Packing 8 bytes to those not marked as dropped, without a shuffle: each
+// kept byte moves down by the number of dropped bytes below it, in three
+// rounds that move by 1, 2 and 4 bytes those whose distance has that bit.
+// Taking the small moves first, no byte lands on one that stays. For each
+// round and each mask of dropped bytes, the bytes that move.
+inline constexpr std::array<std::array<std::uint64_t, 256>, 3> kPackMoves = [] {
+  std::array<std::array<std::uint64_t, 256>, 3> table{};
+  for (unsigned dropped = 0; dropped < 256; ++dropped) {
     std::array<unsigned, 8> at{};
     std::array<unsigned, 8> distance{};
-    unsigned dropped = 0;
+    unsigned below = 0;
     for (unsigned byte = 0; byte < 8; ++byte) {
+      const bool drop = ((dropped >> byte) & 1U) != 0;
       at[byte] = byte;
-      distance[byte] = (kept >> byte) & 1U ? dropped : 0;
-      dropped += (kept >> byte) & 1U ? 0 : 1;
+      distance[byte] = drop ? 0 : below;
+      below += drop ? 1 : 0;
     }
     for (unsigned round = 0; round < 3; ++round) {
       for (unsigned byte = 0; byte < 8; ++byte) {
         if (((distance[byte] >> round) & 1U) == 0) continue;
-        table[kept].moving[round] |= std::uint64_t{0xFF} << (8 * at[byte]);
+        table[round][dropped] |= std::uint64_t{0xFF} << (8 * at[byte]);
         at[byte] -= 1U << round;
       }
     }
@@ -78,28 +76,26 @@ inline constexpr std::array<PackRounds, 256> kPackRounds = [] {
   return table;
 }();
 
-// The codes at the commas of 32 bytes (`low` and `high` 16 each): one byte
-// for each two, as two commas of a run are never next to each other, and
-// zero for two bytes without a comma (codes are at least 9).
-__attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high,
-                                                           __m128i low_commas,
-                                                           __m128i high_commas) noexcept {
+// The codes at the commas of 32 bytes (`low` and `high` 16 each, zero but at
+// commas): one byte for each two, as two commas of a run are never next to
+// each other, and zero for two bytes without a comma (codes are at least 9).
+__attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high) noexcept {
   const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const auto fold = [low_byte](__m128i codes) {
-    return _mm_and_si128(_mm_or_si128(codes, _mm_srli_epi16(codes, 8)), low_byte);
-  };
-  return _mm_packus_epi16(fold(_mm_and_si128(low, low_commas)),
-                          fold(_mm_and_si128(high, high_commas)));
+  const __m128i even = _mm_packus_epi16(_mm_and_si128(low, low_byte), _mm_and_si128(high, low_byte));
+  const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  return _mm_or_si128(even, odd);
 }
 
-// Packs each 8-byte half of `pairs` to its nonzero bytes, `kept` marking
-// them (8 bits for each half).
-__attribute__((target("sse2"))) inline __m128i PackNonzero(__m128i pairs, unsigned kept) noexcept {
-  const PackRounds& low = kPackRounds[kept & 0xFFU];
-  const PackRounds& high = kPackRounds[kept >> 8];
+// Packs each 8-byte half of `pairs` to its nonzero bytes.
+__attribute__((target("sse2"))) inline __m128i PackNonzero(__m128i pairs) noexcept {
+  const auto dropped =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(pairs, _mm_setzero_si128())));
+  const unsigned low = dropped & 0xFFU;
+  const unsigned high = dropped >> 8;
   const auto round = [&](int r, int bytes) {
-    const __m128i moving = _mm_set_epi64x(static_cast<long long>(high.moving[r]),
-                                          static_cast<long long>(low.moving[r]));
+    const __m128i moving =
+        _mm_set_epi64x(static_cast<long long>(kPackMoves[static_cast<std::size_t>(r)][high]),
+                       static_cast<long long>(kPackMoves[static_cast<std::size_t>(r)][low]));
     const __m128i moved = _mm_and_si128(pairs, moving);
     pairs = _mm_or_si128(_mm_andnot_si128(moving, pairs), _mm_srli_epi64(moved, bytes * 8));
   };
@@ -130,12 +126,9 @@ struct Sse2Kernel {
       return static_cast<std::size_t>(written >> (16 * part - 8)) & 0xFFU;
     };
     for (int half = 0; half < 2; ++half) {
-      const __m128i pairs = CodesByPair(codes[2 * half], codes[2 * half + 1], at_commas[2 * half],
-                                        at_commas[2 * half + 1]);
-      const auto kept = static_cast<unsigned>(
-                            _mm_movemask_epi8(_mm_cmpeq_epi8(pairs, _mm_setzero_si128()))) ^
-                        0xFFFFU;
-      const __m128i packed = PackNonzero(pairs, kept);
+      const __m128i packed =
+          PackNonzero(CodesByPair(_mm_and_si128(codes[2 * half], at_commas[2 * half]),
+                                  _mm_and_si128(codes[2 * half + 1], at_commas[2 * half + 1])));
       char* const first = half == 0 ? w : w + offset(2);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(first), packed);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(w + offset(2 * half + 1)),
