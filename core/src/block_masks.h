@@ -47,14 +47,13 @@ __attribute__((target("sse2"))) inline BlockMasks ClassifyBlockSse2(
     const __m128i above_zero = _mm_sub_epi8(bytes, zero);
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above_zero, nine), above_zero);
     const int shift = 16 * part;
-    masks.digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(digit)))
-                    << shift;
-    masks.commas |= static_cast<std::uint64_t>(
-                        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))))
-                    << shift;
-    masks.blanks |= static_cast<std::uint64_t>(
-                        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank))))
-                    << shift;
+    // A mask of 16 bytes has its upper bits clear already.
+    const auto mask_of = [](__m128i bytes_true) {
+      return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(bytes_true))};
+    };
+    masks.digits |= mask_of(digit) << shift;
+    masks.commas |= mask_of(_mm_cmpeq_epi8(bytes, comma)) << shift;
+    masks.blanks |= mask_of(_mm_cmpeq_epi8(bytes, blank)) << shift;
   }
   return masks;
 }

@@ -120,6 +120,21 @@ TEST_P(ShortFieldKernelTest, EveryByteAtEveryPositionOfARunReadsAlike) {
   }
 }
 
+TEST_P(ShortFieldKernelTest, RunsOfOneFieldLengthReadAlikeAtEveryPhase) {
+  // From a comma every other byte (empty fields) to one every five, so that
+  // 8 bytes hold from one comma to four, after every shorter lead.
+  for (const std::string_view field : {"", "7", "0", "42", "09", "255", "256", "100", "999"}) {
+    for (const std::string_view lead : {"", "1, ", "12, ", "123, ", ", ", "1, 12, "}) {
+      std::string run(lead);
+      while (run.size() < kBlockSize) (run += field) += ", ";
+      SCOPED_TRACE(run);
+      for (const std::string_view before : {"1, ", " , "}) {
+        ExpectSameAsPortable(GetParam(), MakeBlock(before, run));
+      }
+    }
+  }
+}
+
 TEST_P(ShortFieldKernelTest, RunsStoppingAnywhereInTheFirstBlocksDecodeAsTheOracle) {
   // The run starts after "CHR$(7, "; the stop lands on every byte of the
   // first three blocks, and the run goes on after it.
