@@ -18,11 +18,10 @@ namespace {
 // byte is a comma of a run of short fields: saturate(10 (10 h + t) + o).
 __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned char* q) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
-  const __m128i ones_byte = Load16(q - 1);
   // Digits less '0'; the delimiter's blank and comma give 0.
   const __m128i hundreds = _mm_subs_epu8(Load16(q - 3), zero);
   const __m128i tens = _mm_subs_epu8(Load16(q - 2), zero);
-  const __m128i ones = _mm_subs_epu8(ones_byte, zero);
+  const __m128i ones = _mm_subs_epu8(Load16(q - 1), zero);
   // 10 h + t (at most 99), by 16-bit shifts that move no bit into the next
   // byte: at a comma of a run, the byte below the hundreds is a digit or a
   // delimiter too.
@@ -31,10 +30,8 @@ __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned cha
   // From 26 on, ten times that saturates; capped there, the shifts stay in
   // their bytes.
   const __m128i capped = _mm_min_epu8(by_tens, _mm_set1_epi8(26));
-  __m128i code = _mm_adds_epu8(
-      _mm_adds_epu8(_mm_slli_epi16(capped, 3), _mm_slli_epi16(capped, 1)), ones);
-  // An empty field (a blank before its comma) has no digits at all.
-  code = _mm_and_si128(code, _mm_cmpgt_epi8(ones_byte, _mm_set1_epi8('0' - 1)));
+  const __m128i code =
+      _mm_adds_epu8(_mm_adds_epu8(_mm_slli_epi16(capped, 3), _mm_slli_epi16(capped, 1)), ones);
   return _mm_max_epu8(code, _mm_set1_epi8(9));
 }
 
@@ -81,7 +78,8 @@ inline constexpr std::array<std::array<std::uint64_t, 256>, 3> kPackMoves = [] {
 // each other, and zero for two bytes without a comma (codes are at least 9).
 __attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high) noexcept {
   const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const __m128i even = _mm_packus_epi16(_mm_and_si128(low, low_byte), _mm_and_si128(high, low_byte));
+  const __m128i even =
+      _mm_packus_epi16(_mm_and_si128(low, low_byte), _mm_and_si128(high, low_byte));
   const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
   return _mm_or_si128(even, odd);
 }
