@@ -78,27 +78,27 @@ struct Avx2Kernel {
     }
     return scan;
   }
-  __attribute__((target("avx2,popcnt"))) char* WriteCodes(const unsigned char* p,
-                                                          std::uint64_t commas,
-                                                          char* w) const noexcept {
+  // `kWholeBlock`: the commas are those of a whole block of a run.
+  template <bool kWholeBlock>
+  [[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) char* WriteCodesOf(
+      const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
     for (std::size_t part = 0; part < 2; ++part) {
       const __m256i codes = FieldCodesAvx2(p + 32 * part);
       const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
-      w = PackMarkedCodes(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
-      w = PackMarkedCodes(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
+      w = PackMarkedCodes<kWholeBlock>(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
+      w = PackMarkedCodes<kWholeBlock>(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
     }
     return w;
+  }
+  __attribute__((target("avx2,popcnt"))) char* WriteCodes(const unsigned char* p,
+                                                          std::uint64_t commas,
+                                                          char* w) const noexcept {
+    return WriteCodesOf<false>(p, commas, w);
   }
   __attribute__((target("avx2,popcnt"))) char* WriteBlockCodes(const unsigned char* p,
                                                                std::uint64_t commas,
                                                                char* w) const noexcept {
-    for (std::size_t part = 0; part < 2; ++part) {
-      const __m256i codes = FieldCodesAvx2(p + 32 * part);
-      const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
-      w = PackPatternCodes(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
-      w = PackPatternCodes(_mm256_extracti128_si256(codes, 1), marked >> 16, w);
-    }
-    return w;
+    return WriteCodesOf<true>(p, commas, w);
   }
 };
 

@@ -66,22 +66,15 @@ inline constexpr std::array<CommaPattern, 1024> kCommaPatterns = [] {
   return table;
 }();
 
-// As PackMarkedCodes, for a mask known to be one of the patterns: the
-// commas of 16 bytes inside a whole block of a run.
-__attribute__((target("ssse3,popcnt"))) inline char* PackPatternCodes(__m128i codes, unsigned mask,
-                                                                      char* w) noexcept {
-  const __m128i picks =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kCommaPatterns[CommaPatternSlot(mask)]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_shuffle_epi8(codes, picks));
-  return w + __builtin_popcount(mask);
-}
-
 // Writes the bytes of `codes` whose bits are set in `mask` (16 bits) at `w`,
 // in order, and returns the end of them; stores 16 bytes in all.
+// `kPattern`: the mask is known to be one of the patterns (the commas of 16
+// bytes inside a whole block of a run), so it needs no check.
+template <bool kPattern>
 __attribute__((target("ssse3,popcnt"))) inline char* PackMarkedCodes(__m128i codes, unsigned mask,
                                                                      char* w) noexcept {
   const CommaPattern& pattern = kCommaPatterns[CommaPatternSlot(mask)];
-  if (pattern.mask == mask) {
+  if (kPattern || pattern.mask == mask) {
     const __m128i picks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&pattern));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_shuffle_epi8(codes, picks));
     return w + __builtin_popcount(mask);

@@ -28,23 +28,25 @@ struct Ssse3Kernel {
                                                   BlockMasks& before) const noexcept {
     return ScanFromMasks(ClassifyBlockSse2(p), p, before);
   }
+  // `kWholeBlock`: the commas are those of a whole block of a run.
+  template <bool kWholeBlock>
+  [[gnu::always_inline]] __attribute__((target("ssse3,popcnt"))) char* WriteCodesOf(
+      const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
+    for (std::size_t part = 0; part < 4; ++part) {
+      const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
+      w = PackMarkedCodes<kWholeBlock>(FieldCodesSsse3(p + 16 * part), marked, w);
+    }
+    return w;
+  }
   __attribute__((target("ssse3,popcnt"))) char* WriteCodes(const unsigned char* p,
                                                            std::uint64_t commas,
                                                            char* w) const noexcept {
-    for (std::size_t part = 0; part < 4; ++part) {
-      const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
-      w = PackMarkedCodes(FieldCodesSsse3(p + 16 * part), marked, w);
-    }
-    return w;
+    return WriteCodesOf<false>(p, commas, w);
   }
   __attribute__((target("ssse3,popcnt"))) char* WriteBlockCodes(const unsigned char* p,
                                                                 std::uint64_t commas,
                                                                 char* w) const noexcept {
-    for (std::size_t part = 0; part < 4; ++part) {
-      const auto marked = static_cast<unsigned>(commas >> (16 * part)) & 0xFFFFU;
-      w = PackPatternCodes(FieldCodesSsse3(p + 16 * part), marked, w);
-    }
-    return w;
+    return WriteCodesOf<true>(p, commas, w);
   }
 };
 
