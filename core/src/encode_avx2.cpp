@@ -107,28 +107,18 @@ __attribute__((target("avx2"))) char* WriteSeparatedCodesAvx2(const unsigned cha
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + 1), sums);
 
     // Lane 0 has bytes 0-7 and lane 1 bytes 16-23; then 8-15 and 24-31.
-    __m256i codes_0_3;
-    __m256i codes_4_7;
-    __m256i codes_8_11;
-    __m256i codes_12_15;
-    LayOutCodes(_mm256_unpacklo_epi8(bytes, zero), codes_0_3, codes_4_7);
-    LayOutCodes(_mm256_unpackhi_epi8(bytes, zero), codes_8_11, codes_12_15);
-    WriteGroup(_mm256_permute2x128_si256(codes_0_3, codes_0_3, 0x00), shuffles_at[0],
-               dst + ends[0]);
-    WriteGroup(_mm256_permute2x128_si256(codes_4_7, codes_4_7, 0x00), shuffles_at[1],
-               dst + ends[1]);
-    WriteGroup(_mm256_permute2x128_si256(codes_8_11, codes_8_11, 0x00), shuffles_at[2],
-               dst + ends[2]);
-    WriteGroup(_mm256_permute2x128_si256(codes_12_15, codes_12_15, 0x00), shuffles_at[3],
-               dst + ends[3]);
-    WriteGroup(_mm256_permute2x128_si256(codes_0_3, codes_0_3, 0x11), shuffles_at[4],
-               dst + ends[4]);
-    WriteGroup(_mm256_permute2x128_si256(codes_4_7, codes_4_7, 0x11), shuffles_at[5],
-               dst + ends[5]);
-    WriteGroup(_mm256_permute2x128_si256(codes_8_11, codes_8_11, 0x11), shuffles_at[6],
-               dst + ends[6]);
-    WriteGroup(_mm256_permute2x128_si256(codes_12_15, codes_12_15, 0x11), shuffles_at[7],
-               dst + ends[7]);
+    std::array<__m256i, 4> groups;
+    LayOutCodes(_mm256_unpacklo_epi8(bytes, zero), groups[0], groups[1]);
+    LayOutCodes(_mm256_unpackhi_epi8(bytes, zero), groups[2], groups[3]);
+    // The groups of the low lane (bytes 0-15), then of the high one.
+    for (std::size_t g = 0; g < 4; ++g) {
+      WriteGroup(_mm256_permute2x128_si256(groups[g], groups[g], 0x00), shuffles_at[g],
+                 dst + ends[g]);
+    }
+    for (std::size_t g = 0; g < 4; ++g) {
+      WriteGroup(_mm256_permute2x128_si256(groups[g], groups[g], 0x11), shuffles_at[g + 4],
+                 dst + ends[g + 4]);
+    }
     dst += ends[8];
     in += 32;
   }
