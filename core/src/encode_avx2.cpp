@@ -107,7 +107,7 @@ __attribute__((target("avx2"))) char* WriteSeparatedCodesAvx2(const unsigned cha
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + 1), sums);
 
     // Lane 0 has bytes 0-7 and lane 1 bytes 16-23; then 8-15 and 24-31.
-    std::array<__m256i, 4> groups;
+    __m256i groups[4];
     LayOutCodes(_mm256_unpacklo_epi8(bytes, zero), groups[0], groups[1]);
     LayOutCodes(_mm256_unpackhi_epi8(bytes, zero), groups[2], groups[3]);
     // The groups of the low lane (bytes 0-15), then of the high one.
