@@ -46,10 +46,9 @@ __attribute__((target("avx2"))) inline __m256i AboveSlash(__m256i bytes) noexcep
 
 struct Avx2Kernel {
   // Straight from the bytes around each one, so that nothing carries from
-  // the block before. The bytes before one are tested only as above '/':
-  // where one of them is another byte above it, that byte stops the run
-  // first (the three bytes before a run's first block end a field and its
-  // ", ").
+  // the block before. The bytes before one are tested only as above '/': a
+  // byte there that is above '/' but no digit stops the run itself, earlier
+  // (the three bytes before a run's first block end a field and its ", ").
   __attribute__((target("avx2"))) BlockScan Scan(const unsigned char* p,
                                                  BlockMasks& /*before*/) const noexcept {
     BlockScan scan;
