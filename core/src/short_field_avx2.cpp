@@ -28,11 +28,8 @@ __attribute__((target("avx2"))) inline __m256i IsDigit(__m256i bytes) noexcept {
 __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned char* q) noexcept {
   const __m256i zero = _mm256_set1_epi8('0');
   const __m256i ones_byte = LoadAt(q - 1);
-  // The delimiter's blank and comma count as 0 digits.
-  const __m256i by_hundreds =
-      _mm256_shuffle_epi8(BothLanes(kHundredsCodes.data()), _mm256_subs_epu8(LoadAt(q - 3), zero));
-  const __m256i by_tens =
-      _mm256_shuffle_epi8(BothLanes(kTensCodes.data()), _mm256_subs_epu8(LoadAt(q - 2), zero));
+  const __m256i by_hundreds = _mm256_shuffle_epi8(BothLanes(kHundredsCodes.data()), LoadAt(q - 3));
+  const __m256i by_tens = _mm256_shuffle_epi8(BothLanes(kTensCodes.data()), LoadAt(q - 2));
   const __m256i code =
       _mm256_adds_epu8(_mm256_adds_epu8(by_hundreds, by_tens), _mm256_subs_epu8(ones_byte, zero));
   return _mm256_max_epu8(code, _mm256_set1_epi8(9));

@@ -29,10 +29,12 @@ char* ReadShortFieldRunAvx2(RunState& state, const unsigned char* end, char* w, 
 ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept;
 
 // For the shuffle kernels: the code of a field ending at a comma is
-// saturate(hundreds[h] + tens[t] + o), at least 9, where h, t, o are the
-// three bytes before the comma less '0' with saturation, so that the blank
-// and the comma of the delimiter before a shorter field count as 0 digits.
-// A hundreds digit of 3 or more already saturates.
+// saturate(hundreds[h] + tens[t] + o), at least 9, where h and t are the low
+// four bits of the third and second bytes before the comma (a shuffle reads
+// no more of its index) and o is the byte before it less '0'. The blank
+// (0x20) and the comma (0x2C) of the delimiter before a shorter field pick
+// entries 0 and 12, which count as no digits. A hundreds digit of 3 or more
+// already saturates.
 inline constexpr std::array<std::uint8_t, 16> kHundredsCodes = {0,   100, 200, 255, 255,
                                                                 255, 255, 255, 255, 255};
 inline constexpr std::array<std::uint8_t, 16> kTensCodes = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};

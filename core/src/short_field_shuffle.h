@@ -2,6 +2,7 @@
 // Pieces of the shuffle kernels (SSSE3 and up) for runs of short fields.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "short_field_kernels.h"
@@ -13,32 +14,48 @@ namespace glyphmill::detail {
 
 // The commas of 16 bytes inside a run of fields of one to three digits, each
 // followed by ", ", fall in one of 169 patterns (170 with none), and this
-// multiplier (found by a search) sends each to a slot of its own among 1024.
-inline constexpr std::uint32_t kCommaPatternMultiplier = 0x0A807A91;
-inline constexpr unsigned kCommaPatternShift = 22;
+// multiplier (found by a search) sends each to a slot of its own among 2048,
+// with no other pattern in the slots next to it.
+inline constexpr std::uint32_t kCommaPatternMultiplier = 0x63A28425;
+inline constexpr unsigned kCommaPatternShift = 21;
+inline constexpr std::size_t kCommaPatternSlots = std::size_t{1} << (32 - kCommaPatternShift);
 
 inline constexpr unsigned CommaPatternSlot(unsigned mask) noexcept {
   return static_cast<std::uint32_t>(mask * kCommaPatternMultiplier) >> kCommaPatternShift;
 }
 
-// For one pattern: the shuffle that moves the bytes at its commas to the
-// front (at most 6, so bytes 14 and 15 are free and hold the pattern itself).
-struct CommaPattern {
-  std::array<std::uint8_t, 14> picks{};
-  std::uint16_t mask = 0xFFFF;  // no pattern: two commas in a row never end fields
-};
+// For each pattern, 16 bytes from 8 times its slot on (so that the address
+// takes the slot at an index scale, without a shift): the shuffle that moves
+// the bytes at its commas to the front (at most 6) and, in bytes 14 and 15,
+// the pattern itself. Patterns sit two slots apart at least, so they do not
+// overlap. Every other byte is 0xFF: a shuffle gives 0 for it, and a slot
+// without a pattern reads as the pattern 0xFFFF, which no run has.
+inline constexpr std::size_t kCommaPatternMaskAt = 14;
 
-inline constexpr std::array<CommaPattern, 1024> kCommaPatterns = [] {
-  std::array<CommaPattern, 1024> table{};
-  const auto add = [&table](unsigned mask) {
-    CommaPattern& entry = table[CommaPatternSlot(mask)];
-    if (entry.mask == mask) return;
-    if (entry.mask != 0xFFFF) throw "two comma patterns share a slot";
-    entry.mask = static_cast<std::uint16_t>(mask);
+inline constexpr unsigned CommaPatternMask(const std::uint8_t* entry) noexcept {
+  return entry[kCommaPatternMaskAt] | (unsigned{entry[kCommaPatternMaskAt + 1]} << 8);
+}
+
+inline constexpr auto kCommaPatterns = [] {
+  std::array<std::uint8_t, 8 * kCommaPatternSlots + 8> table{};
+  for (std::uint8_t& byte : table) byte = 0xFF;
+  std::array<bool, kCommaPatternSlots + 1> used{};
+  const auto add = [&](unsigned mask) {
+    const unsigned slot = CommaPatternSlot(mask);
+    std::uint8_t* const entry = table.data() + 8 * slot;
+    if (used[slot] && CommaPatternMask(entry) == mask) {
+      return;
+    }
+    if (used[slot] || used[slot + 1] || (slot > 0 && used[slot - 1])) {
+      throw "two comma patterns overlap";
+    }
+    used[slot] = true;
     std::size_t next = 0;
     for (unsigned bit = 0; bit < 16; ++bit) {
-      if ((mask >> bit) & 1U) entry.picks[next++] = static_cast<std::uint8_t>(bit);
+      if ((mask >> bit) & 1U) entry[next++] = static_cast<std::uint8_t>(bit);
     }
+    entry[kCommaPatternMaskAt] = static_cast<std::uint8_t>(mask);
+    entry[kCommaPatternMaskAt + 1] = static_cast<std::uint8_t>(mask >> 8);
   };
   add(0);
   // Every run of fields from each phase: the stack holds where the next
@@ -73,9 +90,10 @@ inline constexpr std::array<CommaPattern, 1024> kCommaPatterns = [] {
 template <bool kPattern>
 __attribute__((target("ssse3,popcnt"))) inline char* PackMarkedCodes(__m128i codes, unsigned mask,
                                                                      char* w) noexcept {
-  const CommaPattern& pattern = kCommaPatterns[CommaPatternSlot(mask)];
-  if (kPattern || pattern.mask == mask) {
-    const __m128i picks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&pattern));
+  const std::uint8_t* const pattern =
+      kCommaPatterns.data() + std::size_t{8} * CommaPatternSlot(mask);
+  if (kPattern || CommaPatternMask(pattern) == mask) {
+    const __m128i picks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_shuffle_epi8(codes, picks));
     return w + __builtin_popcount(mask);
   }

@@ -14,10 +14,8 @@ namespace {
 __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned char* q) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i ones_byte = Load16(q - 1);
-  const __m128i by_hundreds =
-      _mm_shuffle_epi8(Load16(kHundredsCodes.data()), _mm_subs_epu8(Load16(q - 3), zero));
-  const __m128i by_tens =
-      _mm_shuffle_epi8(Load16(kTensCodes.data()), _mm_subs_epu8(Load16(q - 2), zero));
+  const __m128i by_hundreds = _mm_shuffle_epi8(Load16(kHundredsCodes.data()), Load16(q - 3));
+  const __m128i by_tens = _mm_shuffle_epi8(Load16(kTensCodes.data()), Load16(q - 2));
   const __m128i code =
       _mm_adds_epu8(_mm_adds_epu8(by_hundreds, by_tens), _mm_subs_epu8(ones_byte, zero));
   return _mm_max_epu8(code, _mm_set1_epi8(9));
