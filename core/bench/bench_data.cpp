@@ -22,6 +22,25 @@ std::string RandomBytes(std::size_t size) {
 
 std::string NotationOfRandomBytes(std::size_t size) { return EncodeText(RandomBytes(size)); }
 
+std::string ProseText(std::size_t size) {
+  static constexpr std::array<std::string_view, 12> kWords = {
+      "the", "notation", "of", "a", "text", "is", "read", "back,", "byte", "for", "it.", "Codes"};
+  std::mt19937_64 rng(20260103);
+  std::string text;
+  std::size_t line = 0;
+  while (text.size() < size) {
+    const std::string_view word = kWords[rng() % kWords.size()];
+    text += word;
+    line += word.size() + 1;
+    text += line > 72 ? '\n' : ' ';
+    if (line > 72) line = 0;
+  }
+  text.resize(size);
+  return text;
+}
+
+std::string NotationOfProse(std::size_t size) { return EncodeText(ProseText(size)); }
+
 std::string HostileNotation(std::size_t size) {
   static constexpr std::array<std::string_view, 24> kFields = {"-7.5e1",
                                                                "+.5",

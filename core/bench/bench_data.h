@@ -13,6 +13,12 @@ std::string RandomBytes(std::size_t size);
 // EncodeText(RandomBytes(size)): notation as the encoder writes it.
 std::string NotationOfRandomBytes(std::size_t size);
 
+// English-like words, blanks and line breaks: text as people convert it,
+// whose codes are all plain fields (32 to 122).
+std::string ProseText(std::size_t size);
+
+std::string NotationOfProse(std::size_t size);
+
 // About `size` bytes of notation that keeps the general reader busy: signs,
 // points, exponents, prefixed fields, blanks, line breaks, noise and removed
 // characters everywhere, also inside numbers and delimiters.

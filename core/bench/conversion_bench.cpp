@@ -3,7 +3,8 @@
 // notation of N random bytes is about 4.57 N bytes long.
 //
 // glyphmill_bench --dump-data=DIR [--dump-size=N] writes the benchmark inputs
-// of size N (random.bin, notation.txt, hostile.txt) for whole-process tools.
+// of size N (random.bin, notation.txt, hostile.txt, prose.txt) for
+// whole-process tools.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -41,6 +42,11 @@ const std::string& Text(std::size_t size) {
 const std::string& Notation(std::size_t size) {
   static std::map<std::size_t, std::string> cache;
   return Cached(cache, size, NotationOfRandomBytes);
+}
+
+const std::string& ProseNotation(std::size_t size) {
+  static std::map<std::size_t, std::string> cache;
+  return Cached(cache, size, NotationOfProse);
 }
 
 std::string HostileOfNotationSize(std::size_t size) {
@@ -165,6 +171,9 @@ void WalkFields(benchmark::State& state, const std::string& notation) {
 
 void BM_WalkFields(benchmark::State& state) { WalkFields(state, Notation(SizeArg(state))); }
 void BM_WalkFieldsHostile(benchmark::State& state) { WalkFields(state, Hostile(SizeArg(state))); }
+void BM_WalkFieldsProse(benchmark::State& state) {
+  WalkFields(state, ProseNotation(SizeArg(state)));
+}
 
 // memcpy of the notation (the encoder's output, the decoder's input) into a
 // buffer that was written before, so no page is faulted in while timed.
@@ -204,6 +213,7 @@ BENCHMARK(BM_DecodeStreamed)->Apply(Sizes);
 BENCHMARK(BM_DecodeHostile)->Apply(Sizes);
 BENCHMARK(BM_WalkFields)->Apply(Sizes);
 BENCHMARK(BM_WalkFieldsHostile)->Apply(Sizes);
+BENCHMARK(BM_WalkFieldsProse)->Apply(Sizes);
 BENCHMARK(BM_MemcpyTouched)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFresh)->Apply(Sizes);
 
@@ -218,7 +228,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 int DumpData(const std::string& dir, std::size_t size) {
   const bool ok = WriteFile(dir + "/random.bin", Text(size)) &&
                   WriteFile(dir + "/notation.txt", Notation(size)) &&
-                  WriteFile(dir + "/hostile.txt", Hostile(size));
+                  WriteFile(dir + "/hostile.txt", Hostile(size)) &&
+                  WriteFile(dir + "/prose.txt", ProseNotation(size));
   return ok ? 0 : 1;
 }
 

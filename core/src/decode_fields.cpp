@@ -175,15 +175,21 @@ void FieldWalker::EndField() {
 
 const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const unsigned char* end) {
   const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
-  // Room for one block's codes: the kernel reads one block a call, so that
-  // an odd field is found before it reads on.
-  std::array<char, detail::kBlockSize> codes;
+  // The kernel reads as many blocks a call as their codes have room, at most
+  // half a block's each after the first. It is given room for one block,
+  // then for twice as many after each call without an odd field, so that a
+  // run in clean notation is read in long calls, and one with odd fields
+  // close together is not read far past each.
+  constexpr std::size_t kMostBlocks = 128;
+  std::array<char, (kMostBlocks + 1) * detail::kBlockSize / 2> codes;
+  std::size_t blocks = 1;
   detail::RunState state;
   state.next = p;
   state.run_end = p;
   std::size_t plain = 0;
   while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(detail::kBlockSize)) {
-    const char* const written = kernel(state, end, codes.data(), codes.data() + codes.size());
+    const char* const written =
+        kernel(state, end, codes.data(), codes.data() + (blocks + 1) * detail::kBlockSize / 2);
     const auto count = static_cast<std::size_t>(written - codes.data());
     // Codes 9 and 255 may stand for a limited field (below 9 or above 255),
     // which has something to say: the general path reads it and what follows.
@@ -192,6 +198,7 @@ const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const uns
     sink_.OnPlainFields(run.substr(0, odd));
     if (odd == std::string_view::npos) {
       plain += count;
+      blocks = std::min(2 * blocks, kMostBlocks);
       continue;
     }
     plain += odd;

@@ -289,46 +289,62 @@ TEST(FieldWalkerTest, ShortFieldsAgreeWithTheGeneralPath) {
 // Long runs of short fields, which the walker passes in bulk, broken now and
 // then by a field with something to say: the codes are the decoder's, and
 // the fields with something to say are those (at the same places) that a
-// walk one byte at a time finds, which never passes a run in bulk.
+// walk one byte at a time finds, which never passes a run in bulk. The walker
+// reads runs in longer calls the longer they stay clean, so the odd fields
+// come close together and far apart.
 TEST(FieldWalkerTest, RunsOfPlainFieldsPassInBulk) {
+  struct Spacing {
+    const char* name;
+    int rounds;
+    int most_fields;
+    unsigned odd_one_in;
+  };
+  const Spacing spacings[] = {
+      {"odd fields close together", 200, 320, 40},
+      {"odd fields after runs long enough for the longest calls", 12, 24000, 6000},
+  };
   std::mt19937 random(12);
   const char* const odd[] = {"7", "", "300", "9", "255", "97,98", "x", "0", "256"};
-  std::size_t in_bulk = 0;
-  for (int round = 0; round < 200; ++round) {
-    std::string input;
-    const int fields = 20 + static_cast<int>(random() % 300);
-    for (int i = 0; i < fields; ++i) {
-      if (i > 0) input += ", ";
-      if (random() % 40 == 0) {
-        input += odd[random() % std::size(odd)];
-      } else {
-        input += std::to_string(10 + random() % 245);
+  for (const Spacing& spacing : spacings) {
+    SCOPED_TRACE(spacing.name);
+    std::size_t in_bulk = 0;
+    for (int round = 0; round < spacing.rounds; ++round) {
+      std::string input;
+      const int fields =
+          20 + static_cast<int>(random() % static_cast<unsigned>(spacing.most_fields - 20));
+      for (int i = 0; i < fields; ++i) {
+        if (i > 0) input += ", ";
+        if (random() % spacing.odd_one_in == 0) {
+          input += odd[random() % std::size(odd)];
+        } else {
+          input += std::to_string(10 + random() % 245);
+        }
+      }
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", " << fields << " fields");
+      const testing::Walked whole = testing::WalkPieces({input});
+      ASSERT_EQ(whole.codes, DecodeCodes(input));
+      std::vector<std::string_view> bytes;
+      for (std::size_t i = 0; i < input.size(); ++i) {
+        bytes.push_back(std::string_view(input).substr(i, 1));
+      }
+      const testing::Walked bytewise = testing::WalkPieces(bytes);
+      ASSERT_EQ(bytewise.codes, whole.codes);
+      ASSERT_EQ(bytewise.in_bulk, 0U);
+      in_bulk += whole.in_bulk;
+      ASSERT_EQ(bytewise.fields.size(), whole.fields.size());
+      for (std::size_t i = 0; i < whole.fields.size(); ++i) {
+        const FieldReading& a = whole.fields[i].reading;
+        const FieldReading& b = bytewise.fields[i].reading;
+        ASSERT_EQ(whole.fields[i].text, bytewise.fields[i].text) << i;
+        ASSERT_EQ(a.begin.offset, b.begin.offset) << i;
+        ASSERT_EQ(a.begin.column, b.begin.column) << i;
+        ASSERT_EQ(a.has_ignored, b.has_ignored) << i;
+        ASSERT_EQ(a.ignored.offset, b.ignored.offset) << i;
+        ASSERT_EQ(a.limited, b.limited) << i;
       }
     }
-    SCOPED_TRACE(input);
-    const testing::Walked whole = testing::WalkPieces({input});
-    ASSERT_EQ(whole.codes, DecodeCodes(input));
-    std::vector<std::string_view> bytes;
-    for (std::size_t i = 0; i < input.size(); ++i) {
-      bytes.push_back(std::string_view(input).substr(i, 1));
-    }
-    const testing::Walked bytewise = testing::WalkPieces(bytes);
-    ASSERT_EQ(bytewise.codes, whole.codes);
-    ASSERT_EQ(bytewise.in_bulk, 0U);
-    in_bulk += whole.in_bulk;
-    ASSERT_EQ(bytewise.fields.size(), whole.fields.size());
-    for (std::size_t i = 0; i < whole.fields.size(); ++i) {
-      const FieldReading& a = whole.fields[i].reading;
-      const FieldReading& b = bytewise.fields[i].reading;
-      ASSERT_EQ(whole.fields[i].text, bytewise.fields[i].text) << i;
-      ASSERT_EQ(a.begin.offset, b.begin.offset) << i;
-      ASSERT_EQ(a.begin.column, b.begin.column) << i;
-      ASSERT_EQ(a.has_ignored, b.has_ignored) << i;
-      ASSERT_EQ(a.ignored.offset, b.ignored.offset) << i;
-      ASSERT_EQ(a.limited, b.limited) << i;
-    }
+    EXPECT_GT(in_bulk, 10000U);
   }
-  EXPECT_GT(in_bulk, 10000U);
 }
 
 TEST(FieldWalkerTest, StartsOverAfterFinish) {
