@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "block_masks.h"
 #include "code_range.h"
@@ -27,10 +28,14 @@ inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
 // before it, which are digits or the ", " before a shorter field (no
 // digits). Branch-free: field lengths in a run are not predictable.
 inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
-  // Hundreds, tens and ones from the low byte up (one load where bytes are
-  // little-endian).
-  const std::uint32_t word =
-      comma[-3] | (std::uint32_t{comma[-2]} << 8) | (std::uint32_t{comma[-1]} << 16);
+  // Hundreds, tens and ones from the low byte up (with the comma above them,
+  // cleared below).
+  std::uint32_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, comma - 3, sizeof word);
+  } else {
+    word = comma[-3] | (std::uint32_t{comma[-2]} << 8) | (std::uint32_t{comma[-1]} << 16);
+  }
   // Inside a run only the digits have bit 4 set (',' is 0x2C, ' ' 0x20).
   const std::uint32_t digits = ((word >> 4) & 0x010101U) * 0xFFU;
   const std::uint32_t values = word & 0x0F0F0FU & digits;

@@ -107,13 +107,26 @@ TEST(ShortFieldBlockTest, EverySplitOfALongRunGivesTheWholeResult) {
   }
 }
 
-// The vector classifiers this build has, each against the portable one.
+// The masks of a block by their definition, a byte at a time.
+detail::BlockMasks ClassifyBytewise(const unsigned char* p) {
+  detail::BlockMasks masks;
+  for (std::size_t i = 0; i < detail::kBlockSize; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] >= '0' && p[i] <= '9') masks.digits |= bit;
+    if (p[i] == ',') masks.commas |= bit;
+    if (p[i] == ' ') masks.blanks |= bit;
+  }
+  return masks;
+}
+
+// The classifiers this build has, each against the definition.
 struct Classifier {
   const char* name;
   detail::SimdLevel level;
   detail::BlockMasks (*classify)(const unsigned char*);
 };
-const std::vector<Classifier> kVectorClassifiers = {
+const std::vector<Classifier> kClassifiers = {
+    {"portable", detail::SimdLevel::kPortable, detail::ClassifyBlockPortable},
 #if GLYPHMILL_X86_KERNELS
     {"sse2", detail::SimdLevel::kSse2, detail::ClassifyBlockSse2},
 #endif
@@ -123,18 +136,18 @@ TEST(BlockMasksTest, EveryByteAtEveryPositionIsClassifiedAlike) {
   std::mt19937 rng(5);
   unsigned char block[detail::kBlockSize];
   for (unsigned char& b : block) b = static_cast<unsigned char>(rng());
-  for (const Classifier& classifier : kVectorClassifiers) {
+  for (const Classifier& classifier : kClassifiers) {
     if (classifier.level > detail::SupportedSimdLevel()) continue;
     SCOPED_TRACE(classifier.name);
     for (std::size_t at = 0; at < detail::kBlockSize; ++at) {
       const unsigned char saved = block[at];
       for (unsigned value = 0; value < 256; ++value) {
         block[at] = static_cast<unsigned char>(value);
-        const detail::BlockMasks fast = classifier.classify(block);
-        const detail::BlockMasks portable = detail::ClassifyBlockPortable(block);
-        ASSERT_EQ(fast.digits, portable.digits) << at << " " << value;
-        ASSERT_EQ(fast.commas, portable.commas) << at << " " << value;
-        ASSERT_EQ(fast.blanks, portable.blanks) << at << " " << value;
+        const detail::BlockMasks masks = classifier.classify(block);
+        const detail::BlockMasks expected = ClassifyBytewise(block);
+        ASSERT_EQ(masks.digits, expected.digits) << at << " " << value;
+        ASSERT_EQ(masks.commas, expected.commas) << at << " " << value;
+        ASSERT_EQ(masks.blanks, expected.blanks) << at << " " << value;
       }
       block[at] = saved;
     }
