@@ -54,8 +54,9 @@ inline std::uint64_t FieldLengthBreaks(std::uint64_t commas, std::uint64_t befor
   return (commas & back(2)) | ~near;
 }
 
-// The code of a field ending at each of the 16 bytes at `q`, valid where that
-// byte is a comma of a run of short fields: saturate(10 (10 h + t) + o).
+// The value of a field ending at each of the 16 bytes at `q`, valid where
+// that byte is a comma of a run of short fields: saturate(10 (10 h + t) + o),
+// which is its code once raised to 9.
 // pmullw multiplies 16-bit lanes, but no product here leaves its byte: at a
 // comma of a run the hundreds are at most 9, and so are those of the byte
 // below, a digit or a delimiter too.
@@ -70,8 +71,7 @@ __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned cha
   // From 26 on, ten times that saturates; capped there, five times it fits a
   // byte, and doubling that saturates.
   const __m128i half = _mm_mullo_epi16(_mm_min_epu8(by_tens, _mm_set1_epi8(26)), five);
-  const __m128i code = _mm_adds_epu8(_mm_adds_epu8(half, half), ones);
-  return _mm_max_epu8(code, _mm_set1_epi8(9));
+  return _mm_adds_epu8(_mm_adds_epu8(half, half), ones);
 }
 
 // For each byte of `bits`, the number of bits set in it and in the bytes
@@ -121,9 +121,9 @@ inline constexpr std::array<std::uint8_t, 256> kKeptBytes = [] {
   return table;
 }();
 
-// The codes at the commas of 32 bytes (`low` and `high` 16 each, zero but at
+// The bytes at the commas of 32 bytes (`low` and `high` 16 each, zero but at
 // commas): one byte for each two, as two commas of a run are never next to
-// each other, and zero for two bytes without a comma (codes are at least 9).
+// each other.
 __attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high) noexcept {
   const __m128i low_byte = _mm_set1_epi16(0xFF);
   const __m128i even =
@@ -185,12 +185,18 @@ struct Sse2Kernel {
   }
 
   __attribute__((target("sse2"))) PackedCodes PackCodes(const unsigned char* q) const noexcept {
+    const __m128i low_commas = CommasAt(q);
+    const __m128i high_commas = CommasAt(q + 16);
+    // From the commas, not the codes, so that the packing's tables load
+    // while the codes are worked out.
+    const __m128i zero = _mm_setzero_si128();
+    const auto dropped = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(low_commas, zero), _mm_cmpeq_epi16(high_commas, zero))));
     const __m128i pairs =
-        CodesByPair(_mm_and_si128(FieldCodesSse2(q, ten, five), CommasAt(q)),
-                    _mm_and_si128(FieldCodesSse2(q + 16, ten, five), CommasAt(q + 16)));
-    const auto dropped =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(pairs, _mm_setzero_si128())));
-    return {PackNonzero(pairs, dropped), dropped};
+        CodesByPair(_mm_and_si128(FieldCodesSse2(q, ten, five), low_commas),
+                    _mm_and_si128(FieldCodesSse2(q + 16, ten, five), high_commas));
+    // Raised to 9 once packed: the packing moves bytes onto the zeros.
+    return {_mm_max_epu8(PackNonzero(pairs, dropped), _mm_set1_epi8(9)), dropped};
   }
 
   // Packs the codes at all commas of the block, which `commas` (those before
