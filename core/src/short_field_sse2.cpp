@@ -123,13 +123,12 @@ inline constexpr std::array<std::uint8_t, 256> kKeptBytes = [] {
 
 // The bytes at the commas of 32 bytes (`low` and `high` 16 each, zero but at
 // commas): one byte for each two, as two commas of a run are never next to
-// each other.
-__attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high) noexcept {
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const __m128i even =
-      _mm_packus_epi16(_mm_and_si128(low, low_byte), _mm_and_si128(high, low_byte));
-  const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-  return _mm_or_si128(even, odd);
+// each other. Times 257, each 16-bit lane has the sum of its two bytes (one
+// of them zero) in its high byte.
+__attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high,
+                                                           __m128i by_257) noexcept {
+  return _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(low, by_257), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(high, by_257), 8));
 }
 
 // Packs each 8-byte half of `pairs` to its bytes not marked in `dropped`.
@@ -159,10 +158,12 @@ struct PackedCodes {
 };
 
 struct Sse2Kernel {
-  // The multipliers of FieldCodesSse2, hidden from the compiler: a known
-  // one it turns into shifts and adds, four instructions for one.
+  // The multipliers of FieldCodesSse2 and CodesByPair, hidden from the
+  // compiler: a known one it turns into shifts and adds, up to four
+  // instructions for one.
   __m128i ten;
   __m128i five;
+  __m128i by_257;
 
   // The bytes of another kind or out of place beside their neighbours come
   // from a vector test, whose bits are needed only where a run stops; the
@@ -194,7 +195,7 @@ struct Sse2Kernel {
         _mm_packs_epi16(_mm_cmpeq_epi16(low_commas, zero), _mm_cmpeq_epi16(high_commas, zero))));
     const __m128i pairs =
         CodesByPair(_mm_and_si128(FieldCodesSse2(q, ten, five), low_commas),
-                    _mm_and_si128(FieldCodesSse2(q + 16, ten, five), high_commas));
+                    _mm_and_si128(FieldCodesSse2(q + 16, ten, five), high_commas), by_257);
     // Raised to 9 once packed: the packing moves bytes onto the zeros.
     return {_mm_max_epu8(PackNonzero(pairs, dropped), _mm_set1_epi8(9)), dropped};
   }
@@ -245,7 +246,8 @@ __attribute__((target("sse2"))) inline __m128i Hidden(__m128i multiplier) noexce
 __attribute__((target("sse2"))) char* ReadShortFieldRunSse2(RunState& state,
                                                             const unsigned char* end, char* w,
                                                             const char* w_end) {
-  const Sse2Kernel kernel{Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5))};
+  const Sse2Kernel kernel{Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5)),
+                          Hidden(_mm_set1_epi16(257))};
   return ReadRunBlocks(state, end, w, w_end, kernel);
 }
 
