@@ -63,9 +63,9 @@ __attribute__((target("sse2"))) inline BlockMasks ClassifyBlockSse2(
 // each followed by ", ") stops: a byte of another kind, a comma without its
 // blank or without a digit before it (an empty field), a blank without its
 // comma, the fourth digit in a row.
-// `before` holds the masks of the block before in the same run (zeros for
-// the first block, which starts at a field), `blank_after` whether the byte
-// after the block is a blank.
+// `before` holds the masks of the block before in the same run (for the
+// first block, which starts at a field, those of the ", " before it), and
+// `blank_after` whether the byte after the block is a blank.
 inline std::uint64_t RunBreaks(const BlockMasks& block, const BlockMasks& before,
                                bool blank_after) noexcept {
   const std::uint64_t digits = block.digits;

@@ -71,8 +71,11 @@ inline BlockScan ScanFromMasks(const BlockMasks& masks, const unsigned char* p,
 struct RunState {
   const unsigned char* next = nullptr;     // the next block to read
   const unsigned char* run_end = nullptr;  // the start of the field after the last one read
-  BlockMasks before;                       // the last block's masks
-  bool stopped = false;                    // the run has stopped
+  // The last block's masks; before the first, those of the ", " that ends
+  // the field before it (the SSE2 kernel keeps only the commas, and reads
+  // the comma there).
+  BlockMasks before{.commas = std::uint64_t{1} << 62, .blanks = std::uint64_t{1} << 63};
+  bool stopped = false;  // the run has stopped
 };
 
 // Reads blocks from state.next at a fixed stride (one block's work does not

@@ -14,25 +14,64 @@
 namespace glyphmill::detail {
 namespace {
 
-// The code of a field ending at each of the 16 bytes at `q`, valid where that
-// byte is a comma of a run of short fields: saturate(10 (10 h + t) + o).
-__attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned char* q) noexcept {
+__attribute__((target("sse2"))) inline __m128i CommasAt(const unsigned char* q) noexcept {
+  return _mm_cmpeq_epi8(Load16(q), _mm_set1_epi8(','));
+}
+
+// Whether each of the 16 bytes at `q` may stand where it is in a run of
+// short fields, as far as the bytes beside it tell: a digit, a comma with a
+// blank after it, or any byte after a comma (which the comma's own test
+// checks). Empty fields and fourth digits are left to FieldLengthBreaks.
+__attribute__((target("sse2"))) inline __m128i InRunBytes(const unsigned char* q) noexcept {
+  // '0' to '9' plus 0x46 are the highest ten signed bytes.
+  const __m128i digit =
+      _mm_cmpgt_epi8(_mm_add_epi8(Load16(q), _mm_set1_epi8(0x46)), _mm_set1_epi8(0x75));
+  const __m128i ended =
+      _mm_and_si128(CommasAt(q), _mm_cmpeq_epi8(Load16(q + 1), _mm_set1_epi8(' ')));
+  return _mm_or_si128(_mm_or_si128(digit, ended), CommasAt(q - 1));
+}
+
+// InRunBytes for the 64 bytes of the block at `p`, a bit each.
+__attribute__((target("sse2"))) inline std::uint64_t InRunMask(const unsigned char* p) noexcept {
+  std::uint64_t mask = 0;
+  for (int part = 0; part < 4; ++part) {
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(InRunBytes(p + 16 * part)));
+    mask |= std::uint64_t{bits} << (16 * part);
+  }
+  return mask;
+}
+
+// The bytes at which a run stops for the length of a field, from the commas
+// alone (given the other bytes in place, see InRunBytes): a comma two bytes
+// after another (an empty field), and a byte with no comma in the five up to
+// it (the fourth digit of a field). `before`: the last block's commas.
+inline std::uint64_t FieldLengthBreaks(std::uint64_t commas, std::uint64_t before) noexcept {
+  // The commas `bytes` back from each byte.
+  const auto back = [commas, before](int bytes) {
+    return (commas << bytes) | (before >> (64 - bytes));
+  };
+  const std::uint64_t near = commas | back(1) | back(2) | back(3) | back(4);
+  return (commas & back(2)) | ~near;
+}
+
+// The value of a field ending at each of the 16 bytes at `q`, valid where
+// that byte is a comma of a run of short fields: saturate(10 (10 h + t) + o),
+// which is its code once raised to 9.
+// pmullw multiplies 16-bit lanes, but no product here leaves its byte: at a
+// comma of a run the hundreds are at most 9, and so are those of the byte
+// below, a digit or a delimiter too.
+__attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned char* q, __m128i ten,
+                                                              __m128i five) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
   // Digits less '0'; the delimiter's blank and comma give 0.
   const __m128i hundreds = _mm_subs_epu8(Load16(q - 3), zero);
   const __m128i tens = _mm_subs_epu8(Load16(q - 2), zero);
   const __m128i ones = _mm_subs_epu8(Load16(q - 1), zero);
-  // 10 h + t (at most 99), by 16-bit shifts that move no bit into the next
-  // byte: at a comma of a run, the byte below the hundreds is a digit or a
-  // delimiter too.
-  const __m128i by_tens =
-      _mm_add_epi8(_mm_add_epi8(_mm_slli_epi16(hundreds, 3), _mm_slli_epi16(hundreds, 1)), tens);
-  // From 26 on, ten times that saturates; capped there, the shifts stay in
-  // their bytes.
-  const __m128i capped = _mm_min_epu8(by_tens, _mm_set1_epi8(26));
-  const __m128i code =
-      _mm_adds_epu8(_mm_adds_epu8(_mm_slli_epi16(capped, 3), _mm_slli_epi16(capped, 1)), ones);
-  return _mm_max_epu8(code, _mm_set1_epi8(9));
+  const __m128i by_tens = _mm_add_epi8(_mm_mullo_epi16(hundreds, ten), tens);
+  // From 26 on, ten times that saturates; capped there, five times it fits a
+  // byte, and doubling that saturates.
+  const __m128i half = _mm_mullo_epi16(_mm_min_epu8(by_tens, _mm_set1_epi8(26)), five);
+  return _mm_adds_epu8(_mm_adds_epu8(half, half), ones);
 }
 
 // For each byte of `bits`, the number of bits set in it and in the bytes
@@ -73,21 +112,28 @@ inline constexpr std::array<std::array<std::uint64_t, 256>, 3> kPackMoves = [] {
   return table;
 }();
 
-// The codes at the commas of 32 bytes (`low` and `high` 16 each, zero but at
+// For each mask of dropped bytes, the number of the 8 bytes kept.
+inline constexpr std::array<std::uint8_t, 256> kKeptBytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned dropped = 0; dropped < 256; ++dropped) {
+    table[dropped] = static_cast<std::uint8_t>(8 - std::popcount(dropped));
+  }
+  return table;
+}();
+
+// The bytes at the commas of 32 bytes (`low` and `high` 16 each, zero but at
 // commas): one byte for each two, as two commas of a run are never next to
-// each other, and zero for two bytes without a comma (codes are at least 9).
-__attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high) noexcept {
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const __m128i even =
-      _mm_packus_epi16(_mm_and_si128(low, low_byte), _mm_and_si128(high, low_byte));
-  const __m128i odd = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-  return _mm_or_si128(even, odd);
+// each other. Times 257, each 16-bit lane has the sum of its two bytes (one
+// of them zero) in its high byte.
+__attribute__((target("sse2"))) inline __m128i CodesByPair(__m128i low, __m128i high,
+                                                           __m128i by_257) noexcept {
+  return _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(low, by_257), 8),
+                          _mm_srli_epi16(_mm_mullo_epi16(high, by_257), 8));
 }
 
-// Packs each 8-byte half of `pairs` to its nonzero bytes.
-__attribute__((target("sse2"))) inline __m128i PackNonzero(__m128i pairs) noexcept {
-  const auto dropped =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(pairs, _mm_setzero_si128())));
+// Packs each 8-byte half of `pairs` to its bytes not marked in `dropped`.
+__attribute__((target("sse2"))) inline __m128i PackNonzero(__m128i pairs,
+                                                           unsigned dropped) noexcept {
   const unsigned low = dropped & 0xFFU;
   const unsigned high = dropped >> 8;
   const auto round = [&](int r, int bytes) {
@@ -103,30 +149,67 @@ __attribute__((target("sse2"))) inline __m128i PackNonzero(__m128i pairs) noexce
   return pairs;
 }
 
+// The codes of the fields that end in 32 bytes, one byte for each two bytes
+// and packed in each 8-byte half, and the pairs of bytes without a comma (a
+// bit each), which the packing dropped.
+struct PackedCodes {
+  __m128i codes;
+  unsigned dropped;
+};
+
 struct Sse2Kernel {
+  // The multipliers of FieldCodesSse2 and CodesByPair, hidden from the
+  // compiler: a known one it turns into shifts and adds, up to four
+  // instructions for one.
+  __m128i ten;
+  __m128i five;
+  __m128i by_257;
+
+  // The bytes of another kind or out of place beside their neighbours come
+  // from a vector test, whose bits are needed only where a run stops; the
+  // field lengths come from the commas.
   __attribute__((target("sse2"))) BlockScan Scan(const unsigned char* p,
                                                  BlockMasks& before) const noexcept {
-    return ScanFromMasks(ClassifyBlockSse2(p), p, before);
+    std::uint64_t commas = 0;
+    __m128i in_run = _mm_set1_epi8(-1);
+    for (int part = 0; part < 4; ++part) {
+      const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(CommasAt(p + 16 * part)));
+      commas |= std::uint64_t{bits} << (16 * part);
+      in_run = _mm_and_si128(in_run, InRunBytes(p + 16 * part));
+    }
+    std::uint64_t breaks = FieldLengthBreaks(commas, before.commas);
+    if (_mm_movemask_epi8(in_run) != 0xFFFF) [[unlikely]] {
+      breaks |= ~InRunMask(p);
+    }
+    before.commas = commas;
+    return {commas, breaks};
   }
+
+  __attribute__((target("sse2"))) PackedCodes PackCodes(const unsigned char* q) const noexcept {
+    const __m128i low_commas = CommasAt(q);
+    const __m128i high_commas = CommasAt(q + 16);
+    // From the commas, not the codes, so that the packing's tables load
+    // while the codes are worked out.
+    const __m128i zero = _mm_setzero_si128();
+    const auto dropped = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(low_commas, zero), _mm_cmpeq_epi16(high_commas, zero))));
+    const __m128i pairs =
+        CodesByPair(_mm_and_si128(FieldCodesSse2(q, ten, five), low_commas),
+                    _mm_and_si128(FieldCodesSse2(q + 16, ten, five), high_commas), by_257);
+    // Raised to 9 once packed: the packing moves bytes onto the zeros.
+    return {_mm_max_epu8(PackNonzero(pairs, dropped), _mm_set1_epi8(9)), dropped};
+  }
+
   // Packs the codes at all commas of the block, which `commas` (those before
   // the run stops) begins: codes past those are written and then left.
   __attribute__((target("sse2"))) char* WriteCodes(const unsigned char* p, std::uint64_t commas,
                                                    char* w) const noexcept {
-    const __m128i comma = _mm_set1_epi8(',');
-    __m128i codes[4];
-    __m128i at_commas[4];
-    for (std::size_t part = 0; part < 4; ++part) {
-      codes[part] = FieldCodesSse2(p + 16 * part);
-      at_commas[part] = _mm_cmpeq_epi8(Load16(p + 16 * part), comma);
-    }
     const std::uint64_t written = BitsUpToEachByte(commas);
     const auto offset = [written](int part) {
       return static_cast<std::size_t>(written >> (16 * part - 8)) & 0xFFU;
     };
     for (int half = 0; half < 2; ++half) {
-      const __m128i packed =
-          PackNonzero(CodesByPair(_mm_and_si128(codes[2 * half], at_commas[2 * half]),
-                                  _mm_and_si128(codes[2 * half + 1], at_commas[2 * half + 1])));
+      const __m128i packed = PackCodes(p + 32 * half).codes;
       char* const first = half == 0 ? w : w + offset(2);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(first), packed);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(w + offset(2 * half + 1)),
@@ -134,14 +217,38 @@ struct Sse2Kernel {
     }
     return w + (written >> 56);
   }
+
+  // For a whole block of a run, where each comma has a pair of bytes of its
+  // own: each 8 bytes of codes hold as many as they kept pairs.
+  __attribute__((target("sse2"))) char* WriteBlockCodes(const unsigned char* p,
+                                                        std::uint64_t /*commas*/,
+                                                        char* w) const noexcept {
+    for (int half = 0; half < 2; ++half) {
+      const PackedCodes packed = PackCodes(p + 32 * half);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(w), packed.codes);
+      w += kKeptBytes[packed.dropped & 0xFFU];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(w),
+                       _mm_unpackhi_epi64(packed.codes, packed.codes));
+      w += kKeptBytes[packed.dropped >> 8];
+    }
+    return w;
+  }
 };
+
+// `multiplier`, unknown to the compiler.
+__attribute__((target("sse2"))) inline __m128i Hidden(__m128i multiplier) noexcept {
+  asm("" : "+x"(multiplier));
+  return multiplier;
+}
 
 }  // namespace
 
 __attribute__((target("sse2"))) char* ReadShortFieldRunSse2(RunState& state,
                                                             const unsigned char* end, char* w,
                                                             const char* w_end) {
-  return ReadRunBlocks(state, end, w, w_end, Sse2Kernel{});
+  const Sse2Kernel kernel{Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5)),
+                          Hidden(_mm_set1_epi16(257))};
+  return ReadRunBlocks(state, end, w, w_end, kernel);
 }
 
 }  // namespace glyphmill::detail

@@ -61,16 +61,23 @@ std::string RandomRun(std::mt19937& rng) {
   return run;
 }
 
-// One block read by the kernel of `level` and by the portable one.
-void ExpectSameAsPortable(SimdLevel level, const Block& block) {
-  // One block: exactly one more byte than a block before `end`.
-  const unsigned char* const end = block.Start() + kBlockSize + 1;
+// Two blocks, as Block is one.
+struct TwoBlocks {
+  std::array<unsigned char, 3 + 2 * kBlockSize + 16> bytes{};
+  const unsigned char* Start() const { return bytes.data() + 3; }
+};
+
+// `blocks` blocks at `start` read by the kernel of `level` and by the
+// portable one.
+void ExpectSameAsPortable(SimdLevel level, const unsigned char* start, std::size_t blocks) {
+  // Exactly one more byte than the blocks before `end`.
+  const unsigned char* const end = start + blocks * kBlockSize + 1;
   detail::RunState expected_state;
-  expected_state.next = block.Start();
-  expected_state.run_end = block.Start();
+  expected_state.next = start;
+  expected_state.run_end = start;
   detail::RunState state = expected_state;
-  std::array<char, kBlockSize> expected{};
-  std::array<char, kBlockSize> actual{};
+  std::array<char, 2 * kBlockSize> expected{};
+  std::array<char, 2 * kBlockSize> actual{};
   const char* const expected_end = detail::ReadShortFieldRunPortable(
       expected_state, end, expected.data(), expected.data() + expected.size());
   const char* const actual_end =
@@ -81,6 +88,10 @@ void ExpectSameAsPortable(SimdLevel level, const Block& block) {
   ASSERT_EQ(
       std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
       std::string_view(expected.data(), static_cast<std::size_t>(expected_end - expected.data())));
+}
+
+void ExpectSameAsPortable(SimdLevel level, const Block& block) {
+  ExpectSameAsPortable(level, block.Start(), 1);
 }
 
 class ShortFieldKernelTest : public ::testing::TestWithParam<SimdLevel> {
@@ -131,6 +142,25 @@ TEST_P(ShortFieldKernelTest, RunsOfOneFieldLengthReadAlikeAtEveryPhase) {
       for (const std::string_view before : {"1, ", " , "}) {
         ExpectSameAsPortable(GetParam(), MakeBlock(before, run));
       }
+    }
+  }
+}
+
+TEST_P(ShortFieldKernelTest, FieldsAcrossTheBlockBoundaryReadAlike) {
+  // A field that starts in the first block and ends in the second: its
+  // length shows only with the first block's bytes.
+  for (const std::string_view field : {"1234", "12345", "0000", "", "7", "255"}) {
+    for (std::size_t lead = 50; lead < 2 * kBlockSize - 8; ++lead) {
+      std::string run;
+      while ((lead - run.size()) % 4 != 0) run += "1, ";
+      while (run.size() < lead) run += "12, ";
+      (run += field) += ", ";
+      while (run.size() < 2 * kBlockSize) run += "17, ";
+      SCOPED_TRACE(run);
+      TwoBlocks blocks;
+      std::memcpy(blocks.bytes.data(), "1, ", 3);
+      std::memcpy(blocks.bytes.data() + 3, run.data(), 2 * kBlockSize);
+      ExpectSameAsPortable(GetParam(), blocks.Start(), 2);
     }
   }
 }
