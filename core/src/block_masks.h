@@ -23,39 +23,12 @@ struct BlockMasks {
   std::uint64_t blanks = 0;  // byte 32 only
 };
 
-// Each reads exactly kBlockSize bytes at `p`, and all give the same masks.
+// Reads exactly kBlockSize bytes at `p`.
 BlockMasks ClassifyBlockPortable(const unsigned char* p) noexcept;
 
 #if GLYPHMILL_X86_KERNELS
 __attribute__((target("sse2"))) inline __m128i Load16(const unsigned char* p) noexcept {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-// Built for SSE2 even where the compiler's baseline lacks it (32-bit x86),
-// where it is called only once the processor is known to have it. Inline so
-// that the kernels keep the masks in registers.
-__attribute__((target("sse2"))) inline BlockMasks ClassifyBlockSse2(
-    const unsigned char* p) noexcept {
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i nine = _mm_set1_epi8(9);
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i blank = _mm_set1_epi8(' ');
-  BlockMasks masks;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = Load16(p + 16 * part);
-    // A digit is a byte whose distance above '0', wrapping, is at most 9.
-    const __m128i above_zero = _mm_sub_epi8(bytes, zero);
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above_zero, nine), above_zero);
-    const int shift = 16 * part;
-    // A mask of 16 bytes has its upper bits clear already.
-    const auto mask_of = [](__m128i bytes_true) {
-      return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(bytes_true))};
-    };
-    masks.digits |= mask_of(digit) << shift;
-    masks.commas |= mask_of(_mm_cmpeq_epi8(bytes, comma)) << shift;
-    masks.blanks |= mask_of(_mm_cmpeq_epi8(bytes, blank)) << shift;
-  }
-  return masks;
 }
 #endif
 

@@ -2,6 +2,7 @@
 // from table shuffles, packed at the commas by shuffles too.
 #include "block_masks.h"
 #include "short_field_kernels.h"
+#include "short_field_scan_sse2.h"
 #include "short_field_shuffle.h"
 
 #if GLYPHMILL_X86_KERNELS
@@ -24,7 +25,7 @@ __attribute__((target("ssse3"))) inline __m128i FieldCodesSsse3(const unsigned c
 struct Ssse3Kernel {
   __attribute__((target("ssse3"))) BlockScan Scan(const unsigned char* p,
                                                   BlockMasks& before) const noexcept {
-    return ScanFromMasks(ClassifyBlockSse2(p), p, before);
+    return ScanBlockSse2(p, before);
   }
   // `kWholeBlock`: the commas are those of a whole block of a run.
   template <bool kWholeBlock>

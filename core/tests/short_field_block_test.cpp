@@ -119,38 +119,21 @@ detail::BlockMasks ClassifyBytewise(const unsigned char* p) {
   return masks;
 }
 
-// The classifiers this build has, each against the definition.
-struct Classifier {
-  const char* name;
-  detail::SimdLevel level;
-  detail::BlockMasks (*classify)(const unsigned char*);
-};
-const std::vector<Classifier> kClassifiers = {
-    {"portable", detail::SimdLevel::kPortable, detail::ClassifyBlockPortable},
-#if GLYPHMILL_X86_KERNELS
-    {"sse2", detail::SimdLevel::kSse2, detail::ClassifyBlockSse2},
-#endif
-};
-
 TEST(BlockMasksTest, EveryByteAtEveryPositionIsClassifiedAlike) {
   std::mt19937 rng(5);
   unsigned char block[detail::kBlockSize];
   for (unsigned char& b : block) b = static_cast<unsigned char>(rng());
-  for (const Classifier& classifier : kClassifiers) {
-    if (classifier.level > detail::SupportedSimdLevel()) continue;
-    SCOPED_TRACE(classifier.name);
-    for (std::size_t at = 0; at < detail::kBlockSize; ++at) {
-      const unsigned char saved = block[at];
-      for (unsigned value = 0; value < 256; ++value) {
-        block[at] = static_cast<unsigned char>(value);
-        const detail::BlockMasks masks = classifier.classify(block);
-        const detail::BlockMasks expected = ClassifyBytewise(block);
-        ASSERT_EQ(masks.digits, expected.digits) << at << " " << value;
-        ASSERT_EQ(masks.commas, expected.commas) << at << " " << value;
-        ASSERT_EQ(masks.blanks, expected.blanks) << at << " " << value;
-      }
-      block[at] = saved;
+  for (std::size_t at = 0; at < detail::kBlockSize; ++at) {
+    const unsigned char saved = block[at];
+    for (unsigned value = 0; value < 256; ++value) {
+      block[at] = static_cast<unsigned char>(value);
+      const detail::BlockMasks masks = detail::ClassifyBlockPortable(block);
+      const detail::BlockMasks expected = ClassifyBytewise(block);
+      ASSERT_EQ(masks.digits, expected.digits) << at << " " << value;
+      ASSERT_EQ(masks.commas, expected.commas) << at << " " << value;
+      ASSERT_EQ(masks.blanks, expected.blanks) << at << " " << value;
     }
+    block[at] = saved;
   }
 }
 
