@@ -14,7 +14,7 @@ std::string RandomBytes(std::size_t size);
 std::string NotationOfRandomBytes(std::size_t size);
 
 // English-like words, blanks and line breaks: text as people convert it,
-// whose codes are all plain fields (32 to 122).
+// whose codes are all plain fields (10, and 32 to 122).
 std::string ProseText(std::size_t size);
 
 std::string NotationOfProse(std::size_t size);
