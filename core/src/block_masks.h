@@ -37,7 +37,8 @@ __attribute__((target("sse2"))) inline __m128i Load16(const unsigned char* p) no
 // blank or without a digit before it (an empty field), a blank without its
 // comma, the fourth digit in a row.
 // `before` holds the masks of the block before in the same run (for the
-// first block, which starts at a field, those of the ", " before it), and
+// first block, which starts at a field, the comma of the ", " before it:
+// only the last three bytes' digits and the last byte's comma are read), and
 // `blank_after` whether the byte after the block is a blank.
 inline std::uint64_t RunBreaks(const BlockMasks& block, const BlockMasks& before,
                                bool blank_after) noexcept {

@@ -71,10 +71,11 @@ inline BlockScan ScanFromMasks(const BlockMasks& masks, const unsigned char* p,
 struct RunState {
   const unsigned char* next = nullptr;     // the next block to read
   const unsigned char* run_end = nullptr;  // the start of the field after the last one read
-  // The last block's masks; before the first, those of the ", " that ends
-  // the field before it (the SSE2 and SSSE3 scan keeps only the commas, and
-  // finds an empty field at the first byte from that comma).
-  BlockMasks before{.commas = std::uint64_t{1} << 62, .blanks = std::uint64_t{1} << 63};
+  // The last block's masks; before the first, the comma of the ", " that
+  // ends the field before it (the SSE2 and SSSE3 scan keeps only the commas,
+  // and finds an empty field at the first byte from that comma; no scan
+  // reads the blanks of the block before).
+  BlockMasks before{.commas = std::uint64_t{1} << 62};
   bool stopped = false;  // the run has stopped
 };
 
@@ -84,10 +85,12 @@ struct RunState {
 // the fields read at `w` and returns their end. The blocks need three
 // readable bytes before them; the first starts at a field, after a short
 // field and its ", ", so that the third byte before it is a digit (the SSE2
-// kernel's arithmetic on the first field needs that). `kernel.Scan(p, before)` gives a block's scan
-// (it may keep the masks of the last block in `before`), and `kernel.WriteCodes(p, commas, w)`
-// writes the codes of the fields that end at `commas` (writing at most kBlockSize bytes) and
-// returns their end; a kernel may have a faster `WriteBlockCodes` for the commas of a whole block
+// kernel's arithmetic on the first field needs a digit or a delimiter
+// there). `kernel.Scan(p, before)` gives a block's scan (it may keep the
+// masks of the last block in `before`), and
+// `kernel.WriteCodes(p, commas, w)` writes the codes of the fields that end
+// at `commas` (writing at most kBlockSize bytes) and returns their end; a
+// kernel may have a faster `WriteBlockCodes` for the commas of a whole block
 // of the run.
 template <class Kernel>
 [[gnu::always_inline]] inline char* ReadRunBlocks(RunState& state, const unsigned char* end,
