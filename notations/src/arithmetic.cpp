@@ -10,6 +10,7 @@ namespace {
 
 // JavaScript numbers are exact integers up to 2^53.
 constexpr std::int64_t kJsExact = std::int64_t{1} << 53;
+constexpr int kMaxDepth = 256;
 
 class Evaluator {
  public:
@@ -17,11 +18,16 @@ class Evaluator {
       : language_(language), text_(text.substr(0, end)), pos_(pos) {}
 
   std::int64_t Expression(int min_precedence) {
+    // Nesting is bounded, so that ((((... cannot exhaust the stack.
+    if (++depth_ > kMaxDepth) Fail(pos_, "the expression is nested too deeply");
     std::int64_t left = Prefix();
     for (;;) {
       pos_ = SkipBlanks(language_, text_, pos_);
       const Operator* op = Match(language_.binary);
-      if (op == nullptr || op->precedence < min_precedence) return left;
+      if (op == nullptr || op->precedence < min_precedence) {
+        --depth_;
+        return left;
+      }
       const std::size_t at = pos_;
       pos_ += op->token.size();
       const std::int64_t right = Expression(op->right ? op->precedence : op->precedence + 1);
@@ -304,6 +310,7 @@ class Evaluator {
   const Language& language_;
   std::string_view text_;
   std::size_t pos_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -57,6 +57,33 @@ bool EndsElement(std::string_view text, std::size_t end, std::string_view closer
 
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
+// A scan gives up on a code's body this long, or at a call inside it ("f("),
+// which no constant holds: a failed attempt then costs little.
+constexpr std::size_t kScanBody = 1024;
+bool CallsInside(std::string_view text, std::size_t e) {
+  return text[e] == '(' && e > 0 && IsIdentifierChar(text[e - 1]);
+}
+
+// True when text[begin, end) applies a binary operator: one that follows an
+// operand (a digit, a letter, a closing parenthesis). "0x44 -bxor 1", not "-1".
+bool Computes(const Language& language, std::string_view text, std::size_t begin, std::size_t end) {
+  text = text.substr(0, end);
+  char before = '\0';  // the last byte that is not blank
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    for (const Operator& op : language.binary) {
+      const bool word = IsIdentifierChar(op.token.back());
+      if ((IsIdentifierChar(before) || before == ')') && StartsWith(text, i, op.token, true) &&
+          (!word || i + op.token.size() >= end || !IsIdentifierChar(text[i + op.token.size()]))) {
+        return true;
+      }
+    }
+    before = c;
+  }
+  return false;
+}
+
 }  // namespace
 
 ExpressionReader::ExpressionReader(NotationId id, ReadMode mode)
@@ -318,19 +345,22 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           std::size_t e = p;
           for (; e < text.size(); ++e) {
             const char c = text[e];
+            if (mode_ == ReadMode::kScan && CallsInside(text, e))
+              Fail(p, "a call in a list element");
             if (c == '(') ++depth;
             if (c == ')' && depth > 0) {
               --depth;
               continue;
             }
             if (depth == 0 && (c == ',' || (!closer.empty() && c == closer[0]))) break;
-            if (mode_ == ReadMode::kScan && e - p > 4096) Fail(p, "a list element this long");
+            if (mode_ == ReadMode::kScan && e - p > kScanBody) Fail(p, "a list element this long");
           }
           if (e >= text.size() && !final) return pause(p);
           if (e >= text.size() && !closer.empty()) {
             Fail(p, "the list is not closed with " + std::string(closer));
           }
           Emit(*list_, EvaluateConstant(language_, text, p, e), p, sink);
+          computed_ = computed_ || Computes(language_, text, p, e);
           pos = e;
           stage_ = Stage::kListSeparator;
           break;
@@ -356,6 +386,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
         }
         case Stage::kString:
           if (!StringBody(text, pos, final, sink)) return pause(pos);
+          literal_ = true;
           stage_ = Stage::kAfter;
           break;
       }
@@ -471,6 +502,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     for (const NamedConstant& constant : language_.constants) {
       if (EqualsName(name, constant.name, true)) {
         sink.Bytes(constant.text);
+        literal_ = true;
         pos = name_end;
         stage_ = Stage::kAfter;
         return true;
@@ -520,10 +552,11 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         std::size_t e = after;
         int depth = 0;
         for (; e < text.size(); ++e) {
+          if (mode_ == ReadMode::kScan && CallsInside(text, e)) Fail(p, "a call in a code call");
           if (text[e] == '(') ++depth;
           if (text[e] == construct.closer[0] && depth == 0) break;
           if (text[e] == ')' && depth > 0) --depth;
-          if (mode_ == ReadMode::kScan && e - after > 4096) {
+          if (mode_ == ReadMode::kScan && e - after > kScanBody) {
             Fail(p, "a code call this long");
           }
         }
@@ -532,6 +565,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
           Fail(p, "the call is not closed with " + std::string(construct.closer));
         }
         Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
+        computed_ = computed_ || Computes(language_, text, after, e);
         pos = e + 1;
         stage_ = Stage::kAfter;
         return true;
@@ -547,6 +581,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         }
         if (end >= text.size() && !final) return false;
         Emit(construct, value, after, sink);
+        computed_ = computed_ || Computes(language_, text, after, end);
         pos = end;
         stage_ = Stage::kAfter;
         return true;
@@ -577,8 +612,10 @@ bool ExpressionReader::StringBody(std::string_view text, std::size_t& pos, bool 
                        opener.style == StringStyle::kPython ||
                        opener.style == StringStyle::kPowershell;
   const char escape = opener.style == StringStyle::kPowershell ? '`' : '\\';
-  const bool one_line = opener.style != StringStyle::kPowershell &&
-                        opener.style != StringStyle::kDoubledQuote && !opener.verbatim;
+  // A VB string ends on its line; a scan must not read on into the next.
+  const bool one_line = (opener.style != StringStyle::kPowershell &&
+                         opener.style != StringStyle::kDoubledQuote && !opener.verbatim) ||
+                        (mode_ == ReadMode::kScan && id_ == NotationId::kVb);
   for (;;) {
     std::size_t run = pos;
     while (run < text.size()) {

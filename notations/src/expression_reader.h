@@ -33,6 +33,10 @@ class ExpressionReader {
 
   // Codes read so far (a scan only reports expressions with at least one).
   std::size_t Codes() const { return codes_; }
+  // Whether a code came from arithmetic ("Chr(100 + 4)"), and whether a
+  // string literal or a named constant stands among the codes.
+  bool Computed() const { return computed_; }
+  bool Literal() const { return literal_; }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
@@ -76,6 +80,8 @@ class ExpressionReader {
   bool after_join_ = false;
   std::size_t term_end_ = 0;  // end of the last whole term, for a scan
   std::size_t codes_ = 0;
+  bool computed_ = false;
+  bool literal_ = false;
   std::size_t groups_ = 0;      // parentheses open around terms
   std::size_t hex_digits_ = 0;  // hex: digits of the byte being read
   unsigned hex_value_ = 0;
