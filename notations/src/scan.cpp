@@ -152,7 +152,7 @@ constexpr Word kWords[] = {
     {"wend", Family::kVb},          {"createobject", Family::kVb},
     {"msgbox", Family::kVb},        {"byval", Family::kVb},
     {"attribute", Family::kVb},     {"then", Family::kVb},
-    {"chr", Family::kVb},           {"chrw", Family::kVb},
+    {"end", Family::kVb},           {"chrw", Family::kVb},
     {"wscript", Family::kVb},       {"nothing", Family::kVb},
     {"function", Family::kJs},      {"const", Family::kJs},
     {"let", Family::kJs},           {"var", Family::kJs},
@@ -191,10 +191,19 @@ Family Sniff(std::string_view head) {
   auto add = [&score](Family family, std::size_t n = 1) {
     score[static_cast<std::size_t>(family)] += n;
   };
+  for (const std::string_view tag : {"<!doctype html", "<html"}) {
+    for (std::size_t at = head.find('<'); at != std::string_view::npos;
+         at = head.find('<', at + 1)) {
+      if (StartsWith(head, at, tag, true)) return Family::kHtml;
+    }
+  }
   bool line_start = true;
+  char last = '\0';  // the line's last byte that is not blank
   for (std::size_t i = 0; i < head.size();) {
     const char c = head[i];
     if (c == '\n') {
+      if (last == ':') add(Family::kPython);  // def f():, if x:
+      last = '\0';
       line_start = true;
       ++i;
       continue;
@@ -205,6 +214,7 @@ Family Sniff(std::string_view head) {
     }
     const bool first = line_start;
     line_start = false;
+    last = c;
     if (IsIdentifierChar(c) && c != '$') {
       std::size_t end = i;
       while (end < head.size() && IsIdentifierChar(head[end]) && head[end] != '$') ++end;
@@ -432,7 +442,9 @@ struct Scanner::Impl {
   // A run of string literals joined by concatenation that a code may go on.
   Chain chain = Chain::kNone;
   std::size_t chain_start = 0;   // file offset of the run's first literal
-  std::size_t string_start = 0;  // file offset of the literal being lexed
+  std::size_t chain_last = 0;    // and of its last, when a reader cannot read the first
+  std::size_t string_start = 0;  // file offset of the run of the literal being lexed
+  std::size_t last_start = 0;    // and of the literal itself
 
   Family Lexing() const { return in_script ? Family::kJs : family; }
   void OpenString(std::size_t prefix_start, char q, char esc, bool dbl, bool single_line,
@@ -440,6 +452,7 @@ struct Scanner::Impl {
     const bool joins =
         chain == Chain::kJoin || (chain == Chain::kString && Lexing() == Family::kPython);
     string_start = joins ? chain_start : buffer_offset + prefix_start;
+    last_start = buffer_offset + prefix_start;
     state = Lex::kString;
     quote = q;
     escape = esc;
@@ -455,6 +468,7 @@ struct Scanner::Impl {
     if (literal && !template_) {
       chain = Chain::kString;
       chain_start = string_start;
+      chain_last = last_start;
     } else {
       chain = Chain::kNone;
     }
@@ -782,9 +796,11 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
   std::array<NotationId, 9> room{};
   const std::span<const NotationId> ids = Readers(room);
   // A literal run before the candidate may begin the expression: "ab" & Chr(13).
-  std::array<std::size_t, 2> starts = {candidate, std::string_view::npos};
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::array<std::size_t, 3> starts = {candidate, kNone, kNone};
   if (chain == Chain::kJoin && chain_start >= buffer_offset + floor) {
-    starts = {chain_start - buffer_offset, candidate};
+    starts = {chain_start - buffer_offset, candidate, kNone};
+    if (chain_last > chain_start) starts = {starts[0], chain_last - buffer_offset, candidate};
   }
   for (const std::size_t start : starts) {
     if (start == std::string_view::npos) break;
