@@ -36,6 +36,8 @@ class ExpressionReader {
   // Whether a code came from arithmetic ("Chr(100 + 4)"), and whether a
   // string literal or a named constant stands among the codes.
   bool Computed() const { return computed_; }
+  // Codes of a character that shows (not a blank, not a control).
+  std::size_t Printable() const { return printable_; }
   bool Literal() const { return literal_; }
 
  private:
@@ -80,6 +82,7 @@ class ExpressionReader {
   bool after_join_ = false;
   std::size_t term_end_ = 0;  // end of the last whole term, for a scan
   std::size_t codes_ = 0;
+  std::size_t printable_ = 0;
   bool computed_ = false;
   bool literal_ = false;
   std::size_t groups_ = 0;      // parentheses open around terms

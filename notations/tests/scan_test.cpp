@@ -229,7 +229,9 @@ TEST(Scan, NotableIsTextBuiltFromCodes) {
     bool notable;
   } rows[] = {
       {"a.bas", "x = Chr(104) & Chr(105)", true},
-      {"a.bas", "x = \"ab\" & Chr(13)", true},
+      {"a.bas", "x = \"say \" & Chr(34)", true},
+      {"a.bas", "x = \"ab\" & Chr(13)", false},
+      {"a.bas", "x = Chr(13) & Chr(10)", false},
       {"a.bas", "x = Chr(&H64 Xor 12)", true},
       {"a.bas", "x = Chr(34)", false},
       {"a.bas", "x = Chr(&H22)", false},
@@ -242,6 +244,8 @@ TEST(Scan, NotableIsTextBuiltFromCodes) {
       {"a.py", "x = chr(100 + 4)", true},
       {"a.html", "it&#39;s", false},
       {"a.html", "&#72;&#105;", true},
+      {"a.html", "&#38;&#38;&#60;&#62;", false},
+      {"a.html", "&#37;&#52;&#48;", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.source);

@@ -167,7 +167,7 @@ TEST_F(CliScan, PrintsEachExpressionOnOneLine) {
 
 TEST_F(CliScan, JsonHasTheSpanAndTheBytes) {
   const std::string file = Write("page.js", "let a = String.fromCharCode(0xff, 10);\n");
-  const ProcessResult r = testing::RunCli({"scan", "--json", file});
+  const ProcessResult r = testing::RunCli({"scan", "--json", "--all", file});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out, "{\"file\":\"" + file +
                        "\",\"line\":1,\"column\":9,\"end\":{\"line\":1,\"column\":38},"
