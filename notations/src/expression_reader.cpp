@@ -256,6 +256,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           pos = p;
           try {
             if (!Term(text, pos, final, sink)) return pause(p);
+            if (ended_) return {false, term_end_};
           } catch (const ReadFailure&) {
             if (mode_ == ReadMode::kScan && after_join_) return {false, term_end_};
             throw;
@@ -558,13 +559,13 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         std::size_t e = after;
         int depth = 0;
         for (; e < text.size(); ++e) {
-          if (mode_ == ReadMode::kScan && CallsInside(text, e)) Fail(p, "a call in a code call");
+          if (mode_ == ReadMode::kScan && (CallsInside(text, e) || e - after > kScanBody)) {
+            if (after_join_) return EndScan();
+            Fail(p, "a code call this long, or with a call inside");
+          }
           if (text[e] == '(') ++depth;
           if (text[e] == construct.closer[0] && depth == 0) break;
           if (text[e] == ')' && depth > 0) --depth;
-          if (mode_ == ReadMode::kScan && e - after > kScanBody) {
-            Fail(p, "a code call this long");
-          }
         }
         if (e >= text.size()) {
           if (!final) return false;
@@ -600,6 +601,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     pos = p + 1;
     return true;
   }
+  if (mode_ == ReadMode::kScan && after_join_) return EndScan();
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
     if (after < text.size() && text[after] == '(') {

@@ -63,6 +63,12 @@ class ExpressionReader {
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  // A scan's expression ends before a joined term that is none, without the
+  // cost of a refusal: "Chr(97) & name", "Chr(97) & Chr(f(1))".
+  bool EndScan() {
+    ended_ = true;
+    return true;
+  }
   bool StringBody(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   bool Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   bool Html(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
@@ -84,6 +90,7 @@ class ExpressionReader {
   std::size_t codes_ = 0;
   std::size_t printable_ = 0;
   bool computed_ = false;
+  bool ended_ = false;
   bool literal_ = false;
   std::size_t groups_ = 0;      // parentheses open around terms
   std::size_t hex_digits_ = 0;  // hex: digits of the byte being read
