@@ -412,6 +412,7 @@ enum class Chain : unsigned char { kNone, kString, kJoin };
 }  // namespace
 
 bool Notable(const FoundExpression& found) {
+  if (found.cut) return true;  // no ordinary code has an expression this long
   if (found.notation == NotationId::kHtml) {
     // Pages write < > & " ' and blanks as entities; hidden text has letters.
     std::size_t letters = 0;

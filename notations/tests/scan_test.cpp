@@ -273,6 +273,7 @@ TEST(Scan, ExpressionPastTheLimitIsCut) {
       const std::vector<FoundExpression> found = ScanInPieces(row.source, row.name, piece);
       ASSERT_GE(found.size(), 1U) << piece;
       EXPECT_TRUE(found[0].cut);
+      EXPECT_TRUE(Notable(found[0]));
       EXPECT_EQ(found[0].offset, 4U);
       EXPECT_LE(found[0].end - found[0].offset, kMaxExpression);
       EXPECT_GT(found[0].end - found[0].offset, kMaxExpression - 64);
@@ -286,6 +287,26 @@ TEST(Scan, ExpressionPastTheLimitIsCut) {
       } else {
         EXPECT_EQ(found.size(), 1U);
       }
+    }
+  }
+}
+
+// A literal that never closes: the code before it is reported, cut, and
+// printed by default; the scan holds no more than the limit of it.
+TEST(Scan, UnclosedLiteralAfterACodeIsCut) {
+  for (const char* name : {"a.ps1", "a.bas", "a.txt"}) {
+    SCOPED_TRACE(name);
+    std::string source =
+        std::string_view(name) == "a.ps1" ? "$x = [char]97 + 'b" : "x = Chr(97) & \"b";
+    source.resize(3 * kMaxExpression, 'b');
+    for (const std::size_t piece : {source.size(), std::size_t{4096}}) {
+      const std::vector<FoundExpression> found = ScanInPieces(source, name, piece);
+      ASSERT_EQ(found.size(), 1U);
+      EXPECT_EQ(found[0].offset, std::string_view(name) == "a.ps1" ? 5U : 4U);
+      EXPECT_TRUE(found[0].cut);
+      EXPECT_TRUE(Notable(found[0]));
+      EXPECT_EQ(found[0].text.substr(0, 3), "abb");
+      EXPECT_LE(found[0].end - found[0].offset, kMaxExpression);
     }
   }
 }

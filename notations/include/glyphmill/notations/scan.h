@@ -32,7 +32,8 @@ struct FoundExpression {
 // Whether an analyst wants to see `found`: text built from codes rather than
 // one character, or line ends, written as codes. Two codes of characters
 // that show, a code made by arithmetic, or such a code joined with literals;
-// in HTML two such entities and two letters (pages write < > & as entities).
+// in HTML two such entities and two letters (pages write < > & as entities);
+// and any expression that was cut.
 //   Chr(104) & Chr(105), "ab" & Chr(34), Chr(&H64 Xor 12), &#72;&#105;  -> notable
 //   &#39;, &#38;&#38;, bytes([255]), Chr(34), Chr(13) & Chr(10), "a" & Chr(13) -> not
 bool Notable(const FoundExpression& found);
