@@ -304,16 +304,20 @@ RunStatus RunScan(const Options& options, std::string& error) {
       if (options.min_length > 0 && Characters(found.text) < options.min_length) return;
       const std::string notation(gn::NotationName(found.notation));
       if (options.json) {
-        out += "{\"file\":" + JsonString(label) + file_hex +
-               ",\"line\":" + std::to_string(found.line) +
-               ",\"column\":" + std::to_string(found.column) +
-               ",\"end\":{\"line\":" + std::to_string(found.end_line) +
-               ",\"column\":" + std::to_string(found.end_column) +
-               "},\"offset\":" + std::to_string(found.offset) +
-               ",\"end_offset\":" + std::to_string(found.end) + ",\"notation\":\"" + notation +
-               "\",\"text\":" + JsonString(found.text) + ",\"hex\":\"" + Hex(found.text) +
-               "\",\"codes\":" + std::to_string(found.codes) +
-               ",\"cut\":" + (found.cut ? "true" : "false") + "}\n";
+        out += "{\"file\":" + JsonString(label);
+        out += file_hex;
+        out += ",\"line\":" + std::to_string(found.line);
+        out += ",\"column\":" + std::to_string(found.column);
+        out += ",\"end\":{\"line\":" + std::to_string(found.end_line);
+        out += ",\"column\":" + std::to_string(found.end_column);
+        out += "},\"offset\":" + std::to_string(found.offset);
+        out += ",\"end_offset\":" + std::to_string(found.end);
+        out += ",\"notation\":\"";
+        out += notation;
+        out += "\",\"text\":" + JsonString(found.text);
+        out += ",\"hex\":\"" + Hex(found.text);
+        out += "\",\"codes\":" + std::to_string(found.codes);
+        out += found.cut ? ",\"cut\":true}\n" : ",\"cut\":false}\n";
       } else {
         out += label;
         out += ":" + std::to_string(found.line) + ":" + std::to_string(found.column) + ": ";
