@@ -38,9 +38,12 @@ struct FoundExpression {
 //   &#39;, &#38;&#38;, bytes([255]), Chr(34), Chr(13) & Chr(10), "a" & Chr(13) -> not
 bool Notable(const FoundExpression& found);
 
-// How much of one expression a scan holds; an expression that goes on past
-// it is reported as far as it was whole, with `cut` set, and the scan goes
-// on after it. Its span read on its own may then fail (a list not closed).
+// How much of one expression a scan holds. An expression still open there
+// is read as if the file ended: it is reported as far as it was read (its
+// whole terms, or what a literal or a list that never closes held so far),
+// with `cut` set, and the scan goes on after it. Its span read on its own may
+// then fail (a list not closed).
+//   x = Chr(97) & "bbb... (1 GiB, no quote)  (a.bas) -> "abbb..." (1 MiB), cut
 inline constexpr std::size_t kMaxExpression = std::size_t{1} << 20;
 
 // Scans a file that arrives in pieces split anywhere, holding at most one
