@@ -5,7 +5,7 @@
 # for JavaScript, python3 for Python, html.unescape for entities, and small
 # translations to Python for VB and SQL CHAR/CHR chains. PowerShell and C#
 # values are worked out by hand (see analyst_samples/README.md).
-import json, os, re, subprocess, sys
+import collections, html, json, os, re, subprocess, sys
 D = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'analyst_samples')
 E = []  # (file, src, text or None, nth)
 def X(f, src, text, nth=1): E.append((f, src, text, nth))
@@ -290,7 +290,7 @@ for f, src, text, nth in E:
         if ext == 'js' or (ext in ('html', 'hta') and 'fromCharCode' in src):
             check = json.loads(subprocess.run(['node', '-e', 'process.stdout.write(JSON.stringify(String(' + src + ')))'], capture_output=True, text=True).stdout)
         elif ext == 'html' and src.startswith('&#'):
-            import html; check = html.unescape(src)
+            check = html.unescape(src)
         elif ext == 'py':
             v = eval(src); check = v.decode('latin-1') if isinstance(v, bytes) else v
         elif ext in ('bas', 'vbs') or (ext == 'hta' and 'Chr(' in src):
@@ -308,4 +308,5 @@ with open(os.path.join(D, 'expected.tsv'), 'w') as out:
     out.write('# file\tline\tcolumn\ttext (C-style escapes); column "-": nothing may be reported on that line\n')
     for r in rows: out.write('%s\t%d\t%s\t%s\n' % r)
 print(len([r for r in rows if r[2] != '-']), 'expected,', len([r for r in rows if r[2] == '-']), 'must-not,', bad, 'problems')
-import collections; print("checked:", collections.Counter(x.rsplit(".",1)[1] for x in CHECKED))
+print("checked:", dict(collections.Counter(x.rsplit(".", 1)[1] for x in CHECKED)))
+sys.exit(1 if bad else 0)
