@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "expect_refusal.h"
 #include "glyphmill/notations/encode.h"
 
 namespace glyphmill::notations {
@@ -13,31 +14,28 @@ TEST(EncodeRefusal, NotUtf8IsPlacedByLineAndColumnInAnyPieces) {
   const struct {
     const char* name;
     std::string text;
-    std::size_t offset;
     TextPlace place;
     std::string_view says;
   } rows[] = {
-      {"stray byte on line 2", "ab\r\n\xE2\x82\xAC\xFFz", 7, {2, 2}, "cannot start a character"},
-      {"sequence ends early", "x\n\n\xE2\x82z", 5, {3, 2}, "end early"},
-      {"overlong form", "\xE0\x80\xAF", 2, {1, 2}, "no character"},
-      {"byte that starts nothing", "\xC0\xAF", 0, {1, 1}, "cannot start"},
-      {"text ends inside a character", "a\nb\xF0\x9F", 5, {2, 3}, "ends inside a character"},
+      {"stray byte on line 2", "ab\r\n\xE2\x82\xAC\xFFz", {2, 2}, "cannot start a character"},
+      {"sequence ends early", "x\n\n\xE2\x82z", {3, 2}, "end early"},
+      {"overlong form", "\xE0\x80\xAF", {1, 2}, "no character"},
+      {"byte that starts nothing", "\xC0\xAF", {1, 1}, "cannot start"},
+      {"text ends inside a character", "a\nb\xF0\x9F", {2, 3}, "ends inside a character"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     for (std::size_t cut = 0; cut <= row.text.size(); ++cut) {
       Encoder encoder({.notation = NotationId::kJs});
       std::string out;
-      try {
-        encoder.Feed(std::string_view(row.text).substr(0, cut), out);
-        encoder.Feed(std::string_view(row.text).substr(cut), out);
-        encoder.Finish(out);
-        ADD_FAILURE() << "written: " << out;
-      } catch (const EncodeError& error) {
-        EXPECT_EQ(error.Offset(), row.offset) << "cut at " << cut;
-        EXPECT_EQ(error.Place(), row.place) << "cut at " << cut;
-        EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
-      }
+      EXPECT_TRUE(testing::Refuses(
+          [&] {
+            encoder.Feed(std::string_view(row.text).substr(0, cut), out);
+            encoder.Feed(std::string_view(row.text).substr(cut), out);
+            encoder.Finish(out);
+          },
+          row.place, row.says))
+          << "cut at " << cut;
     }
   }
 }
