@@ -38,10 +38,10 @@ const std::string kCli = GLYPHMILL_CLI_PATH;
 // standard error goes to a file that Finish reads.
 class Child {
  public:
-  // With `inherit_ignored_sigpipe` the child starts with SIGPIPE ignored, as
-  // the test process has it.
+  // The child starts with the signals in `ignored` ignored, as a parent
+  // under nohup or trap '' INT leaves them, and the others as default.
   Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd, const fs::path& err_file,
-        bool inherit_ignored_sigpipe = false) {
+        const std::vector<int>& ignored = {}) {
     err_file_ = err_file;
     const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     posix_spawn_file_actions_t actions;
@@ -58,10 +58,19 @@ class Child {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
-    if (inherit_ignored_sigpipe) sigdelset(&defaults, SIGPIPE);
+    // An ignored disposition passes through exec; the test ignores these
+    // only while it spawns.
+    std::vector<struct sigaction> before(ignored.size());
+    for (std::size_t i = 0; i < ignored.size(); ++i) {
+      sigdelset(&defaults, ignored[i]);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(ignored[i], &ignore, &before[i]);
+    }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     spawned_ = posix_spawn(&pid_, kCli.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+    for (std::size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &before[i], nullptr);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(err_fd);
@@ -181,7 +190,8 @@ TEST_F(CliFaultTest, ReaderThatClosesEarlyEndsTheRunSilently) {
     int pipe_fds[2];
     ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
     const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr", inherit_ignored);
+    Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr",
+                inherit_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
     close(null_in);
     close(pipe_fds[1]);
     ASSERT_TRUE(child.Spawned());
@@ -322,6 +332,30 @@ TEST_F(CliFaultTest, SignalDuringOutputLeavesThePreviousFileAndNoTemporary) {
     close(pipe_fds[1]);
     EXPECT_EQ(r.signal, sig);
     EXPECT_EQ(Read(Work("out")), "precious");
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
+  }
+}
+
+TEST_F(CliFaultTest, SignalIgnoredByTheParentStaysIgnored) {
+  // nohup glyphmill-cli encode -o out & and then a hangup; a shell's
+  // trap '' INT and then Ctrl+C: the run goes on and its result is kept.
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    WriteFile(Work("out"), "precious");
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    Child child({"encode", "-o", Work("out")}, pipe_fds[0], STDOUT_FILENO, dir_ / "stderr", {sig});
+    close(pipe_fds[0]);
+    ASSERT_TRUE(child.Spawned());
+    ASSERT_EQ(write(pipe_fds[1], "ab", 2), 2);
+    // The temporary file comes after the signal handling is set up.
+    ASSERT_FALSE(AwaitTemporaryFile().empty());
+    kill(child.Pid(), sig);
+    ASSERT_EQ(write(pipe_fds[1], "c", 1), 1);
+    close(pipe_fds[1]);
+    const Child::Outcome r = child.Finish();
+    EXPECT_EQ(r.exit_status, 0) << "signal " << r.signal << ": " << r.err;
+    EXPECT_EQ(Read(Work("out")), "CHR$(97, 98, 99)");
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
   }
 }
