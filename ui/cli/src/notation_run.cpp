@@ -74,6 +74,7 @@ RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) 
     error = problem;
     return RunStatus::kUsageError;
   }
+  if (!CheckInputsAreNotOutput(options.inputs, options.output, error)) return RunStatus::kFailure;
   TextCodePage text;
   const bool bytes = CountsBytes(id, encode.unit);
   if (!text.Open(options, bytes ? CodePageDirection::kToCodePage : CodePageDirection::kFromCodePage,
@@ -125,6 +126,7 @@ bool ReadAll(const Options& options, std::string& all, std::string& error) {
 }
 
 RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, std::string& error) {
+  if (!CheckInputsAreNotOutput(options.inputs, options.output, error)) return RunStatus::kFailure;
   std::string all;
   gn::NotationId id = named.value_or(gn::NotationId::kChrDollar);
   if (!named) {
@@ -257,6 +259,7 @@ RunStatus RunScan(const Options& options, std::string& error) {
   const std::vector<std::string> standard_input{"-"};
   std::string out;
   bool written = true;
+  bool all_read = true;
   for (const std::string& input : options.inputs.empty() ? standard_input : options.inputs) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
@@ -283,19 +286,31 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out.clear();
       }
     };
-    const bool read = ReadInputs(
-        {input}, [](const std::string&) {},
-        [&](std::string_view chunk, std::string&) {
-          scanner.Feed(chunk, report);
-          return written;
-        },
-        error);
-    if (!read) return RunStatus::kFailure;
+    // A file that cannot be read is named as the scan comes to it, after
+    // what the files before it gave, and the others are still scanned, as
+    // grep does; a failed write ends the run.
+    std::string read_error;
+    const bool read = CheckInputsAreNotOutput({input}, options.output, read_error) &&
+                      ReadInputs(
+                          {input}, [](const std::string&) {},
+                          [&](std::string_view chunk, std::string&) {
+                            scanner.Feed(chunk, report);
+                            return written;
+                          },
+                          read_error);
+    if (!written) return RunStatus::kFailure;
+    if (!read) {
+      all_read = false;
+      if (!output->Write(out, error)) return RunStatus::kFailure;
+      out.clear();
+      std::fprintf(stderr, "glyphmill-cli: scan: %s\n", read_error.c_str());
+      continue;
+    }
     scanner.Finish(report);
     if (!written) return RunStatus::kFailure;
   }
-  return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess
-                                                            : RunStatus::kFailure;
+  if (!output->Write(out, error) || !output->Commit(error)) return RunStatus::kFailure;
+  return all_read ? RunStatus::kSuccess : RunStatus::kFailure;
 }
 
 }  // namespace glyphmill::cli

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -358,6 +359,99 @@ TEST_F(CliFaultTest, SignalIgnoredByTheParentStaysIgnored) {
     EXPECT_EQ(Read(Work("out")), "CHR$(97, 98, 99)");
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
   }
+}
+
+// Standard output appended to an input (f >> f) would read back what the run
+// writes until the disk is full: refused before anything is written, for
+// every command, also when the input is standard input.
+TEST_F(CliFaultTest, InputThatIsTheOutputFileIsRefused) {
+  struct SelfCase {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the file
+    const char* contents;
+    bool from_stdin;  // < f >> f
+    std::string err;  // "@" likewise
+  };
+  const SelfCase rows[] = {
+      {"encode", {"encode", "@"}, "abc", false, "glyphmill-cli: @: input file is output file\n"},
+      {"encode, second of two inputs",
+       {"encode", Work("other").string(), "@"},
+       "abc",
+       false,
+       "glyphmill-cli: @: input file is output file\n"},
+      {"decode",
+       {"decode", "@"},
+       "CHR$(72)",
+       false,
+       "glyphmill-cli: @: input file is output file\n"},
+      {"decode as vb",
+       {"decode", "-n", "vb", "@"},
+       "Chr(72)",
+       false,
+       "glyphmill-cli: decode: @: input file is output file\n"},
+      {"decode as auto",
+       {"decode", "-n", "auto", "@"},
+       "Chr(72)",
+       false,
+       "glyphmill-cli: decode: @: input file is output file\n"},
+      {"encode as js",
+       {"encode", "-n", "js", "@"},
+       "abc",
+       false,
+       "glyphmill-cli: encode: @: input file is output file\n"},
+      {"scan",
+       {"scan", "@"},
+       "x = Chr(72)\n",
+       false,
+       "glyphmill-cli: scan: @: input file is output file\n"},
+      {"standard input",
+       {"encode"},
+       "abc",
+       true,
+       "glyphmill-cli: standard input: input file is output file\n"},
+  };
+  const auto place = [&](std::string s) {
+    if (const std::size_t at = s.find('@'); at != std::string::npos)
+      s.replace(at, 1, Work("f").string());
+    return s;
+  };
+  WriteFile(Work("other"), "xyz");
+  // Should the refusal go, a run that reads itself back ends at 1 MiB
+  // (SIGXFSZ) instead of at a full disk.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit bounded = before;
+  bounded.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t{1} << 20);
+  setrlimit(RLIMIT_FSIZE, &bounded);
+  for (const SelfCase& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile(Work("f"), row.contents);
+    std::vector<std::string> args;
+    for (const std::string& arg : row.args) args.push_back(place(arg));
+    const int out = open(Work("f").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const Child::Outcome r =
+        Run(args, out, row.from_stdin ? Work("f").string() : std::string("/dev/null"));
+    close(out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, place(row.err));
+    EXPECT_EQ(Read(Work("f")), row.contents) << "nothing is written";
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+}
+
+TEST_F(CliFaultTest, OutputFileThatCannotBeReadBackIsNoConflict) {
+  // f > f has emptied the file before the run: there is nothing to read back.
+  WriteFile(Work("f"), "abc");
+  const int out = open(Work("f").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const Child::Outcome emptied = Run({"encode", Work("f")}, out);
+  close(out);
+  EXPECT_EQ(emptied.exit_status, 0) << emptied.err;
+  EXPECT_EQ(Read(Work("f")), "");
+  // -o f writes a new file that replaces f once f was read whole.
+  WriteFile(Work("f"), "abc");
+  const Child::Outcome replaced = Run({"encode", "-o", Work("f"), Work("f")}, STDOUT_FILENO);
+  EXPECT_EQ(replaced.exit_status, 0) << replaced.err;
+  EXPECT_EQ(Read(Work("f")), "CHR$(97, 98, 99)");
 }
 
 // The CLI reads its files one after another as one byte string, each in its

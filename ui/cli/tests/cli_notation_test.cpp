@@ -174,6 +174,25 @@ TEST_F(CliScan, JsonHasTheSpanAndTheBytes) {
                        "\"notation\":\"js\",\"text\":\"\xC3\xBF\\u000a\",\"hex\":\"c3bf0a\"}\n");
 }
 
+// As grep does: each file that cannot be read is named as the scan reaches
+// it, the others are scanned, and the status says that one failed.
+TEST_F(CliScan, GoesOnPastFilesItCannotRead) {
+  const std::string a = Write("a.bas", "s = Chr(72) & Chr(105)\n");
+  const std::string b = Write("b.js", "x = String.fromCharCode(79, 75);\n");
+  const ProcessResult r =
+      testing::RunCli({"scan", a, Path("absent.bas"), dir_.string(), b, "-o", Path("found")});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "glyphmill-cli: scan: " + Path("absent.bas") +
+                       ": No such file or directory\n"
+                       "glyphmill-cli: scan: " +
+                       dir_.string() + ": Is a directory\n");
+  EXPECT_EQ(Read(Path("found")), a + ":1:5: vb: \"Hi\"\n" + b + ":1:5: js: \"OK\"\n");
+  const ProcessResult to_stdout = testing::RunCli({"scan", Path("absent.bas"), b});
+  EXPECT_EQ(to_stdout.exit_status, 1);
+  EXPECT_EQ(to_stdout.out, b + ":1:5: js: \"OK\"\n");
+}
+
 TEST_F(CliScan, MissingFileFails) {
   const ProcessResult r = testing::RunCli({"scan", Path("absent.js")});
   EXPECT_EQ(r.exit_status, 1);
