@@ -35,25 +35,10 @@ const TextRow kTexts[] = {
      SourceEncoding::kUtf8},
     {"mark further in", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF", SourceEncoding::kBytes},
     {"two bytes of the UTF-8 mark", "\xEF\xBB", "\xEF\xBB", SourceEncoding::kBytes},
-    {"UTF-8 mark gone wrong",
-     "\xEF\xBB"
-     "A\xFF",
-     "\xEF\xBB"
-     "A\xFF",
-     SourceEncoding::kBytes},
+    {"UTF-8 mark gone wrong", "\xEF\xBB\x41\xFF", "\xEF\xBB\x41\xFF", SourceEncoding::kBytes},
     {"one byte", "\xFF", "\xFF", SourceEncoding::kBytes},
-    {"FF then text",
-     "\xFF"
-     "A",
-     "\xFF"
-     "A",
-     SourceEncoding::kBytes},
-    {"FE then text",
-     "\xFE"
-     "A",
-     "\xFE"
-     "A",
-     SourceEncoding::kBytes},
+    {"FF then text", "\xFF\x41", "\xFF\x41", SourceEncoding::kBytes},
+    {"FE then text", "\xFE\x41", "\xFE\x41", SourceEncoding::kBytes},
     {"UTF-16LE mark alone", "\xFF\xFE", "", SourceEncoding::kUtf16Le},
     {"UTF-16LE",
      "\xFF\xFE"
