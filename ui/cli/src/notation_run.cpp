@@ -1,7 +1,12 @@
 #include "notation_run.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "convert_stream.h"
 #include "glyphmill/code_page.h"
@@ -10,6 +15,7 @@
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
 #include "glyphmill/notations/scan.h"
+#include "glyphmill/notations/source_text.h"
 #include "output.h"
 
 namespace glyphmill::cli {
@@ -56,6 +62,128 @@ class TextCodePage {
 
  private:
   std::optional<CodePageStream> stream_;
+};
+
+// Line and column of an offset in a text that arrives in pieces, as long as
+// it is within kReach of the end: a reader's refusal points into the
+// expression it holds, which is at most 1 MiB.
+class TextLines {
+ public:
+  void Feed(std::string_view text) {
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+      newlines_.push_back(size_ + at);
+    }
+    size_ += text.size();
+    while (!newlines_.empty() && newlines_.front() + kReach < size_) {
+      last_forgotten_ = newlines_.front();
+      newlines_.pop_front();
+      ++forgotten_;
+    }
+  }
+  // "line 2, column 5" (a byte column, as scan counts), or nothing when
+  // `offset` is before what is kept.
+  std::optional<std::string> Place(std::uint64_t offset) const {
+    if (forgotten_ != 0 && offset <= last_forgotten_) return std::nullopt;
+    const auto after = std::lower_bound(newlines_.begin(), newlines_.end(), offset);
+    const auto before = static_cast<std::uint64_t>(after - newlines_.begin());
+    const std::uint64_t line_start = before != 0       ? *(after - 1) + 1
+                                     : forgotten_ != 0 ? last_forgotten_ + 1
+                                                       : 0;
+    return "line " + std::to_string(forgotten_ + before + 1) + ", column " +
+           std::to_string(offset - line_start + 1);
+  }
+
+ private:
+  static constexpr std::uint64_t kReach = std::uint64_t{4} << 20;
+  std::deque<std::uint64_t> newlines_;  // offsets of the line breaks kept
+  std::uint64_t forgotten_ = 0;         // line breaks before them
+  std::uint64_t last_forgotten_ = 0;
+  std::uint64_t size_ = 0;
+};
+
+// The inputs of a notation reader as the text their files hold: each file
+// through its own SourceText (a UTF-8 mark dropped, UTF-16 made UTF-8). A
+// reader's offset in that text is told as the byte of the files it came
+// from, or, in a UTF-16 file, as line and column of the text.
+class SourceInputs {
+ public:
+  // Ends the input before (which may append its last text) and starts the
+  // next one.
+  bool Start(const std::string& label, std::string& text, std::string& error) {
+    if (!Finish(text, error)) return false;
+    inputs_.push_back({label, text_size_, file_size_, {}});
+    source_.emplace();
+    return true;
+  }
+  bool Feed(std::string_view chunk, std::string& text, std::string& error) {
+    const std::size_t before = text.size();
+    try {
+      source_->Feed(chunk, text);
+    } catch (const gn::SourceTextError& e) {
+      error = inputs_.back().label + ": " + e.what();
+      return false;
+    }
+    file_size_ += chunk.size();
+    Took(std::string_view(text).substr(before));
+    return true;
+  }
+  bool Finish(std::string& text, std::string& error) {
+    if (!source_) return true;
+    const std::size_t before = text.size();
+    try {
+      source_->Finish(text);
+    } catch (const gn::SourceTextError& e) {
+      error = inputs_.back().label + ": " + e.what();
+      return false;
+    }
+    Took(std::string_view(text).substr(before));
+    inputs_.back().encoding = source_->Encoding();
+    source_.reset();
+    return true;
+  }
+  bool SawMark() const {
+    return std::any_of(inputs_.begin(), inputs_.end(), [](const Input& input) {
+      return input.encoding != gn::SourceEncoding::kBytes;
+    });
+  }
+  // A reader's message "byte N: why" about the text, said of the files.
+  std::string Placed(const gn::DecodeError& e) const {
+    const std::string message = e.what();
+    const std::string prefix = "byte " + std::to_string(e.Offset()) + ": ";
+    if (message.rfind(prefix, 0) != 0 || inputs_.empty()) return message;
+    const std::uint64_t offset = e.Offset();
+    const auto input = std::find_if(inputs_.rbegin(), inputs_.rend(),
+                                    [offset](const Input& i) { return i.text_start <= offset; });
+    const std::string why = message.substr(prefix.size());
+    const gn::SourceEncoding encoding =
+        input == inputs_.rbegin() && source_ ? source_->Encoding() : input->encoding;
+    if (encoding == gn::SourceEncoding::kUtf16Le || encoding == gn::SourceEncoding::kUtf16Be) {
+      const std::optional<std::string> place = lines_.Place(offset);
+      return (place ? *place : "byte " + std::to_string(offset) + " of the text") + ": " + why;
+    }
+    const std::uint64_t mark = encoding == gn::SourceEncoding::kUtf8 ? 3 : 0;
+    return "byte " + std::to_string(input->file_start + mark + offset - input->text_start) + ": " +
+           why;
+  }
+
+ private:
+  struct Input {
+    std::string label;
+    std::uint64_t text_start;  // offset of its text in all the text
+    std::uint64_t file_start;  // offset of its first byte in all the files
+    gn::SourceEncoding encoding;
+  };
+  void Took(std::string_view text) {
+    lines_.Feed(text);
+    text_size_ += text.size();
+  }
+
+  std::optional<gn::SourceText> source_;
+  std::vector<Input> inputs_;
+  TextLines lines_;
+  std::uint64_t text_size_ = 0;
+  std::uint64_t file_size_ = 0;
 };
 
 RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) {
@@ -113,25 +241,38 @@ RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) 
                                                             : RunStatus::kFailure;
 }
 
-// Reads every input into one text, for a notation that must be known before
-// the decoding starts.
-bool ReadAll(const Options& options, std::string& all, std::string& error) {
-  return ReadInputs(
-      options.inputs, [](const std::string&) {},
-      [&all](std::string_view chunk, std::string&) {
-        all.append(chunk);
-        return true;
+// Reads every input whole, for a notation that must be known before the
+// decoding starts: `bytes` as they are, `text` as `sources` makes them.
+bool ReadAll(const Options& options, SourceInputs& sources, std::string& bytes, std::string& text,
+             std::string& error) {
+  std::string start_error;
+  const bool read = ReadInputs(
+      options.inputs,
+      [&](const std::string& label) {
+        if (start_error.empty()) sources.Start(label, text, start_error);
+      },
+      [&](std::string_view chunk, std::string& feed_error) {
+        bytes.append(chunk);
+        if (!start_error.empty()) {
+          feed_error = start_error;
+          return false;
+        }
+        return sources.Feed(chunk, text, feed_error);
       },
       error);
+  if (read && !start_error.empty()) error = start_error;
+  return read && start_error.empty() && sources.Finish(text, error);
 }
 
 RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, std::string& error) {
   if (!CheckInputsAreNotOutput(options.inputs, options.output, error)) return RunStatus::kFailure;
   std::string all;
+  std::string all_text;
+  SourceInputs sources;
   gn::NotationId id = named.value_or(gn::NotationId::kChrDollar);
   if (!named) {
-    if (!ReadAll(options, all, error)) return RunStatus::kFailure;
-    const std::optional<gn::NotationId> found = gn::DetectNotation(all);
+    if (!ReadAll(options, sources, all, all_text, error)) return RunStatus::kFailure;
+    const std::optional<gn::NotationId> found = gn::DetectNotation(all_text);
     if (!found) {
       error =
           "no notation reads this input whole; name one with --notation (" + NotationNames() + ")";
@@ -165,20 +306,45 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
     out.clear();
     return written;
   };
+  // chr$ reads the bytes as they are, a mark too; the other readers read
+  // the text the files hold.
+  const bool as_text = id != gn::NotationId::kChrDollar;
+  std::string source_text;
+  std::string start_error;
+  const auto start = [&](const std::string& label) {
+    if (as_text && start_error.empty()) {
+      source_text.clear();
+      // The text a Start finishes comes before the next input's.
+      if (sources.Start(label, source_text, start_error) && !source_text.empty()) {
+        feed(source_text, start_error);
+      }
+    }
+  };
+  const auto feed_source = [&](std::string_view chunk, std::string& feed_error) {
+    if (!start_error.empty()) {
+      feed_error = start_error;
+      return false;
+    }
+    if (!as_text) return feed(chunk, feed_error);
+    source_text.clear();
+    return sources.Feed(chunk, source_text, feed_error) && feed(source_text, feed_error);
+  };
   try {
     if (named) {
-      if (!ReadInputs(
-              options.inputs, [](const std::string&) {}, feed, error)) {
+      if (!ReadInputs(options.inputs, start, feed_source, error)) return RunStatus::kFailure;
+      source_text.clear();
+      if (as_text && (!sources.Finish(source_text, error) || !feed(source_text, error))) {
         return RunStatus::kFailure;
       }
-    } else if (!feed(all, error)) {
+    } else if (!feed(as_text ? all_text : all, error)) {
       return RunStatus::kFailure;
     }
     decoded.clear();
     decoder.Finish(decoded);
     if (!text.Feed(decoded, out, error) || !text.Finish(out, error)) return RunStatus::kFailure;
   } catch (const gn::DecodeError& e) {
-    error = std::string(gn::NotationName(id)) + " reader: " + e.what();
+    error =
+        std::string(gn::NotationName(id)) + " reader: " + (as_text ? sources.Placed(e) : e.what());
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess
@@ -290,14 +456,31 @@ RunStatus RunScan(const Options& options, std::string& error) {
     // what the files before it gave, and the others are still scanned, as
     // grep does; a failed write ends the run.
     std::string read_error;
+    gn::SourceText source;
+    std::string text;
+    const auto take = [&](const std::function<void()>& source_step) {
+      text.clear();
+      try {
+        source_step();
+      } catch (const gn::SourceTextError& e) {
+        read_error = (input == "-" ? std::string("standard input") : input) + ": " + e.what();
+        return false;
+      }
+      scanner.Feed(text, report);
+      return true;
+    };
     const bool read = CheckInputsAreNotOutput({input}, options.output, read_error) &&
                       ReadInputs(
                           {input}, [](const std::string&) {},
-                          [&](std::string_view chunk, std::string&) {
-                            scanner.Feed(chunk, report);
+                          [&](std::string_view chunk, std::string& feed_error) {
+                            if (!take([&] { source.Feed(chunk, text); })) {
+                              feed_error = read_error;
+                              return false;
+                            }
                             return written;
                           },
-                          read_error);
+                          read_error) &&
+                      take([&] { source.Finish(text); });
     if (!written) return RunStatus::kFailure;
     if (!read) {
       all_read = false;

@@ -152,6 +152,102 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Source files as editors save them: a UTF-8 mark, or UTF-16 with its mark
+// (PowerShell's own default on Windows). chr$ reads bytes as they are.
+class CliSourceText : public testing::TestFolder {
+ protected:
+  // `ascii` as UTF-16LE after its mark, a NUL after each byte.
+  static std::string Utf16Le(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+      bytes += c;
+      bytes += '\0';
+    }
+    return bytes;
+  }
+};
+
+TEST_F(CliSourceText, Utf8MarkIsDroppedBeforeANotationReader) {
+  const CliCase rows[] = {
+      {"vb",
+       {"decode", "-n", "vb"},
+       "\xEF\xBB\xBF"
+       "Chr(72) & Chr(105)",
+       0,
+       "Hi",
+       ""},
+      {"auto",
+       {"decode", "-n", "auto"},
+       "\xEF\xBB\xBF"
+       "Chr(72) & Chr(105)",
+       0,
+       "Hi",
+       "read as vb"},
+      // The offset counts the mark, as the file's bytes do.
+      {"refusal",
+       {"decode", "-n", "vb"},
+       "\xEF\xBB\xBF"
+       "Chr(72) & Chr(x)",
+       1,
+       "",
+       "glyphmill-cli: decode: vb reader: byte 17: not a constant: x\n"},
+      // The mark's bytes make the first field one without a number.
+      {"chr$ keeps the bytes",
+       {"decode", "-q"},
+       "\xEF\xBB\xBF"
+       "CHR$(72, 105)",
+       0,
+       "\ti",
+       ""},
+  };
+  for (const CliCase& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessResult r = testing::RunCli(row.args, row.input);
+    EXPECT_EQ(r.exit_status, row.status);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CliSourceText, Utf16FileIsReadAsItsText) {
+  const std::string script =
+      Write("run.ps1", Utf16Le("# caf\xE9\r\n$s = \"\" + [char]72 + [char]105\r\n"));
+  const ProcessResult scan = testing::RunCli({"scan", script});
+  EXPECT_EQ(scan.exit_status, 0) << scan.err;
+  EXPECT_EQ(scan.out, script + ":2:6: powershell: \"Hi\"\n");
+  const std::string expression = Write("e.ps1", Utf16Le("\"\" + [char]72 + [char]105"));
+  const ProcessResult decoded = testing::RunCli({"decode", "-n", "powershell", expression});
+  EXPECT_EQ(decoded.exit_status, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, "Hi");
+  // A refusal is placed by line and column of the text.
+  const std::string bad = Write("bad.ps1", Utf16Le("\"\" + [char]72 +\r\n [char]x"));
+  const ProcessResult refused = testing::RunCli({"decode", "-n", "powershell", bad});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.err,
+            "glyphmill-cli: decode: powershell reader: line 2, column 8: not a constant: x\n");
+}
+
+TEST_F(CliSourceText, BrokenUtf16IsRefusedWithItsOffset) {
+  const std::string odd = Write("odd.ps1", Utf16Le("[char]72") + "A");
+  const std::string lone =
+      Write("lone.ps1", Utf16Le("[char]72 + ") + "\x3D\xD8" + Utf16Le("x").substr(2));
+  const std::string good = Write("good.ps1", Utf16Le("[char]72 + [char]105"));
+  const ProcessResult scan = testing::RunCli({"scan", odd, lone, good});
+  EXPECT_EQ(scan.exit_status, 1);
+  EXPECT_EQ(scan.out, good + ":1:1: powershell: \"Hi\"\n");
+  EXPECT_EQ(scan.err, "glyphmill-cli: scan: " + odd +
+                          ": byte 18: the file ends inside a UTF-16 unit (its last byte is odd)\n"
+                          "glyphmill-cli: scan: " +
+                          lone +
+                          ": byte 24: a UTF-16 high surrogate (0xD83D) without its low half\n");
+  const ProcessResult decode = testing::RunCli({"decode", "-n", "powershell", odd});
+  EXPECT_EQ(decode.exit_status, 1);
+  EXPECT_EQ(decode.out, "");
+  EXPECT_EQ(decode.err,
+            "glyphmill-cli: decode: " + odd +
+                ": byte 18: the file ends inside a UTF-16 unit (its last byte is odd)\n");
+}
+
 class CliScan : public testing::TestFolder {};
 
 TEST_F(CliScan, PrintsEachExpressionOnOneLine) {
