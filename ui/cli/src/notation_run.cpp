@@ -149,7 +149,7 @@ class SourceInputs {
   }
   // A reader's message "byte N: why" about the text, said of the files.
   std::string Placed(const gn::DecodeError& e) const {
-    const std::string message = e.what();
+    std::string message = e.what();
     const std::string prefix = "byte " + std::to_string(e.Offset()) + ": ";
     if (message.rfind(prefix, 0) != 0 || inputs_.empty()) return message;
     const std::uint64_t offset = e.Offset();

@@ -133,7 +133,7 @@ std::string ConverterName(const std::string& name, CodePageDirection direction) 
 }  // namespace
 
 struct CodePageStream::State {
-  State(iconv_t converter, CodePageDirection way, std::string page)
+  State(iconv_t converter, CodePageDirection way, std::string_view page)
       : cd(converter), direction(way), windows_1252(IsWindows1252(page)), name(ShownName(page)) {}
   ~State() { iconv_close(cd); }
   State(const State&) = delete;
