@@ -279,6 +279,8 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
       return RunStatus::kFailure;
     }
     id = *found;
+    // Without a mark the text is the bytes: one copy is enough.
+    if (!sources.SawMark()) std::string().swap(all);
     if (!options.quiet) {
       std::fprintf(stderr, "glyphmill-cli: decode: read as %s (--notation %s)\n",
                    std::string(gn::NotationName(id)).c_str(),
@@ -332,11 +334,16 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
   try {
     if (named) {
       if (!ReadInputs(options.inputs, start, feed_source, error)) return RunStatus::kFailure;
+      // An empty input after the one whose end failed reads no chunk.
+      if (!start_error.empty()) {
+        error = start_error;
+        return RunStatus::kFailure;
+      }
       source_text.clear();
       if (as_text && (!sources.Finish(source_text, error) || !feed(source_text, error))) {
         return RunStatus::kFailure;
       }
-    } else if (!feed(as_text ? all_text : all, error)) {
+    } else if (!feed(as_text || !sources.SawMark() ? all_text : all, error)) {
       return RunStatus::kFailure;
     }
     decoded.clear();

@@ -227,6 +227,18 @@ TEST_F(CliSourceText, Utf16FileIsReadAsItsText) {
             "glyphmill-cli: decode: powershell reader: line 2, column 8: not a constant: x\n");
 }
 
+// Lines far behind the refusal are counted, not kept: 600000 lines of
+// "[char]72 + `" (8.4 MB of text), then the refusal.
+TEST_F(CliSourceText, RefusalFarIntoALongUtf16FileIsPlaced) {
+  std::string script;
+  for (int i = 0; i < 600000; ++i) script += "[char]72 + `\r\n";
+  const std::string file = Write("long.ps1", Utf16Le(script + "[char]x"));
+  const ProcessResult r = testing::RunCli({"decode", "-n", "powershell", "-o", "/dev/null", file});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "glyphmill-cli: decode: powershell reader: line 600001, column 7: not a constant: x\n");
+}
+
 TEST_F(CliSourceText, BrokenUtf16IsRefusedWithItsOffset) {
   const std::string odd = Write("odd.ps1", Utf16Le("[char]72") + "A");
   const std::string lone =
