@@ -4,13 +4,6 @@
 #include "text_sink.h"
 
 namespace glyphmill::notations {
-namespace {
-
-// The most input one unfinished code expression or escape may hold back.
-constexpr std::size_t kMaxPending = std::size_t{1} << 20;
-
-}  // namespace
-
 Decoder::Decoder(NotationId id) : id_(id) {
   if (id != NotationId::kChrDollar) {
     reader_ = std::make_unique<ExpressionReader>(id, ReadMode::kWhole);
@@ -30,14 +23,20 @@ void Decoder::Run(bool final, std::string& out) {
       sink_->Finish();
       return;
     }
+    // A high surrogate whose bytes are about to go keeps its place.
+    if (const std::optional<std::size_t> high = sink_->WaitingHigh();
+        high && *high >= consumed_ && *high < consumed_ + result.position) {
+      high_place_ = counted_.PlaceIn(pending_, *high - consumed_);
+    }
+    // The reader refuses a step longer than 1 MiB, so what it keeps is less.
+    counted_.Advance(std::string_view(pending_).substr(0, result.position));
     pending_.erase(0, result.position);
     consumed_ += result.position;
-    if (pending_.size() > kMaxPending) {
-      throw InputFailure{consumed_, "one code expression longer than 1 MiB"};
-    }
   } catch (const InputFailure& failure) {
-    throw DecodeError(failure.offset,
-                      "byte " + std::to_string(failure.offset) + ": " + failure.message);
+    const TextPlace place = failure.offset >= consumed_
+                                ? counted_.PlaceIn(pending_, failure.offset - consumed_)
+                                : high_place_;
+    throw DecodeError(failure.offset, place, failure.message);
   }
 }
 
@@ -58,14 +57,16 @@ void Decoder::Finish(std::string& out) {
   Run(true, out);
 }
 
+std::size_t Decoder::Codes() const noexcept { return reader_ ? reader_->Codes() : 0; }
+std::size_t Decoder::Literals() const noexcept { return reader_ ? reader_->Literals() : 0; }
+
 std::string Decode(std::string_view notation, NotationId id) {
   if (id == NotationId::kChrDollar) return DecodeCodes(notation);
   std::string out;
   try {
     ReadWhole(id, notation, out);
   } catch (const InputFailure& failure) {
-    throw DecodeError(failure.offset,
-                      "byte " + std::to_string(failure.offset) + ": " + failure.message);
+    throw DecodeError(failure.offset, PlaceOf(notation, failure.offset), failure.message);
   }
   return out;
 }

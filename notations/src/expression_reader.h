@@ -33,6 +33,8 @@ class ExpressionReader {
 
   // Codes read so far (a scan only reports expressions with at least one).
   std::size_t Codes() const { return codes_; }
+  // String literals begun so far.
+  std::size_t Literals() const { return literals_; }
   // Whether a code came from arithmetic ("Chr(100 + 4)"), and whether a
   // string literal or a named constant stands among the codes.
   bool Computed() const { return computed_; }
@@ -51,6 +53,7 @@ class ExpressionReader {
     bool after_join;
     std::size_t groups;
     std::size_t codes;
+    std::size_t literals;
   };
   Snapshot Save() const;
   void Restore(const Snapshot& saved);
@@ -88,6 +91,7 @@ class ExpressionReader {
   bool after_join_ = false;
   std::size_t term_end_ = 0;  // end of the last whole term, for a scan
   std::size_t codes_ = 0;
+  std::size_t literals_ = 0;
   std::size_t printable_ = 0;
   bool computed_ = false;
   bool ended_ = false;

@@ -1,5 +1,5 @@
 // glyphmill-cli --codepage, run as the real binary: UTF-8 text on the text
-// side, code page bytes in the notation, refusals with their offsets.
+// side, code page bytes in the notation, refusals with their places.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,28 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "CHR$(228, 184, 173)",
                      ""},
         CodePageCase{"empty_input", {"encode", "--codepage", "UTF-8"}, "", 0, "", ""},
-        CodePageCase{"euro_not_in_latin1",
-                     {"encode", "--codepage", "ISO-8859-1"},
-                     "ab\xE2\x82\xAC",
-                     1,
-                     "",
-                     "glyphmill-cli: standard input: offset 2: character U+20AC cannot be written "
-                     "in ISO-8859-1\n"},
         CodePageCase{
-            "input_not_utf8",
-            {"encode", "--codepage", "Windows-1252"},
-            "a\xFF",
+            "euro_not_in_latin1",
+            {"encode", "--codepage", "ISO-8859-1"},
+            "ab\xE2\x82\xAC",
             1,
             "",
-            "glyphmill-cli: standard input: offset 1: byte 255 (0xFF) is not valid UTF-8\n"},
-        CodePageCase{"input_ends_inside_a_character",
+            "glyphmill-cli: standard input: line 1, column 3: character U+20AC cannot be written "
+            "in ISO-8859-1\n"},
+        CodePageCase{"input_not_utf8",
                      {"encode", "--codepage", "Windows-1252"},
-                     "ab\xC3",
+                     "a\xFF",
                      1,
                      "",
-                     "glyphmill-cli: standard input: offset 2: byte 195 (0xC3) starts a UTF-8 "
-                     "character that the "
-                     "text does not complete\n"},
+                     "glyphmill-cli: standard input: line 1, column 2: byte 255 (0xFF) is not "
+                     "valid UTF-8\n"},
+        CodePageCase{
+            "input_ends_inside_a_character",
+            {"encode", "--codepage", "Windows-1252"},
+            "ab\xC3",
+            1,
+            "",
+            "glyphmill-cli: standard input: line 1, column 3: byte 195 (0xC3) starts a UTF-8 "
+            "character that the "
+            "text does not complete\n"},
         CodePageCase{
             "lone_195_in_utf8",
             {"decode", "--codepage", "UTF-8"},
@@ -137,13 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      "CHR$(255, 254, 172, 32)",
                      ""},
-        CodePageCase{"control_character_refused",
-                     {"encode", "--codepage", "Windows-1252"},
-                     "ab\x01",
-                     1,
-                     "",
-                     "glyphmill-cli: standard input: offset 2: character U+0001 becomes byte 1, "
-                     "and no notation brings a byte below 9 back (it decodes as 9)\n"},
+        CodePageCase{
+            "control_character_refused",
+            {"encode", "--codepage", "Windows-1252"},
+            "ab\x01",
+            1,
+            "",
+            "glyphmill-cli: standard input: line 1, column 3: character U+0001 becomes byte 1, "
+            "and no notation brings a byte below 9 back (it decodes as 9)\n"},
         CodePageCase{"tab_passes", {"encode", "--codepage", "UTF-8"}, "\t", 0, "CHR$(9)", ""},
         CodePageCase{"unknown_code_page",
                      {"encode", "--codepage", "NO-SUCH"},
@@ -157,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "",
                      "glyphmill-cli: 'ASCII//IGNORE' is not a code page name\n"},
+        CodePageCase{"blank_code_page_is_not_the_locale",
+                     {"decode", "--codepage", " "},
+                     "CHR$(72)",
+                     2,
+                     "",
+                     "glyphmill-cli: ' ' is not a code page name: it has no letter or digit\n"},
+        CodePageCase{"blank_code_page_with_a_notation",
+                     {"decode", "-n", "vb", "--codepage="},
+                     "Chr(72)",
+                     2,
+                     "",
+                     "glyphmill-cli: decode: the code page name is empty\n"},
         CodePageCase{"codepage_without_name",
                      {"encode", "--codepage"},
                      "a",
@@ -175,13 +190,13 @@ TEST_F(CliCodePageFiles, ACharacterMayStraddleTwoFiles) {
   EXPECT_EQ(r.out, "CHR$(120, 233, 121)");
 }
 
-TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndTheOffsetInIt) {
+TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndThePlaceInIt) {
   const std::string a = Write("a", "abc");
   const std::string b = Write("b", "d\xE2\x82\xAC");
   const ProcessResult r = RunCli({"encode", "--codepage", "ISO-8859-1", a, b});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "glyphmill-cli: " + b +
-                       ": offset 1: character U+20AC cannot be written in ISO-8859-1\n");
+                       ": line 1, column 2: character U+20AC cannot be written in ISO-8859-1\n");
 }
 
 TEST_F(CliCodePageFiles, ALowByteFarIntoTheTextIsFoundAtItsOffset) {
