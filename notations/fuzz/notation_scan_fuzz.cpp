@@ -52,10 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < found.size(); ++i) {
       FUZZ_CHECK(pieces[i].offset == found[i].offset && pieces[i].end == found[i].end &&
                  pieces[i].text == found[i].text && pieces[i].notation == found[i].notation &&
-                 pieces[i].codes == found[i].codes &&
-                 pieces[i].printable_codes == found[i].printable_codes &&
-                 pieces[i].computed == found[i].computed && pieces[i].literal == found[i].literal &&
-                 pieces[i].cut == found[i].cut);
+                 pieces[i].codes == found[i].codes && pieces[i].computed == found[i].computed &&
+                 pieces[i].literal == found[i].literal && pieces[i].cut == found[i].cut);
     }
   };
   {

@@ -60,11 +60,6 @@ bool EndsElement(std::string_view text, std::size_t end, std::string_view closer
 
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
-// A code of a character that shows: no blank, no control.
-bool ShowsCharacter(std::int64_t value) {
-  return value > 0x20 && value != 0x7F && !(value >= 0x80 && value <= 0xA0);
-}
-
 // A scan gives up on a code's body this long, or at a call inside it ("f("),
 // which no constant holds: a failed attempt then costs little.
 constexpr std::size_t kScanBody = 1024;
@@ -168,7 +163,6 @@ void ExpressionReader::Emit(const CodeConstruct& construct, std::int64_t value, 
                   std::to_string(construct.min) + ".." + std::to_string(construct.max));
   }
   ++codes_;
-  if (ShowsCharacter(value)) ++printable_;
   switch (construct.unit) {
     case Unit::kBytes:
       sink.Byte(static_cast<unsigned char>(value));
@@ -909,7 +903,6 @@ bool ExpressionReader::Html(std::string_view text, std::size_t& pos, bool final,
       if (value > 0x10FFFF) Fail(pos, "the entity is beyond U+10FFFF");
       sink.CodePoint(static_cast<std::uint32_t>(value), base_ + pos);
       ++codes_;
-      if (ShowsCharacter(static_cast<std::int64_t>(value))) ++printable_;
     } else {
       bool known = false;
       if (mode_ == ReadMode::kWhole) {

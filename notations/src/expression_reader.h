@@ -38,8 +38,6 @@ class ExpressionReader {
   // Whether a code came from arithmetic ("Chr(100 + 4)"), and whether a
   // string literal or a named constant stands among the codes.
   bool Computed() const { return computed_; }
-  // Codes of a character that shows (not a blank, not a control).
-  std::size_t Printable() const { return printable_; }
   bool Literal() const { return literal_; }
 
  private:
@@ -92,7 +90,6 @@ class ExpressionReader {
   std::size_t term_end_ = 0;  // end of the last whole term, for a scan
   std::size_t codes_ = 0;
   std::size_t literals_ = 0;
-  std::size_t printable_ = 0;
   bool computed_ = false;
   bool ended_ = false;
   bool literal_ = false;

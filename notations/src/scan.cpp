@@ -370,7 +370,6 @@ struct Attempt {
   bool cut = false;
   std::size_t end = 0;
   std::size_t codes = 0;
-  std::size_t printable = 0;
   bool computed = false;
   bool literal = false;
   std::string text;
@@ -400,7 +399,6 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
     attempt.end = cut_at;
   }
   attempt.codes = reader.Codes();
-  attempt.printable = reader.Printable();
   attempt.computed = reader.Computed();
   attempt.literal = reader.Literal();
   return attempt;
@@ -417,10 +415,9 @@ bool Notable(const FoundExpression& found) {
     // Pages write < > & " ' and blanks as entities; hidden text has letters.
     std::size_t letters = 0;
     for (const char c : found.text) letters += (Lower(c) >= 'a' && Lower(c) <= 'z') ? 1 : 0;
-    return found.printable_codes >= 2 && letters >= 2;
+    return found.codes >= 2 && letters >= 2;
   }
-  return found.printable_codes >= 2 || found.computed ||
-         (found.literal && found.printable_codes >= 1);
+  return found.codes >= 2 || found.computed || (found.literal && found.codes >= 1);
 }
 
 struct Scanner::Impl {
@@ -848,7 +845,6 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     found.notation = best_id;
     found.text = std::move(best.text);
     found.codes = best.codes;
-    found.printable_codes = best.printable;
     found.computed = best.computed;
     found.literal = best.literal;
     found.cut = best.cut;

@@ -106,15 +106,14 @@ TEST(HeaderExamples, Notable) {
     bool notable;
   } rows[] = {
       {"a.bas", "Chr(104) & Chr(105)", true},
-      {"a.bas", "\"ab\" & Chr(34)", true},
+      {"a.bas", "\"ab\" & Chr(13)", true},
       {"a.bas", "Chr(&H64 Xor 12)", true},
       {"a.html", "&#72;&#105;", true},
       {"a.html", "&#39;", false},
       {"a.html", "&#38;&#38;", false},
       {"a.py", "bytes([255])", false},
       {"a.bas", "Chr(34)", false},
-      {"a.bas", "Chr(13) & Chr(10)", false},
-      {"a.bas", "\"a\" & Chr(13)", false},
+      {"a.html", "&#160;&#160;", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.source);

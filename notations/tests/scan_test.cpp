@@ -230,8 +230,8 @@ TEST(Scan, NotableIsTextBuiltFromCodes) {
   } rows[] = {
       {"a.bas", "x = Chr(104) & Chr(105)", true},
       {"a.bas", "x = \"say \" & Chr(34)", true},
-      {"a.bas", "x = \"ab\" & Chr(13)", false},
-      {"a.bas", "x = Chr(13) & Chr(10)", false},
+      {"a.bas", "x = \"ab\" & Chr(13)", true},
+      {"a.bas", "x = Chr(13) & Chr(10)", true},
       {"a.bas", "x = Chr(&H64 Xor 12)", true},
       {"a.bas", "x = Chr(34)", false},
       {"a.bas", "x = Chr(&H22)", false},

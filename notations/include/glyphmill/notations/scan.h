@@ -21,21 +21,20 @@ struct FoundExpression {
   std::size_t end_line = 1;  // of the byte after it
   std::size_t end_column = 1;
   NotationId notation = NotationId::kVb;
-  std::string text;                 // what it decodes to
-  std::size_t codes = 0;            // how many codes it holds
-  std::size_t printable_codes = 0;  // of them, codes of a character that shows (no blank, control)
-  bool computed = false;            // a code is arithmetic: Chr(100 + 4), [char](0x44 -bxor 1)
-  bool literal = false;             // a string literal or a named constant joins the codes
-  bool cut = false;                 // the scan stopped at kMaxExpression inside it (see below)
+  std::string text;       // what it decodes to
+  std::size_t codes = 0;  // how many codes it holds
+  bool computed = false;  // a code is arithmetic: Chr(100 + 4), [char](0x44 -bxor 1)
+  bool literal = false;   // a string literal or a named constant joins the codes
+  bool cut = false;       // the scan stopped at kMaxExpression inside it (see below)
 };
 
 // Whether an analyst wants to see `found`: text built from codes rather than
-// one character, or line ends, written as codes. Two codes of characters
-// that show, a code made by arithmetic, or such a code joined with literals;
-// in HTML two such entities and two letters (pages write < > & as entities);
-// and any expression that was cut.
-//   Chr(104) & Chr(105), "ab" & Chr(34), Chr(&H64 Xor 12), &#72;&#105;  -> notable
-//   &#39;, &#38;&#38;, bytes([255]), Chr(34), Chr(13) & Chr(10), "a" & Chr(13) -> not
+// one character written as a code. Two codes or more, a code made by
+// arithmetic, or codes joined with literals; in HTML two entities and two
+// letters among the text (pages write < > & and blanks as entities); and any
+// expression that was cut.
+//   Chr(104) & Chr(105), "ab" & Chr(13), Chr(&H64 Xor 12), &#72;&#105;  -> notable
+//   &#39;, &#38;&#38;, &#160;&#160;, bytes([255]), Chr(34)            -> not
 bool Notable(const FoundExpression& found);
 
 // How much of one expression a scan holds. An expression still open there
