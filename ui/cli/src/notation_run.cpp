@@ -436,6 +436,7 @@ RunStatus RunScan(const Options& options, std::string& error) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
     const std::string file_hex = IsUtf8(label) ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
+    gn::SourceText source;
     const auto report = [&](const gn::FoundExpression& found) {
       // What an analyst reads (gn::Notable), unless --all; --min-length on top.
       if (!options.all && !gn::Notable(found)) return;
@@ -448,8 +449,14 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out += ",\"column\":" + std::to_string(found.column);
         out += ",\"end\":{\"line\":" + std::to_string(found.end_line);
         out += ",\"column\":" + std::to_string(found.end_column);
-        out += "},\"offset\":" + std::to_string(found.offset);
-        out += ",\"end_offset\":" + std::to_string(found.end);
+        out += "}";
+        // Bytes of the file: after a UTF-8 mark; none for UTF-16, whose text
+        // is not the file's bytes.
+        if (!source.IsUtf16()) {
+          const std::size_t mark = source.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0;
+          out += ",\"offset\":" + std::to_string(found.offset + mark);
+          out += ",\"end_offset\":" + std::to_string(found.end + mark);
+        }
         out += ",\"notation\":\"";
         out += notation;
         out += "\",\"text\":" + JsonString(found.text);
@@ -475,7 +482,6 @@ RunStatus RunScan(const Options& options, std::string& error) {
     // what the files before it gave, and the others are still scanned, as
     // grep does; a failed write ends the run.
     std::string read_error;
-    gn::SourceText source;
     std::string text;
     const auto take = [&](const std::function<void()>& source_step) {
       text.clear();

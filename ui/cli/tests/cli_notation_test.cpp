@@ -313,6 +313,44 @@ TEST_F(CliScan, PrintsWhatIsNotableUnlessAll) {
   EXPECT_NE(bad.err.find("--min-length takes a number"), std::string::npos) << bad.err;
 }
 
+// Offsets count the bytes of the file, its UTF-8 mark too; a UTF-16 file's
+// findings have none (its text is not its bytes), only lines and columns.
+TEST_F(CliScan, JsonOffsetsAreBytesOfTheFile) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view offsets;  // as the JSON line holds them, or "" for none
+  } rows[] = {
+      {"plain.js", "x = String.fromCharCode(104, 105);\n", "\"offset\":4,\"end_offset\":33,"},
+      {"marked.js", "\xEF\xBB\xBFx = String.fromCharCode(104, 105);\n",
+       "\"offset\":7,\"end_offset\":36,"},
+      {"wide.js",
+       std::string("\xFF\xFE"
+                   "x\0=\0 \0",
+                   8) +
+           std::string("S\0t\0r\0i\0n\0g\0.\0f\0r\0o\0m\0C\0h\0a\0r\0C\0o\0d\0e\0(\0"
+                       "1\0"
+                       "0\0"
+                       "4\0,\0 \0"
+                       "1\0"
+                       "0\0"
+                       "5\0)\0;\0",
+                       60),
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessResult r = testing::RunCli({"scan", "--json", Write(row.name, row.bytes)});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    ASSERT_NE(r.out.find("\"text\":\"hi\""), std::string::npos) << r.out;
+    if (row.offsets.empty()) {
+      EXPECT_EQ(r.out.find("offset"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(row.offsets), std::string::npos) << r.out;
+    }
+  }
+}
+
 // A file name that is not UTF-8 cannot be told from JSON's text: its bytes
 // come along as hex.
 TEST_F(CliScan, JsonGivesTheBytesOfANameThatIsNotUtf8) {
