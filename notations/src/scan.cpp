@@ -135,7 +135,7 @@ constexpr std::array<ByteSet, 7> kCodeBytes = {
     MakeSet("([&\"'rR\n"),       // vb
     MakeSet("([&\"'`/{}<"),      // js (< for </script>)
     MakeSet("([&\"'#rRbBuUfF"),  // python
-    MakeSet("([&\"'#<@`"),       // powershell
+    MakeSet("([&\"'#<@`)"),      // powershell
     MakeSet("([&\"'-/nN"),       // sql
     MakeSet("([&\"'/@$"),        // csharp
     MakeSet("&<"),               // html
@@ -436,15 +436,15 @@ struct Scanner::Impl {
   // The lexer's state.
   Lex state = Lex::kCode;
   char quote = '\0';
-  char escape = '\0';                // '\\', '`' or none
-  bool doubles = false;              // "" stands for one quote
-  bool one_line = false;             // the line's end ends the literal
-  bool triple = false;               // Python """...""
-  bool literal = true;               // a string literal of the readers (not a quoted name)
-  bool template_ = false;            // a JavaScript template literal: ${ opens code
-  std::string_view terminator;       // of a block comment or a here-string
-  bool in_script = false;            // html: inside <script>...</script>
-  std::array<unsigned, 8> braces{};  // js: { depth in each open ${
+  char escape = '\0';           // '\\', '`' or none
+  bool doubles = false;         // "" stands for one quote
+  bool one_line = false;        // the line's end ends the literal
+  bool triple = false;          // Python """...""
+  bool literal = true;          // a string literal of the readers (not a quoted name)
+  bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
+  std::string_view terminator;  // of a block comment or a here-string
+  bool in_script = false;       // html: inside <script>...</script>
+  std::array<unsigned, 8> braces{};  // { or ( depth in each open ${ or $(
   std::size_t templates = 0;
   // A run of string literals joined by concatenation that a code may go on.
   Chain chain = Chain::kNone;
@@ -467,12 +467,12 @@ struct Scanner::Impl {
     one_line = single_line;
     triple = false;
     literal = is_literal;
-    template_ = false;
+    interpolates = false;
     chain = Chain::kNone;
   }
   void CloseString() {
     state = Lex::kCode;
-    if (literal && !template_) {
+    if (literal) {
       chain = Chain::kString;
       chain_start = string_start;
       chain_last = last_start;
@@ -481,6 +481,9 @@ struct Scanner::Impl {
     }
   }
   void Step(std::size_t& i, bool final);
+  // Code inside ${...} or $(...) of a string: counts `open` and `close`, and
+  // at the `close` that ends it goes back into the string; true then.
+  bool Interpolated(std::size_t& i, char open, char close);
   void StepCode(std::size_t& i);
   void Advance(std::size_t to);
   // The readers tried at a candidate, best first.
@@ -566,28 +569,11 @@ void Scanner::Impl::StepCode(std::size_t& i) {
         }
         if (c == '`') {
           OpenString(i, '`', '\\', false, false, false);
-          template_ = true;
+          interpolates = true;
           ++i;
           return;
         }
-        if (templates > 0 && c == '{') ++braces[templates - 1];
-        if (templates > 0 && c == '}') {
-          if (braces[templates - 1] == 0) {
-            --templates;  // back in the template literal
-            state = Lex::kString;
-            quote = '`';
-            escape = '\\';
-            doubles = false;
-            one_line = false;
-            triple = false;
-            literal = false;
-            template_ = true;
-            chain = Chain::kNone;
-            ++i;
-            return;
-          }
-          --braces[templates - 1];
-        }
+        if (Interpolated(i, '{', '}')) return;
       } else {
         // C#: "..." and '.', @"..." verbatim, $"..." interpolated.
         std::size_t q = i;
@@ -655,9 +641,11 @@ void Scanner::Impl::StepCode(std::size_t& i) {
       }
       if (c == '"') {
         OpenString(i, '"', '`', true, false, true);
+        interpolates = true;
         ++i;
         return;
       }
+      if (Interpolated(i, '(', ')')) return;
       if (c == '<' && next == '#') return block(2, "#>");
       if (c == '#') return comment(1);
       if (c == '`') {
@@ -692,6 +680,30 @@ void Scanner::Impl::StepCode(std::size_t& i) {
       }
       return other();
   }
+}
+
+bool Scanner::Impl::Interpolated(std::size_t& i, char open, char close) {
+  if (templates == 0) return false;
+  const char c = buffer[i];
+  if (c == open) ++braces[templates - 1];
+  if (c != close) return false;
+  if (braces[templates - 1] > 0) {
+    --braces[templates - 1];
+    return false;
+  }
+  --templates;
+  state = Lex::kString;
+  const bool js = close == '}';
+  quote = js ? '`' : '"';
+  escape = js ? '\\' : '`';
+  doubles = !js;
+  one_line = false;
+  triple = false;
+  literal = false;  // a string with code in it is no constant
+  interpolates = true;
+  chain = Chain::kNone;
+  ++i;
+  return true;
 }
 
 void Scanner::Impl::Step(std::size_t& i, bool final) {
@@ -763,8 +775,8 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         chain = Chain::kNone;
         return;
       }
-      if (template_ && c == '$' && i + 1 < text.size() && text[i + 1] == '{' &&
-          templates < braces.size()) {
+      if (interpolates && c == '$' && i + 1 < text.size() &&
+          text[i + 1] == (quote == '`' ? '{' : '(') && templates < braces.size()) {
         braces[templates++] = 0;
         state = Lex::kCode;
         chain = Chain::kNone;

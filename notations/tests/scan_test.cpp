@@ -142,6 +142,10 @@ const LexicalCase kLexicalCases[] = {
      "$s = @\"\n[char]72 + [char]105\n\"@\n"
      "$a = 'it''s [char]72' + [char]72 + [char]105\n",
      {{87, "it's [char]72Hi"}}},
+    // Code inside $(...) of a double-quoted string is code; a ( in it nests.
+    {"a.ps1",
+     "$c = \"I$([char]69 + ('x')) [char]1\" + [char]72 + [char]105\n",
+     {{9, "E"}, {38, "Hi"}}},
     {"a.sql",
      "-- CHAR(72) + CHAR(105)\n"
      "/* CHAR(72) + CHAR(105) */ SELECT 'CHAR(72)', N'x' + CHAR(72) + CHAR(105);\n",
