@@ -28,6 +28,8 @@ constexpr Shape kShapes[] = {
     {"quote_line", "a.bas", "\""},
     {"chr_chain_broken", "a.bas", "Chr(97) & Chr("},
     {"literal_joins", "a.txt", "\"a\" & "},
+    {"chain_then_name", "a.bas", "Chr(97) & Chr(x) "},
+    {"cast_then_variable", "a.ps1", "[char]97 + [char]$x "},
     {"found_chain", "a.bas", "x = Chr(104) & Chr(105) & \"!\"\n"},
     {"unclosed_string", "a.ps1", "$x = [char]97 + 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
 };

@@ -67,6 +67,21 @@ bool CallsInside(std::string_view text, std::size_t e) {
   return text[e] == '(' && e > 0 && IsIdentifierChar(text[e - 1]);
 }
 
+// Whether text[begin, end) holds a word that is no operator: a name, which
+// no constant holds ("Chr(x)", "[char]$n").
+bool HoldsName(const Language& language, std::string_view text, std::size_t begin,
+               std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!IsIdentifierChar(text[i]) || IsDigit(text[i]) || (i > 0 && IsIdentifierChar(text[i - 1])))
+      continue;
+    std::size_t word_end = i;
+    while (word_end < end && IsIdentifierChar(text[word_end])) ++word_end;
+    if (!IsOperatorWord(language, text, i, word_end)) return true;
+    i = word_end - 1;
+  }
+  return false;
+}
+
 // True when text[begin, end) applies a binary operator: one that follows an
 // operand (a digit, a letter, a closing parenthesis). "0x44 -bxor 1", not "-1".
 bool Computes(const Language& language, std::string_view text, std::size_t begin, std::size_t end) {
@@ -437,6 +452,18 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   literals_ = saved.literals;
 }
 
+bool IsOperatorWord(const Language& language, std::string_view text, std::size_t i,
+                    std::size_t end) {
+  if (language.vb_prefixes && i > 0 && text[i - 1] == '&') return true;
+  const std::size_t from = i > 0 && text[i - 1] == '-' ? i - 1 : i;
+  for (const std::span<const Operator> ops : {language.binary, language.unary}) {
+    for (const Operator& op : ops) {
+      if (op.token.size() == end - from && StartsWith(text, from, op.token, true)) return true;
+    }
+  }
+  return false;
+}
+
 std::size_t ReadWhole(NotationId id, std::string_view text, std::string& out) {
   ExpressionReader reader(id, ReadMode::kWhole);
   TextSink sink;
@@ -587,6 +614,9 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
           if (!final) return false;
           Fail(p, "the call is not closed with " + std::string(construct.closer));
         }
+        if (mode_ == ReadMode::kScan && after_join_ && HoldsName(language_, text, after, e)) {
+          return EndScan();
+        }
         Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
         computed_ = computed_ || Computes(language_, text, after, e);
         pos = e + 1;
@@ -596,6 +626,10 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
       case CodeForm::kCast: {
         std::size_t end = after;
         std::int64_t value = 0;
+        if (mode_ == ReadMode::kScan && after_join_ && after < text.size() &&
+            (text[after] == '$' || HoldsName(language_, text, after, after + 1))) {
+          return EndScan();  // [char]$n, [char]x
+        }
         try {
           value = EvaluateOperand(language_, text, after, &end);
         } catch (const ReadFailure&) {

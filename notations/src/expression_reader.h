@@ -98,6 +98,11 @@ class ExpressionReader {
   unsigned hex_value_ = 0;
 };
 
+// Whether the word text[i, end) in a code's body is one of the language's
+// operators (Xor, Mod, -bxor) or a VB prefix (&H41), which a constant may hold.
+bool IsOperatorWord(const Language& language, std::string_view text, std::size_t i,
+                    std::size_t end);
+
 // Reads all of `text` as one expression of `id` (any notation but chr$) and
 // appends what it stands for to `out`; returns how many codes it read.
 // Throws InputFailure.

@@ -292,19 +292,6 @@ std::size_t Opened(const Language& language, std::string_view text, std::size_t 
   return pos;
 }
 
-// Whether a word at `i` of a code's body is one of the language's
-// operators (Xor, Mod, -bxor) or a VB prefix (&H41), which a constant may hold.
-bool OperatorWord(const Language& language, std::string_view text, std::size_t i, std::size_t end) {
-  if (language.vb_prefixes && i > 0 && text[i - 1] == '&') return true;
-  const std::size_t from = i > 0 && text[i - 1] == '-' ? i - 1 : i;
-  for (const std::span<const Operator> ops : {language.binary, language.unary}) {
-    for (const Operator& op : ops) {
-      if (op.token.size() == end - from && StartsWith(text, from, op.token, true)) return true;
-    }
-  }
-  return false;
-}
-
 // Whether `id`'s reader may read a code at `start`: one of its language's
 // constructs opens there, and what follows could be constant (no name that
 // is not an operator, no call, a call's body closed within kScanBody). A
@@ -355,7 +342,7 @@ bool MayRead(NotationId id, std::string_view text, std::size_t start) {
         std::size_t end = i;
         while (end < text.size() && IsIdentifierChar(text[end])) ++end;
         if (end >= text.size()) return true;
-        if (!OperatorWord(language, text, i, end)) return false;
+        if (!IsOperatorWord(language, text, i, end)) return false;
         i = end - 1;
       }
     }

@@ -465,7 +465,11 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out += found.cut ? ",\"cut\":true}\n" : ",\"cut\":false}\n";
       } else {
         out += label;
-        out += ":" + std::to_string(found.line) + ":" + std::to_string(found.column) + ": ";
+        out += ':';
+        out += std::to_string(found.line);
+        out += ':';
+        out += std::to_string(found.column);
+        out += ": ";
         out += notation;
         out += ": \"";
         out += gn::EscapeForLine(found.text);
