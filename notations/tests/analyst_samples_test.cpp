@@ -138,9 +138,9 @@ Tally Compare(const std::string& file, std::string_view source,
     ++tally.expected;
     const int hit = unused_on_line(place.line, &place.text);
     if (hit >= 0) {
-      used[hit] = true;
+      used[static_cast<std::size_t>(hit)] = true;
       ++tally.found;
-      const std::size_t column = CharacterColumn(source, findings[hit]);
+      const std::size_t column = CharacterColumn(source, findings[static_cast<std::size_t>(hit)]);
       if (column != place.column) {
         ++tally.column_differs;
         note(place.line,
@@ -158,10 +158,10 @@ Tally Compare(const std::string& file, std::string_view source,
     if (matched) continue;
     const int other = unused_on_line(place.line, nullptr);
     if (other >= 0) {
-      used[other] = true;
+      used[static_cast<std::size_t>(other)] = true;
       ++tally.wrong;
-      note(place.line, "wrong: \"" + EscapeForLine(findings[other].text) + "\", expected \"" +
-                           EscapeForLine(place.text) + "\"");
+      note(place.line, "wrong: \"" + EscapeForLine(findings[static_cast<std::size_t>(other)].text) +
+                           "\", expected \"" + EscapeForLine(place.text) + "\"");
     } else {
       ++tally.missed;
       note(place.line, "missed: \"" + EscapeForLine(place.text) + "\"");
