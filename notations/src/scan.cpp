@@ -138,7 +138,7 @@ constexpr std::array<ByteSet, 7> kCodeBytes = {
     MakeSet("([&\"'#<@`)"),      // powershell
     MakeSet("([&\"'-/nN"),       // sql
     MakeSet("([&\"'/@$"),        // csharp
-    MakeSet("&<"),               // html
+    MakeSet("&<(["),             // html
 };
 
 // A file's language from its first bytes: a #! line, an <html> tag, else the
@@ -879,7 +879,11 @@ void Scanner::Impl::Run(bool final, const Report& report) {
       }
       const char c = text[lex];
       const bool html_text = Lexing() == Family::kHtml;
-      const bool trigger = html_text ? c == '&' : (c == '(' || c == '[' || (every && c == '&'));
+      // A page of known extension holds entities outside its scripts; a file
+      // of unknown language may hold any code anywhere.
+      const bool trigger = html_text && !every
+                               ? c == '&'
+                               : (c == '(' || c == '[' || ((every || html_text) && c == '&'));
       if (trigger && lex >= floor) {
         const std::size_t candidate = CandidateStart(text, lex);
         if (candidate != std::string_view::npos && candidate >= floor) {

@@ -223,6 +223,12 @@ TEST(Scan, UnknownExtensionTakesTheFilesLanguage) {
   ASSERT_EQ(page.size(), 2U);
   EXPECT_EQ(page[1].notation, NotationId::kJs);
   EXPECT_EQ(page[1].text, "hi");
+  // Outside its scripts such a page may still hold any language's code.
+  const std::vector<FoundExpression> pre =
+      ScanText("<html><pre>x = Chr(104) & Chr(105)</pre></html>", "notes.txt");
+  ASSERT_EQ(pre.size(), 1U);
+  EXPECT_EQ(pre[0].notation, NotationId::kVb);
+  EXPECT_EQ(pre[0].text, "hi");
 }
 
 // What an analyst reads, and what ordinary code writes as one code.
