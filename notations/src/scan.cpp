@@ -391,7 +391,27 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
   return attempt;
 }
 
-enum class Lex : unsigned char { kCode, kLineComment, kBlock, kString, kScriptTag };
+enum class Lex : unsigned char { kCode, kLineComment, kBlock, kString, kScriptTag, kRegex };
+
+// Whether a / at `i` of JavaScript begins a regular expression rather than
+// a division: it follows an operator, an opening bracket, a comma or a word
+// such as return (looked for over at most kMaxBlanks blanks).
+bool BeginsRegex(std::string_view text, std::size_t i, bool file_start) {
+  std::size_t j = i;
+  while (j > 0 && i - j < kMaxBlanks && IsSpace(text[j - 1])) --j;
+  if (j == 0) return file_start;
+  const char before = text[j - 1];
+  if (std::strchr("(,=:[!&|?{};+-*%<>~^", before) != nullptr) return true;
+  if (!IsIdentifierChar(before)) return false;
+  std::size_t k = j;
+  while (k > 0 && j - k < 8 && IsIdentifierChar(text[k - 1])) --k;
+  if (k > 0 && IsIdentifierChar(text[k - 1])) return false;
+  const std::string_view word = text.substr(k, j - k);
+  for (const std::string_view keyword : {"return", "typeof", "case", "throw", "else", "in", "of"}) {
+    if (word == keyword) return true;
+  }
+  return false;
+}
 enum class Chain : unsigned char { kNone, kString, kJoin };
 
 }  // namespace
@@ -431,6 +451,7 @@ struct Scanner::Impl {
   bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
   std::string_view terminator;  // of a block comment or a here-string
   bool in_script = false;       // html: inside <script>...</script>
+  bool in_class = false;        // js: inside [...] of a regular expression
   std::array<unsigned, 8> braces{};  // { or ( depth in each open ${ or $(
   std::size_t templates = 0;
   // A run of string literals joined by concatenation that a code may go on.
@@ -549,6 +570,13 @@ void Scanner::Impl::StepCode(std::size_t& i) {
       if (c == '/' && next == '/') return comment(2);
       if (c == '/' && next == '*') return block(2, "*/");
       if (lexing == Family::kJs) {
+        if (c == '/' && BeginsRegex(text, i, buffer_offset == 0)) {
+          state = Lex::kRegex;  // /["']/g holds no string
+          in_class = false;
+          chain = Chain::kNone;
+          ++i;
+          return;
+        }
         if (c == '"' || c == '\'') {
           OpenString(i, c, '\\', false, true, true);
           ++i;
@@ -722,6 +750,20 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       ++i;
       const char first = terminator.front();
       while (i < text.size() && text[i] != first && !(in_script && text[i] == '<')) ++i;
+      return;
+    }
+    case Lex::kRegex: {
+      const char c = text[i];
+      if (c == '\\') {
+        i += 2;
+      } else if (c == '\n' || c == '\r') {
+        state = Lex::kCode;  // no regular expression after all
+      } else {
+        if (c == '/' && !in_class) state = Lex::kCode;
+        if (c == '[') in_class = true;
+        if (c == ']') in_class = false;
+        ++i;
+      }
       return;
     }
     case Lex::kScriptTag:

@@ -131,6 +131,11 @@ const LexicalCase kLexicalCases[] = {
      "u = `String.fromCharCode(104) ${String.fromCharCode(104, 105)}`;\n"
      "v = \"a\" + \"b\" + String.fromCharCode(99);\n",
      {{177, "hi"}, {214, "abc"}}},
+    // A regular expression holds no string; a division is no regular expression.
+    {"a.js",
+     "s = t.replace(/[\"/']/g, '') + String.fromCharCode(104, 105);\n"
+     "x = a / 2 + \"b\" + String.fromCharCode(99); y = 'a' / 1;\n",
+     {{30, "hi"}, {73, "bc"}}},
     {"a.py",
      "x = \"chr(104) + chr(105)\"  # chr(104) + chr(105)\n"
      "\"\"\"\nchr(104) + chr(105) \" ' \n\"\"\"\n"
