@@ -6,6 +6,7 @@
 #include <span>
 
 #include "expression_reader.h"
+#include "glyphmill/text_place.h"
 #include "language.h"
 #include "text_cursor.h"
 #include "text_sink.h"
@@ -435,10 +436,9 @@ struct Scanner::Impl {
   std::size_t buffer_offset = 0;  // file offset of buffer[0]
   std::size_t lex = 0;            // next buffer position the lexer looks at
   std::size_t floor = 0;          // buffer position an expression may start from
-  std::size_t counted = 0;        // buffer position up to which lines are counted
-  std::size_t line = 1;
-  std::size_t line_start = 0;  // file offset of the current line's first byte
-  std::size_t retry_size = 0;  // an unfinished expression is read again at this size
+  std::size_t counted = 0;        // buffer position up to which places are counted
+  PlaceCounter place;             // of buffer[counted]
+  std::size_t retry_size = 0;     // an unfinished expression is read again at this size
 
   // The lexer's state.
   Lex state = Lex::kCode;
@@ -502,14 +502,9 @@ struct Scanner::Impl {
 };
 
 void Scanner::Impl::Advance(std::size_t to) {
-  for (std::size_t i = counted; i < to; ++i) {
-    const void* hit = std::memchr(buffer.data() + i, '\n', to - i);
-    if (hit == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer.data());
-    ++line;
-    line_start = buffer_offset + i + 1;
-  }
-  counted = std::max(counted, to);
+  if (to <= counted) return;
+  place.Advance(std::string_view(buffer).substr(counted, to - counted));
+  counted = to;
 }
 
 // One token of code at `i`; `i` ends past it. At most kMargin bytes ahead
@@ -877,12 +872,14 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
       }
     }
     if (!best.found) continue;
+    // Places only move forward: an expression starts past the one before.
     Advance(start);
+    const TextPlace at = place.Place();
     FoundExpression found;
     found.offset = buffer_offset + start;
     found.end = buffer_offset + best.end;
-    found.line = line;
-    found.column = found.offset - line_start + 1;
+    found.line = at.line;
+    found.column = at.column;
     found.notation = best_id;
     found.text = std::move(best.text);
     found.codes = best.codes;
@@ -890,8 +887,9 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     found.literal = best.literal;
     found.cut = best.cut;
     Advance(best.end);
-    found.end_line = line;
-    found.end_column = found.end - line_start + 1;
+    const TextPlace after = place.Place();
+    found.end_line = after.line;
+    found.end_column = after.column;
     report(found);
     floor = best.end;
     chain = Chain::kNone;
