@@ -5,6 +5,7 @@
 
 #include "arithmetic.h"
 #include "read_failure.h"
+#include "string_literal.h"
 #include "text_cursor.h"
 
 namespace glyphmill::notations {
@@ -55,20 +56,24 @@ bool EndsElement(std::string_view text, std::size_t end, std::string_view closer
   return text[end] == ',' || (!closer.empty() && text[end] == closer[0]);
 }
 
-bool EndsLine(char c) { return c == '\n' || c == '\r'; }
-
 }  // namespace
 
 ExpressionReader::ExpressionReader(NotationId id, ReadMode mode)
-    : id_(id),
-      language_(LanguageOf(id)),
+    : language_(LanguageOf(id)),
       mode_(mode),
       stage_(mode == ReadMode::kWhole ? Stage::kStatement : Stage::kTerm) {
-  if (id == NotationId::kDecimal) {
-    list_ = &language_.codes.front();
-    stage_ = Stage::kList;
+  switch (language_.body) {
+    case Body::kExpression:
+      break;
+    case Body::kBareList:
+      list_ = &language_.codes.front();
+      stage_ = Stage::kList;
+      break;
+    case Body::kHtmlText:
+    case Body::kHexPairs:
+      stage_ = Stage::kTerm;
+      break;
   }
-  if (id == NotationId::kHtml || id == NotationId::kHex) stage_ = Stage::kTerm;
 }
 
 std::size_t ExpressionReader::Skip(std::string_view text, std::size_t pos) const {
@@ -154,8 +159,8 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
     // A step either completes or leaves the state as it found it, so that a
     // piece that ends inside it is read again from its start with more input.
     // Strings, HTML and hex go on from where they stopped instead.
-    const bool resumable =
-        stage_ == Stage::kString || id_ == NotationId::kHtml || id_ == NotationId::kHex;
+    const bool resumable = stage_ == Stage::kString || language_.body == Body::kHtmlText ||
+                           language_.body == Body::kHexPairs;
     const Snapshot saved = Save();
     const std::size_t start = pos;
     auto pause = [&](std::size_t at) -> ReadResult {
@@ -204,12 +209,14 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
         }
         case Stage::kTerm: {
           // HTML is text with entities in it, blanks and all.
-          if (id_ == NotationId::kHtml) {
-            if (!Html(text, pos, final, sink)) return pause(pos);
-            return {false, mode_ == ReadMode::kScan ? term_end_ : pos};
+          if (language_.body == Body::kHtmlText) {
+            const bool scan = mode_ == ReadMode::kScan;
+            html_.end = term_end_;
+            if (!ReadHtmlText(text, pos, final, scan, base_, sink, html_)) return pause(pos);
+            return {false, scan ? html_.end : pos};
           }
-          if (id_ == NotationId::kHex) {
-            if (!Hex(text, pos, final, sink)) return pause(pos);
+          if (language_.body == Body::kHexPairs) {
+            if (!hex_.Read(text, pos, final, sink)) return pause(pos);
             return {false, pos};
           }
           const std::size_t p = Skip(text, pos);
@@ -355,7 +362,9 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           break;
         }
         case Stage::kString:
-          if (!StringBody(text, pos, final, sink)) return pause(pos);
+          if (!ReadStringBody(language_, *string_, text, pos, final, base_, sink)) {
+            return pause(pos);
+          }
           stage_ = Stage::kAfter;
           break;
       }
@@ -567,337 +576,6 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     Fail(p, "not a constant: " + std::string(text.substr(p, name_end - p)));
   }
   Fail(p, "a code or a string literal is missing here");
-}
-
-bool ExpressionReader::StringBody(std::string_view text, std::size_t& pos, bool final,
-                                  TextSink& sink) {
-  const StringOpener& opener = *string_;
-  const char quote = opener.quote;
-  const bool escapes = opener.style == StringStyle::kC || opener.style == StringStyle::kJs ||
-                       opener.style == StringStyle::kPython ||
-                       opener.style == StringStyle::kPowershell;
-  const char escape = opener.style == StringStyle::kPowershell ? '`' : '\\';
-  const bool one_line = opener.style != StringStyle::kPowershell &&
-                        opener.style != StringStyle::kDoubledQuote && !opener.verbatim;
-  for (;;) {
-    std::size_t run = pos;
-    while (run < text.size()) {
-      const char c = text[run];
-      if (c == quote || (escapes && c == escape) || (one_line && EndsLine(c)) ||
-          (opener.style == StringStyle::kPowershell && c == '$')) {
-        break;
-      }
-      if (opener.bytes && static_cast<unsigned char>(c) >= 0x80) {
-        Fail(run, "a bytes literal holds ASCII characters only");
-      }
-      ++run;
-    }
-    sink.Bytes(text.substr(pos, run - pos));
-    pos = run;
-    if (pos >= text.size()) {
-      if (!final) return false;
-      Fail(pos, "the string literal is not closed");
-    }
-    const char c = text[pos];
-    if (EndsLine(c) && one_line) Fail(pos, "the string literal is not closed on its line");
-    if (c == quote) {
-      const bool doubles = opener.style == StringStyle::kDoubledQuote ||
-                           opener.style == StringStyle::kPowershell || opener.verbatim;
-      if (doubles) {
-        if (pos + 1 >= text.size() && !final) return false;
-        if (pos + 1 < text.size() && text[pos + 1] == quote) {
-          sink.Byte(static_cast<unsigned char>(quote));
-          pos += 2;
-          continue;
-        }
-      }
-      ++pos;
-      return true;
-    }
-    if (c == '$') {
-      if (pos + 1 >= text.size() && !final) return false;
-      const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-      if (IsIdentifierChar(next) || next == '{' || next == '(') {
-        Fail(pos, "not a constant: $ in a double-quoted string inserts a variable");
-      }
-      sink.Byte('$');
-      ++pos;
-      continue;
-    }
-    if (!Escape(text, pos, final, sink)) return false;
-  }
-}
-
-bool ExpressionReader::Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
-  const StringOpener& opener = *string_;
-  const StringStyle style = opener.style;
-  const std::size_t start = pos;
-  if (pos + 1 >= text.size()) {
-    if (!final) return false;
-    Fail(pos, "the string literal is not closed");
-  }
-  const char e = text[pos + 1];
-  // Reads up to `most` digits of `base` after position `from`; false when the
-  // piece ended while more digits could still come.
-  auto digits = [&](std::size_t from, int base, std::size_t least, std::size_t most,
-                    std::uint32_t* value) -> std::size_t {
-    std::size_t i = from;
-    std::uint64_t v = 0;
-    while (i < text.size() && i - from < most) {
-      const int d = HexValue(text[i]);
-      if (d < 0 || d >= base) break;
-      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-      if (v > 0x10FFFF * 16ULL) Fail(start, "the escape's value is too large");
-      ++i;
-    }
-    if (i >= text.size() && i - from < most && !final) return std::string_view::npos;
-    if (i - from < least) Fail(start, "an escape with too few digits");
-    *value = static_cast<std::uint32_t>(v);
-    return i;
-  };
-  std::uint32_t value = 0;
-  std::size_t end = std::string_view::npos;
-  // {1F600} from `from` on, as `u{...} and \u{...} write a code point.
-  auto braced = [&](std::size_t from) {
-    end = digits(from, 16, 1, 6, &value);
-    if (end == std::string_view::npos) return false;
-    if (end >= text.size() || text[end] != '}') Fail(start, "a code point in braces without }");
-    sink.CodePoint(value, base_ + start);
-    pos = end + 1;
-    return true;
-  };
-  auto simple = [&](char from) -> int {
-    switch (from) {
-      case 'n':
-        return '\n';
-      case 't':
-        return '\t';
-      case 'r':
-        return '\r';
-      case 'a':
-        return style == StringStyle::kJs ? -1 : '\a';
-      case 'b':
-        return '\b';
-      case 'f':
-        return '\f';
-      case 'v':
-        return '\v';
-      case 'e':
-        return style == StringStyle::kPowershell ? 0x1B : -1;
-      case '\\':
-      case '\'':
-      case '"':
-      case '?':
-      case '`':
-      case '$':
-        return from;
-      default:
-        return -1;
-    }
-  };
-  if (style == StringStyle::kPowershell) {
-    if (e == '0') {
-      sink.Byte(0);
-      pos += 2;
-      return true;
-    }
-    if (e == 'u') {
-      if (pos + 2 >= text.size() && !final) return false;
-      if (pos + 2 >= text.size() || text[pos + 2] != '{') Fail(start, "`u without {");
-      return braced(pos + 3);
-    }
-    if (e == '\n' || e == '\r') {
-      sink.Byte(static_cast<unsigned char>(e));
-      pos += 2;
-      return true;
-    }
-    const int s = simple(e);
-    sink.Byte(static_cast<unsigned char>(s >= 0 ? s : e));
-    pos += 2;
-    return true;
-  }
-  if (e == '\n' &&
-      (style == StringStyle::kJs || style == StringStyle::kPython || style == StringStyle::kC)) {
-    pos += 2;  // a line continued inside the literal
-    return true;
-  }
-  if (e == 'x') {
-    if (style == StringStyle::kC) {
-      // C's \x takes every hex digit that follows; C#'s up to four.
-      const bool csharp = id_ == NotationId::kCsharp;
-      end = digits(pos + 2, 16, 1, csharp ? 4 : 64, &value);
-      if (end == std::string_view::npos) return false;
-      if (csharp) {
-        sink.Utf16(value, base_ + start);
-      } else {
-        if (value > 0xFF)
-          Fail(start, "\\x" + std::string(text.substr(pos + 2, end - pos - 2)) +
-                          " is out of range for a byte");
-        sink.Byte(static_cast<unsigned char>(value));
-      }
-    } else {
-      end = digits(pos + 2, 16, 2, 2, &value);
-      if (end == std::string_view::npos) return false;
-      if (opener.bytes || id_ == NotationId::kC) {
-        sink.Byte(static_cast<unsigned char>(value));
-      } else if (style == StringStyle::kJs) {
-        sink.Utf16(value, base_ + start);
-      } else {
-        sink.CodePoint(value, base_ + start);
-      }
-    }
-    pos = end;
-    return true;
-  }
-  if ((e == 'u' || e == 'U') && !opener.bytes) {
-    if (style == StringStyle::kJs && e == 'u' && pos + 2 < text.size() && text[pos + 2] == '{') {
-      return braced(pos + 3);
-    }
-    if (style == StringStyle::kJs && e == 'U') {
-      sink.Byte('U');
-      pos += 2;
-      return true;
-    }
-    end = digits(pos + 2, 16, e == 'u' ? 4 : 8, e == 'u' ? 4 : 8, &value);
-    if (end == std::string_view::npos) return false;
-    if (value > 0x10FFFFu) Fail(start, "the escape is beyond U+10FFFF");
-    if (e == 'u' && (style == StringStyle::kJs || id_ == NotationId::kCsharp)) {
-      sink.Utf16(value, base_ + start);
-    } else {
-      sink.CodePoint(value, base_ + start);
-    }
-    pos = end;
-    return true;
-  }
-  if (e >= '0' && e <= '7' && style != StringStyle::kJs &&
-      !(id_ == NotationId::kCsharp && e != '0')) {
-    end = digits(pos + 1, 8, 1, id_ == NotationId::kCsharp ? 1 : 3, &value);
-    if (end == std::string_view::npos) return false;
-    if (opener.bytes || id_ == NotationId::kC) {
-      if (value > 0xFF) Fail(start, "the octal escape is out of range for a byte");
-      sink.Byte(static_cast<unsigned char>(value));
-    } else {
-      sink.CodePoint(value, base_ + start);
-    }
-    pos = end;
-    return true;
-  }
-  if (style == StringStyle::kJs && e == '0') {
-    if (pos + 2 >= text.size() && !final) return false;
-    if (pos + 2 < text.size() && IsDigit(text[pos + 2])) Fail(start, "a legacy octal escape");
-    sink.Byte(0);
-    pos += 2;
-    return true;
-  }
-  if (style == StringStyle::kPython && e == 'N') Fail(start, "\\N{...} names are not read");
-  const int s = simple(e);
-  if (s >= 0 && !(style == StringStyle::kPython && (e == '?' || e == '`' || e == '$'))) {
-    sink.Byte(static_cast<unsigned char>(s));
-  } else if (style == StringStyle::kPython) {
-    sink.Byte('\\');  // Python keeps an unknown escape as it is
-    sink.Byte(static_cast<unsigned char>(e));
-  } else if (style == StringStyle::kJs) {
-    sink.Byte(static_cast<unsigned char>(e));  // JavaScript drops the backslash
-  } else {
-    Fail(start, std::string("the escape \\") + e + " is not read");
-  }
-  pos += 2;
-  return true;
-}
-
-bool ExpressionReader::Html(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
-  struct Entity {
-    std::string_view name;
-    char text;
-  };
-  static constexpr Entity kEntities[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
-  while (pos < text.size()) {
-    const std::size_t amp = text.find('&', pos);
-    const std::size_t run_end = amp == std::string_view::npos ? text.size() : amp;
-    if (mode_ == ReadMode::kScan && run_end > pos) return true;
-    sink.Bytes(text.substr(pos, run_end - pos));
-    pos = run_end;
-    if (pos >= text.size()) break;
-    // An entity: &#97; &#x61; &amp;
-    std::size_t semicolon = pos + 1;
-    while (semicolon < text.size() && semicolon - pos < 12 && text[semicolon] != ';' &&
-           text[semicolon] != '&')
-      ++semicolon;
-    if (semicolon >= text.size() && !final) return false;
-    if (semicolon >= text.size() || text[semicolon] != ';') {
-      if (mode_ == ReadMode::kScan) return true;
-      Fail(pos, "an & that starts no entity (write &amp;)");
-    }
-    if (pos + 1 < text.size() && text[pos + 1] == '#') {
-      const bool hex = pos + 2 < text.size() && Lower(text[pos + 2]) == 'x';
-      const std::size_t from = pos + (hex ? 3 : 2);
-      std::uint64_t value = 0;
-      if (from == semicolon) Fail(pos, "an entity without digits");
-      for (std::size_t i = from; i < semicolon; ++i) {
-        const int d = HexValue(text[i]);
-        if (d < 0 || d >= (hex ? 16 : 10)) Fail(pos, "not a number in the entity");
-        value = value * (hex ? 16 : 10) + static_cast<unsigned>(d);
-      }
-      if (value > 0x10FFFF) Fail(pos, "the entity is beyond U+10FFFF");
-      sink.CodePoint(static_cast<std::uint32_t>(value), base_ + pos);
-      ++codes_;
-    } else {
-      bool known = false;
-      if (mode_ == ReadMode::kWhole) {
-        for (const Entity& entity : kEntities) {
-          if (text.substr(pos + 1, semicolon - pos) == entity.name) {
-            sink.Byte(static_cast<unsigned char>(entity.text));
-            known = true;
-          }
-        }
-      }
-      if (!known) {
-        if (mode_ == ReadMode::kScan) return true;
-        Fail(pos,
-             "an entity that is not read: " + std::string(text.substr(pos, semicolon + 1 - pos)));
-      }
-    }
-    pos = semicolon + 1;
-    term_end_ = pos;
-  }
-  return final || mode_ == ReadMode::kScan ? true : false;
-}
-
-bool ExpressionReader::Hex(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
-  // Pairs of hex digits; blanks, commas, colons and 0x or \x before a pair may separate them.
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const int d = HexValue(c);
-    // A 0 that may begin 0x waits for the byte after it.
-    if (hex_digits_ == 0 && c == '0' && pos + 1 >= text.size() && !final) return false;
-    if (d >= 0 &&
-        !(hex_digits_ == 0 && c == '0' && pos + 1 < text.size() && Lower(text[pos + 1]) == 'x')) {
-      hex_value_ = hex_value_ * 16 + static_cast<unsigned>(d);
-      if (++hex_digits_ == 2) {
-        sink.Byte(static_cast<unsigned char>(hex_value_));
-        ++codes_;
-        hex_digits_ = 0;
-        hex_value_ = 0;
-      }
-      ++pos;
-      continue;
-    }
-    if (hex_digits_ != 0) Fail(pos, "a hex byte needs two digits");
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':') {
-      ++pos;
-      continue;
-    }
-    if ((c == '0' || c == '\\') && pos + 1 < text.size() && Lower(text[pos + 1]) == 'x') {
-      pos += 2;
-      continue;
-    }
-    if ((c == '0' || c == '\\') && pos + 1 >= text.size() && !final) return false;
-    Fail(pos, std::string("not a hex digit: '") + c + "'");
-  }
-  if (!final) return false;
-  if (hex_digits_ != 0) Fail(pos - 1, "a hex byte needs two digits");
-  return true;
 }
 
 }  // namespace glyphmill::notations

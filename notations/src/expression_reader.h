@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "hex_pairs.h"
+#include "html_text.h"
 #include "language.h"
 #include "text_sink.h"
 
@@ -32,7 +34,7 @@ class ExpressionReader {
                   TextSink& sink);
 
   // Codes read so far (a scan only reports expressions with at least one).
-  std::size_t Codes() const { return codes_; }
+  std::size_t Codes() const { return codes_ + html_.codes + hex_.Codes(); }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
@@ -57,14 +59,9 @@ class ExpressionReader {
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool StringBody(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool Html(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool Hex(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
-  NotationId id_;
   const Language& language_;
   ReadMode mode_;
   Stage stage_;
@@ -76,9 +73,9 @@ class ExpressionReader {
   bool after_join_ = false;
   std::size_t term_end_ = 0;  // end of the last whole term, for a scan
   std::size_t codes_ = 0;
-  std::size_t groups_ = 0;      // parentheses open around terms
-  std::size_t hex_digits_ = 0;  // hex: digits of the byte being read
-  unsigned hex_value_ = 0;
+  std::size_t groups_ = 0;  // parentheses open around terms
+  HtmlTextState html_;
+  HexPairReader hex_;
 };
 
 // Reads all of `text` as one expression of `id` (any notation but chr$) and

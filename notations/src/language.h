@@ -80,27 +80,41 @@ struct NamedConstant {
   std::string_view text;
 };
 
+// What the reader makes of the whole input.
+enum class Body : std::uint8_t {
+  kExpression,  // code calls and literals joined by the concatenation
+  kBareList,    // decimal: one list of numbers without an opener
+  kHtmlText,    // text with character references in it
+  kHexPairs,    // pairs of hex digits
+};
+
 struct Language {
-  NotationId id;
-  bool ignore_case;
-  std::span<const CodeConstruct> codes;
-  std::span<const StringOpener> strings;
-  std::span<const std::string_view> concatenation;  // "&", "+", "||"
-  bool adjacent_literals;                           // "ab" "cd" is one literal (C, Python)
-  std::span<const Operator> binary;
-  std::span<const Operator> unary;
-  std::span<const NamedConstant> constants;  // vbCrLf
+  NotationId id = NotationId::kVb;
+  Body body = Body::kExpression;
+  bool ignore_case = false;
+  std::span<const CodeConstruct> codes{};
+  std::span<const StringOpener> strings{};
+  std::span<const std::string_view> concatenation{};  // "&", "+", "||"
+  bool adjacent_literals = false;                     // "ab" "cd" is one literal (C, Python)
+  std::span<const Operator> binary{};
+  std::span<const Operator> unary{};
+  std::span<const NamedConstant> constants{};  // vbCrLf
   // Numbers
-  bool vb_prefixes;               // &H68 &O150 &B1101000
-  bool c_prefixes;                // 0x68 0b1101000
-  bool python_octal;              // 0o150
-  bool leading_zero_octal;        // 0150 (C, sloppy JavaScript)
-  bool underscores;               // 1_000
-  bool fractions;                 // 104.0 reads as 104
-  bool char_constants;            // 'a' (C, C#)
-  std::string_view suffixes;      // type letters after a number: "uUlL", "&%^!#@"
-  bool js_bitwise;                // bitwise operators on 32-bit integers
-  std::string_view continuation;  // " _" (VB), "`" (PowerShell), "\\" (C, Python)
+  bool vb_prefixes = false;         // &H68 &O150 &B1101000
+  bool c_prefixes = false;          // 0x68 0b1101000
+  bool python_octal = false;        // 0o150
+  bool leading_zero_octal = false;  // 0150 (C, sloppy JavaScript)
+  bool underscores = false;         // 1_000
+  bool fractions = false;           // 104.0 reads as 104
+  bool char_constants = false;      // 'a' (C, C#)
+  std::string_view suffixes{};      // type letters after a number: "uUlL", "&%^!#@"
+  bool js_bitwise = false;          // bitwise operators on 32-bit integers
+  std::string_view continuation{};  // " _" (VB), "`" (PowerShell), "\\" (C, Python)
+  // Backslash escapes in string literals
+  std::uint8_t x_escape_digits = 0;      // most digits of \x (at least one); 0: exactly two
+  std::uint8_t octal_escape_digits = 3;  // most digits of \ooo; 0: only \0
+  bool narrow_escapes = false;           // \x and octal escapes give bytes (C's char strings)
+  bool utf16_escapes = false;            // \u gives a UTF-16 unit (JavaScript, C#)
 };
 
 // The reader's rules for `id` (any notation but chr$).
