@@ -10,6 +10,9 @@ namespace {
 
 // JavaScript numbers are exact integers up to 2^53.
 constexpr std::int64_t kJsExact = std::int64_t{1} << 53;
+// How deep parentheses, unary operators and right-associative powers may
+// nest: far more than any code needs, and little of the stack.
+constexpr int kMaxDepth = 200;
 
 class Evaluator {
  public:
@@ -17,6 +20,7 @@ class Evaluator {
       : language_(language), text_(text.substr(0, end)), pos_(pos) {}
 
   std::int64_t Expression(int min_precedence) {
+    const DepthGuard guard(*this);
     std::int64_t left = Prefix();
     for (;;) {
       pos_ = SkipBlanks(language_, text_, pos_);
@@ -32,6 +36,7 @@ class Evaluator {
   std::int64_t Prefix() {
     pos_ = SkipBlanks(language_, text_, pos_);
     if (const Operator* op = Match(language_.unary)) {
+      const DepthGuard guard(*this);
       const std::size_t at = pos_;
       pos_ += op->token.size();
       return Apply(op->op, Expression(op->precedence), 0, at);
@@ -76,6 +81,22 @@ class Evaluator {
   }
 
  private:
+  // Counts one level of nesting for as long as it lives.
+  class DepthGuard {
+   public:
+    explicit DepthGuard(Evaluator& evaluator) : evaluator_(evaluator) {
+      if (++evaluator_.depth_ > kMaxDepth) {
+        Fail(evaluator_.pos_, "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+      }
+    }
+    ~DepthGuard() { --evaluator_.depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+   private:
+    Evaluator& evaluator_;
+  };
+
   const Operator* Match(std::span<const Operator> ops) const {
     const Operator* best = nullptr;
     for (const Operator& op : ops) {
@@ -256,14 +277,18 @@ class Evaluator {
         return q;
       }
       case Op::kPow: {
-        if (b < 0) {
-          if (a == 1 || a == -1) return (b % 2 == 0) ? 1 : a;
-          Fail(at, "a negative power is not a whole number");
+        // 0, 1 and -1 keep their size at any power; any other base
+        // overflows within 63 steps.
+        if (b < 0 && language_.id == NotationId::kPython) {
+          Fail(at, "** with a negative power gives a float, which is not a character code");
         }
+        if (a == 1) return 1;
+        if (a == -1) return b % 2 == 0 ? 1 : -1;
+        if (b < 0) Fail(at, "a negative power is not a whole number");
+        if (a == 0) return b == 0 ? 1 : 0;
         std::int64_t result = 1;
         for (std::int64_t i = 0; i < b; ++i) {
           if (__builtin_mul_overflow(result, a, &result)) Fail(at, "the value is too large");
-          if (result == 0 || result == 1) break;
         }
         return Checked(false, result, at);
       }
@@ -304,6 +329,7 @@ class Evaluator {
   const Language& language_;
   std::string_view text_;
   std::size_t pos_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -4,13 +4,6 @@
 #include "text_sink.h"
 
 namespace glyphmill::notations {
-namespace {
-
-// The most input one unfinished code expression or escape may hold back.
-constexpr std::size_t kMaxPending = std::size_t{1} << 20;
-
-}  // namespace
-
 Decoder::Decoder(NotationId id) : id_(id) {
   if (id != NotationId::kChrDollar) {
     reader_ = std::make_unique<ExpressionReader>(id, ReadMode::kWhole);
@@ -30,11 +23,9 @@ void Decoder::Run(bool final, std::string& out) {
       sink_->Finish();
       return;
     }
+    // The reader refuses a step longer than 1 MiB, so what it keeps is less.
     pending_.erase(0, result.position);
     consumed_ += result.position;
-    if (pending_.size() > kMaxPending) {
-      throw InputFailure{consumed_, "one code expression longer than 1 MiB"};
-    }
   } catch (const InputFailure& failure) {
     throw DecodeError(failure.offset,
                       "byte " + std::to_string(failure.offset) + ": " + failure.message);
@@ -57,6 +48,9 @@ void Decoder::Finish(std::string& out) {
   }
   Run(true, out);
 }
+
+std::size_t Decoder::Codes() const noexcept { return reader_ ? reader_->Codes() : 0; }
+std::size_t Decoder::Literals() const noexcept { return reader_ ? reader_->Literals() : 0; }
 
 std::string Decode(std::string_view notation, NotationId id) {
   if (id == NotationId::kChrDollar) return DecodeCodes(notation);

@@ -1,30 +1,224 @@
 #include "glyphmill/notations/detect.h"
 
-#include "expression_reader.h"
-#include "glyphmill/decode_codes.h"
-#include "glyphmill/encode_text.h"
-#include "text_sink.h"
+#include <vector>
 
 namespace glyphmill::notations {
+namespace {
 
-std::optional<NotationId> DetectNotation(std::string_view input) {
-  std::string_view trimmed = input;
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
-  while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
-  if (trimmed.empty()) return std::nullopt;
-  if (EncodeText(DecodeCodes(trimmed)) == trimmed) return NotationId::kChrDollar;
-  for (const NotationId id : AllNotations()) {
-    if (id == NotationId::kChrDollar) continue;
-    // A reader counts only when it read a code: any text is HTML without one.
-    std::string out;
-    try {
-      if (ReadWhole(id, trimmed, out) > 0) return id;
-    } catch (const InputFailure&) {
-      // not this notation
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether a text arriving in pieces is exactly what EncodeText writes:
+// "CHR$(", codes 9..255 in decimal joined by ", ", ")", with blanks and
+// line breaks around it.
+class ChrDollarForm {
+ public:
+  void Feed(std::string_view chunk) {
+    for (const char c : chunk) {
+      if (stage_ == Stage::kWrong) return;
+      Step(c);
     }
   }
-  return std::nullopt;
+  bool Holds() const { return stage_ == Stage::kAfter; }
+  bool MayStillHold() const { return stage_ != Stage::kWrong; }
+
+ private:
+  enum class Stage : unsigned char { kBefore, kOpening, kCode, kBlank, kAfter, kWrong };
+
+  void Step(char c) {
+    static constexpr std::string_view kOpener = "CHR$(";
+    switch (stage_) {
+      case Stage::kBefore:
+        if (IsBlank(c)) return;
+        stage_ = Stage::kOpening;
+        [[fallthrough]];
+      case Stage::kOpening:
+        if (c != kOpener[matched_]) break;
+        if (++matched_ == kOpener.size()) Begin();
+        return;
+      case Stage::kCode:
+        if (c >= '0' && c <= '9' && digits_ < 3 && !(digits_ == 1 && value_ == 0)) {
+          value_ = value_ * 10 + (c - '0');
+          ++digits_;
+          return;
+        }
+        if (digits_ == 0 || value_ < 9 || value_ > 255) break;
+        if (c == ',') {
+          stage_ = Stage::kBlank;
+          return;
+        }
+        if (c == ')') {
+          stage_ = Stage::kAfter;
+          return;
+        }
+        break;
+      case Stage::kBlank:
+        if (c != ' ') break;
+        Begin();
+        return;
+      case Stage::kAfter:
+        if (IsBlank(c)) return;
+        break;
+      case Stage::kWrong:
+        return;
+    }
+    stage_ = Stage::kWrong;
+  }
+  void Begin() {
+    stage_ = Stage::kCode;
+    digits_ = 0;
+    value_ = 0;
+  }
+
+  Stage stage_ = Stage::kBefore;
+  std::size_t matched_ = 0;
+  int digits_ = 0;
+  int value_ = 0;
+};
+
+struct Reader {
+  NotationId id;
+  Decoder decoder;
+  std::string out;
+  bool refused = false;
+};
+
+}  // namespace
+
+struct AutoDecoder::Candidates {
+  ChrDollarForm chr_dollar;
+  std::string chr_dollar_input;  // DecodeCodes reads it once chosen
+  std::vector<Reader> readers;
+  // The refusal that came furthest, for the message when none reads the
+  // input: the one that took the most input to come, then the latest place.
+  std::optional<DecodeError> furthest;
+  std::size_t furthest_fed = 0;
+  NotationId furthest_id = NotationId::kBasic;
+
+  bool AnyCode() const {
+    for (const Reader& reader : readers) {
+      if (!reader.refused && reader.decoder.Codes() > 0) return true;
+    }
+    return false;
+  }
+
+  void Refused(const Reader& reader, const DecodeError& error, std::size_t fed) {
+    if (furthest &&
+        (fed < furthest_fed || (fed == furthest_fed && error.Offset() <= furthest->Offset()))) {
+      return;
+    }
+    furthest = error;
+    furthest_fed = fed;
+    furthest_id = reader.id;
+  }
+};
+
+AutoDecoder::AutoDecoder() : candidates_(std::make_unique<Candidates>()) {
+  for (const NotationId id : AllNotations()) {
+    if (id != NotationId::kChrDollar) candidates_->readers.push_back({id, Decoder(id), {}});
+  }
+}
+
+AutoDecoder::~AutoDecoder() = default;
+AutoDecoder::AutoDecoder(AutoDecoder&&) noexcept = default;
+AutoDecoder& AutoDecoder::operator=(AutoDecoder&&) noexcept = default;
+
+void AutoDecoder::Feed(std::string_view chunk, std::string& out) {
+  while (!chosen_ && !chunk.empty()) {
+    // Up to the decision, then the rest to the chosen reader: decided only
+    // once the input goes on past kDecisionBytes, so that an input of just
+    // that size is judged whole; and, while no reader has read a code yet,
+    // not before one step more, the longest a first code may take.
+    Candidates& c = *candidates_;
+    if (fed_ >= kDecisionBytes && (c.AnyCode() || fed_ >= kDecisionBytes + kMaxStepBytes)) {
+      Decide(false, out);
+      break;
+    }
+    const std::size_t room =
+        (fed_ < kDecisionBytes ? kDecisionBytes : kDecisionBytes + kMaxStepBytes) - fed_;
+    const std::string_view head = chunk.substr(0, room);
+    chunk.remove_prefix(head.size());
+    fed_ += head.size();
+    c.chr_dollar.Feed(head);
+    if (c.chr_dollar.MayStillHold()) c.chr_dollar_input.append(head);
+    for (Reader& reader : c.readers) {
+      if (reader.refused) continue;
+      try {
+        reader.decoder.Feed(head, reader.out);
+      } catch (const DecodeError& error) {
+        reader.refused = true;
+        c.Refused(reader, error, fed_);
+      }
+    }
+  }
+  if (chosen_ && !chunk.empty()) decoder_->Feed(chunk, out);
+}
+
+void AutoDecoder::Finish(std::string& out) {
+  if (!chosen_) {
+    Candidates& c = *candidates_;
+    for (Reader& reader : c.readers) {
+      if (reader.refused) continue;
+      try {
+        reader.decoder.Finish(reader.out);
+      } catch (const DecodeError& error) {
+        reader.refused = true;
+        c.Refused(reader, error, fed_);
+      }
+    }
+    Decide(true, out);
+    return;
+  }
+  decoder_->Finish(out);
+}
+
+void AutoDecoder::Decide(bool at_end, std::string& out) {
+  Candidates& c = *candidates_;
+  if (at_end ? c.chr_dollar.Holds() : c.chr_dollar.MayStillHold()) {
+    chosen_ = NotationId::kChrDollar;
+    decoder_.emplace(NotationId::kChrDollar);
+    decoder_->Feed(c.chr_dollar_input, out);
+    if (at_end) decoder_->Finish(out);
+    candidates_.reset();
+    return;
+  }
+  Reader* pick = nullptr;
+  for (Reader& reader : c.readers) {
+    if (!reader.refused && reader.decoder.Codes() > 0) {
+      pick = &reader;
+      break;
+    }
+  }
+  for (Reader& reader : c.readers) {
+    if (pick == nullptr && !reader.refused && reader.decoder.Literals() > 0) pick = &reader;
+  }
+  if (pick == nullptr) {
+    if (c.furthest) {
+      const std::string message = c.furthest->what();
+      throw DecodeError(c.furthest->Offset(), "no notation reads this input whole; the " +
+                                                  std::string(NotationName(c.furthest_id)) +
+                                                  " reader came furthest and stopped at " +
+                                                  message);
+    }
+    throw DecodeError(0, "no notation reads this input whole: it holds no code");
+  }
+  chosen_ = pick->id;
+  out += pick->out;
+  decoder_.emplace(std::move(pick->decoder));
+  candidates_.reset();
+}
+
+std::optional<NotationId> DetectNotation(std::string_view input) {
+  AutoDecoder decoder;
+  std::string out;
+  try {
+    // One byte past the decision decides; the rest need not be read.
+    decoder.Feed(input.substr(0, AutoDecoder::kDecisionBytes + AutoDecoder::kMaxStepBytes + 1),
+                 out);
+    if (!decoder.Notation()) decoder.Finish(out);
+  } catch (const DecodeError&) {
+    // A decided reader that refuses later still names the notation.
+  }
+  return decoder.Notation();
 }
 
 }  // namespace glyphmill::notations

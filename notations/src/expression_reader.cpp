@@ -4,6 +4,7 @@
 #include <string>
 
 #include "arithmetic.h"
+#include "glyphmill/notations/decode.h"
 #include "read_failure.h"
 #include "string_literal.h"
 #include "text_cursor.h"
@@ -17,6 +18,8 @@ namespace {
 
 // How far before a piece's end a refusal may still be undone by more input.
 constexpr std::size_t kLookahead = 64;
+// The most input one step (a code call, a list element, a name) may span.
+constexpr std::size_t kMaxStep = Decoder::kMaxStepBytes;
 
 bool EqualsName(std::string_view text, std::string_view name, bool ignore_case) {
   if (text.size() != name.size()) return false;
@@ -151,21 +154,30 @@ void ExpressionReader::Emit(const CodeConstruct& construct, std::int64_t value, 
   }
 }
 
-ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool final,
+ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool input_final,
                                   std::size_t base, TextSink& sink) {
   base_ = base;
   term_end_ = pos;
   for (;;) {
-    // A step either completes or leaves the state as it found it, so that a
-    // piece that ends inside it is read again from its start with more input.
-    // Strings, HTML and hex go on from where they stopped instead.
+    // A step either completes or leaves the state and the output as it found
+    // them, so that a piece that ends inside it is read again from its start
+    // with more input. Strings, HTML and hex go on from where they stopped
+    // instead. A step sees at most kMaxStep bytes from its start, in a whole
+    // input as in pieces, so that where the input is cut never changes what
+    // it reads or refuses.
     const bool resumable = stage_ == Stage::kString || language_.body == Body::kHtmlText ||
                            language_.body == Body::kHexPairs;
     const Snapshot saved = Save();
+    const TextSink::Mark saved_output = sink.Save();
     const std::size_t start = pos;
+    const bool cut = !resumable && input.size() - start > kMaxStep;
+    const std::string_view text = cut ? input.substr(0, start + kMaxStep) : input;
+    const bool final = input_final && !cut;
     auto pause = [&](std::size_t at) -> ReadResult {
       if (resumable) return {true, at};
       Restore(saved);
+      sink.Restore(saved_output);
+      if (cut) throw InputFailure{base + start, "one code expression longer than 1 MiB"};
       return {true, start};
     };
     try {
@@ -237,7 +249,13 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           break;
         }
         case Stage::kAfter: {
-          pos = PlainChain(text, pos, final, sink);
+          // What the fast path reads is a step of its own: a pause later
+          // must not read it again.
+          if (const std::size_t fast = PlainChain(text, pos, final, sink); fast != pos) {
+            pos = fast;
+            term_end_ = pos;
+            break;
+          }
           term_end_ = pos;
           const std::size_t p = Skip(text, pos);
           if (!final && MayContinueBlanks(text, p)) return pause(p);
@@ -343,7 +361,10 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
           break;
         }
         case Stage::kListSeparator: {
-          pos = PlainList(text, pos, final, sink);
+          if (const std::size_t fast = PlainList(text, pos, final, sink); fast != pos) {
+            pos = fast;
+            break;
+          }
           const std::size_t p = Skip(text, pos);
           if (p >= text.size()) {
             if (!final) return pause(p);
@@ -371,8 +392,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
     } catch (const ReadFailure& failure) {
       // Near the piece's end more input may still make it whole: "Chr(1) _" then a line break.
       if (!final && !resumable && failure.position + kLookahead >= text.size()) {
-        Restore(saved);
-        return {true, start};
+        return pause(start);
       }
       throw InputFailure{base + failure.position, failure.message};
     }
@@ -380,7 +400,7 @@ ReadResult ExpressionReader::Read(std::string_view text, std::size_t pos, bool f
 }
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {
-  return {stage_, list_, string_, first_term_, after_join_, groups_, codes_};
+  return {stage_, list_, string_, first_term_, after_join_, groups_, codes_, literals_};
 }
 
 void ExpressionReader::Restore(const Snapshot& saved) {
@@ -391,6 +411,7 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   after_join_ = saved.after_join;
   groups_ = saved.groups;
   codes_ = saved.codes;
+  literals_ = saved.literals;
 }
 
 std::size_t ReadWhole(NotationId id, std::string_view text, std::string& out) {
@@ -512,6 +533,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     }
     if (text[q] != opener.quote) continue;
     string_ = &opener;
+    ++literals_;
     pos = q + 1;
     stage_ = Stage::kString;
     return true;

@@ -35,6 +35,8 @@ class ExpressionReader {
 
   // Codes read so far (a scan only reports expressions with at least one).
   std::size_t Codes() const { return codes_ + html_.codes + hex_.Codes(); }
+  // String literals begun so far.
+  std::size_t Literals() const { return literals_; }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
@@ -47,6 +49,7 @@ class ExpressionReader {
     bool after_join;
     std::size_t groups;
     std::size_t codes;
+    std::size_t literals;
   };
   Snapshot Save() const;
   void Restore(const Snapshot& saved);
@@ -73,6 +76,7 @@ class ExpressionReader {
   bool after_join_ = false;
   std::size_t term_end_ = 0;  // end of the last whole term, for a scan
   std::size_t codes_ = 0;
+  std::size_t literals_ = 0;
   std::size_t groups_ = 0;  // parentheses open around terms
   HtmlTextState html_;
   HexPairReader hex_;

@@ -33,6 +33,20 @@ class TextSink {
   // Throws InputFailure when a high surrogate is still waiting.
   void Finish() { Settle(); }
 
+  // What the sink has given so far, so that a step that pauses can take back
+  // what it gave and give it again when it is read once more.
+  struct Mark {
+    std::size_t size;
+    std::uint32_t high;
+    std::size_t high_offset;
+  };
+  Mark Save() const { return {out_->size(), high_, high_offset_}; }
+  void Restore(const Mark& mark) {
+    out_->resize(mark.size);
+    high_ = mark.high;
+    high_offset_ = mark.high_offset;
+  }
+
  private:
   void Settle() {
     if (high_ != 0) Lone(high_offset_);

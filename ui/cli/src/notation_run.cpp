@@ -112,71 +112,98 @@ RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) 
                                                             : RunStatus::kFailure;
 }
 
-// Reads every input into one text, for a notation that must be known before
-// the decoding starts.
-bool ReadAll(const Options& options, std::string& all, std::string& error) {
-  return ReadInputs(
-      options.inputs, [](const std::string&) {},
-      [&all](std::string_view chunk, std::string&) {
-        all.append(chunk);
-        return true;
-      },
-      error);
-}
+// A decoder of a named notation, or of the one that AutoDecoder finds.
+class AnyDecoder {
+ public:
+  explicit AnyDecoder(std::optional<gn::NotationId> id) {
+    if (id) {
+      named_.emplace(*id);
+    } else {
+      automatic_.emplace();
+    }
+  }
+  void Feed(std::string_view chunk, std::string& out) {
+    if (named_) {
+      named_->Feed(chunk, out);
+    } else {
+      automatic_->Feed(chunk, out);
+    }
+  }
+  void Finish(std::string& out) {
+    if (named_) {
+      named_->Finish(out);
+    } else {
+      automatic_->Finish(out);
+    }
+  }
+  // The notation read in, once known.
+  std::optional<gn::NotationId> Notation(std::optional<gn::NotationId> named) const {
+    return named ? named : automatic_->Notation();
+  }
+
+ private:
+  std::optional<gn::Decoder> named_;
+  std::optional<gn::AutoDecoder> automatic_;
+};
 
 RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, std::string& error) {
-  std::string all;
-  gn::NotationId id = named.value_or(gn::NotationId::kChrDollar);
-  if (!named) {
-    if (!ReadAll(options, all, error)) return RunStatus::kFailure;
-    const std::optional<gn::NotationId> found = gn::DetectNotation(all);
-    if (!found) {
-      error =
-          "no notation reads this input whole; name one with --notation (" + NotationNames() + ")";
-      return RunStatus::kFailure;
-    }
-    id = *found;
-    if (!options.quiet) {
-      std::fprintf(stderr, "glyphmill-cli: decode: read as %s (--notation %s)\n",
-                   std::string(gn::NotationName(id)).c_str(),
-                   std::string(gn::NotationName(id)).c_str());
-    }
-  }
-  TextCodePage text;
-  if (!text.Open(options,
-                 CountsBytes(id, std::nullopt) ? CodePageDirection::kFromCodePage
-                                               : CodePageDirection::kToCodePage,
-                 error)) {
-    return RunStatus::kUsageError;
-  }
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) return RunStatus::kFailure;
-  gn::Decoder decoder(id);
+  // The code page's direction follows the notation's unit, known only once
+  // an automatic decode has decided: nothing is decoded before that.
+  TextCodePage text;
+  bool text_open = false;
+  AnyDecoder decoder(named);
   std::string decoded;
   std::string out;
+  // Once the notation is known: the note that names it, and the code page.
+  const auto settle = [&](std::string& settle_error) {
+    if (text_open) return true;
+    const std::optional<gn::NotationId> id = decoder.Notation(named);
+    if (!id) return true;
+    if (!named && !options.quiet) {
+      std::fprintf(stderr, "glyphmill-cli: decode: read as %s (--notation %s)\n",
+                   std::string(gn::NotationName(*id)).c_str(),
+                   std::string(gn::NotationName(*id)).c_str());
+    }
+    text_open = true;
+    return text.Open(options,
+                     CountsBytes(*id, std::nullopt) ? CodePageDirection::kFromCodePage
+                                                    : CodePageDirection::kToCodePage,
+                     settle_error);
+  };
+  bool usage = false;
   const auto feed = [&](std::string_view chunk, std::string& feed_error) {
     decoded.clear();
     decoder.Feed(chunk, decoded);
+    if (!settle(feed_error)) {
+      usage = true;
+      return false;
+    }
     if (!text.Feed(decoded, out, feed_error)) return false;
     if (out.size() < kWriteSize) return true;
     const bool written = output->Write(out, feed_error);
     out.clear();
     return written;
   };
+  // A code page name is checked before any input is read.
+  if (named && !settle(error)) return RunStatus::kUsageError;
+  if (!named && options.code_page && !CodePage::Open(*options.code_page, error)) {
+    return RunStatus::kUsageError;
+  }
   try {
-    if (named) {
-      if (!ReadInputs(
-              options.inputs, [](const std::string&) {}, feed, error)) {
-        return RunStatus::kFailure;
-      }
-    } else if (!feed(all, error)) {
-      return RunStatus::kFailure;
+    if (!ReadInputs(
+            options.inputs, [](const std::string&) {}, feed, error)) {
+      return usage ? RunStatus::kUsageError : RunStatus::kFailure;
     }
     decoded.clear();
     decoder.Finish(decoded);
+    if (!settle(error)) return RunStatus::kUsageError;
     if (!text.Feed(decoded, out, error) || !text.Finish(out, error)) return RunStatus::kFailure;
   } catch (const gn::DecodeError& e) {
-    error = std::string(gn::NotationName(id)) + " reader: " + e.what();
+    const std::optional<gn::NotationId> id = decoder.Notation(named);
+    error = id ? std::string(gn::NotationName(*id)) + " reader: " + e.what()
+               : std::string(e.what()) + "; name one with --notation (" + NotationNames() + ")";
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess

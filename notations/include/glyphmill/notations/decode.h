@@ -29,7 +29,10 @@ class ExpressionReader;
 class TextSink;
 
 // Decodes notation that arrives in pieces split anywhere, in constant memory
-// (one code expression or string escape is held at most). The input is one
+// (one code expression or string escape is held at most). Whatever the cuts,
+// the text and any refusal are those of the whole input. One step of an
+// expression (a code call, a list element, a name) may span at most 1 MiB;
+// a longer one is refused, "one code expression longer than 1 MiB". The input is one
 // expression of the language, or statements that build one string
 // ("s = Chr(97) & Chr(98)" then "s = s & Chr(99)"); blanks, line breaks and
 // line continuations may stand between its parts.
@@ -45,6 +48,9 @@ class TextSink;
 // chr$ is exactly DecodeCodes and refuses nothing.
 class Decoder {
  public:
+  // The most input one step of an expression may span.
+  static constexpr std::size_t kMaxStepBytes = std::size_t{1} << 20;
+
   explicit Decoder(NotationId id);
   ~Decoder();
   Decoder(Decoder&&) noexcept;
@@ -53,6 +59,10 @@ class Decoder {
   // Throws DecodeError; what was appended before it stays as it was.
   void Feed(std::string_view chunk, std::string& out);
   void Finish(std::string& out);
+
+  // Codes and string literals read so far (chr$: codes are not counted).
+  std::size_t Codes() const noexcept;
+  std::size_t Literals() const noexcept;
 
  private:
   void Run(bool final, std::string& out);

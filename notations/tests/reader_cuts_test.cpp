@@ -1,0 +1,166 @@
+// A Decoder fed hand-written notation in pieces gives what the whole input
+// gives, the text and any refusal alike, wherever the pieces are cut: inside
+// blank runs, continuations, comments, literals and escapes, and in the fast
+// paths that read long chains of plain codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "glyphmill/notations/decode.h"
+
+namespace glyphmill::notations {
+namespace {
+
+struct Outcome {
+  std::string text;
+  bool refused = false;
+  std::size_t offset = 0;
+  std::string message;
+};
+
+bool operator==(const Outcome& a, const Outcome& b) {
+  return a.text == b.text && a.refused == b.refused && a.offset == b.offset &&
+         a.message == b.message;
+}
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+  *os << (outcome.refused ? "refused at " + std::to_string(outcome.offset) + ": " + outcome.message
+                          : "read " + std::to_string(outcome.text.size()) + " bytes");
+}
+
+// The text read before a refusal is part of the outcome: it must not depend
+// on the cuts either.
+Outcome InPieces(NotationId id, std::string_view input, const std::vector<std::size_t>& cuts) {
+  Outcome outcome;
+  Decoder decoder(id);
+  try {
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+      decoder.Feed(input.substr(from, cut - from), outcome.text);
+      from = cut;
+    }
+    decoder.Feed(input.substr(from), outcome.text);
+    decoder.Finish(outcome.text);
+  } catch (const DecodeError& error) {
+    outcome.refused = true;
+    outcome.offset = error.Offset();
+    outcome.message = error.what();
+  }
+  return outcome;
+}
+
+Outcome Whole(NotationId id, std::string_view input) { return InPieces(id, input, {}); }
+
+// "Chr(97) & Chr(98) ..." with runs of blanks between the parts: long enough
+// for the fast path, with blanks where it hands over to the general steps.
+std::string VbChainWithBlanks(std::size_t codes, std::mt19937& random) {
+  std::string chain;
+  for (std::size_t i = 0; i < codes; ++i) {
+    if (i > 0) {
+      chain += std::string(random() % 4 == 0 ? random() % 90 + 2 : 1, ' ');
+      chain += "&";
+      chain += std::string(random() % 5 == 0 ? random() % 70 + 2 : 1, ' ');
+    }
+    chain += "Chr(" + std::to_string(97 + i % 26) + ")";
+  }
+  return chain;
+}
+
+struct CutRow {
+  const char* name;
+  NotationId id;
+  std::string input;
+};
+
+std::vector<CutRow> HandWrittenRows() {
+  std::mt19937 random(7);
+  std::string powershell;
+  for (int i = 0; i < 30; ++i) {
+    powershell += (i == 0 ? "\"\"" : "") + std::string(random() % 3 == 0 ? 40 : 1, ' ') + "+ " +
+                  "[char]" + std::to_string(65 + i % 26);
+  }
+  std::string list = "String.fromCharCode(104";
+  for (int i = 0; i < 40; ++i) list += std::string(i % 7 == 0 ? 30 : 0, ' ') + ", 105";
+  list += ")";
+  return {
+      {"vb chain with blank runs", NotationId::kVb, VbChainWithBlanks(60, random)},
+      {"vb chain, blank run at the end", NotationId::kVb,
+       "Chr(72) & Chr(105) & Chr(33)" + std::string(100, ' ') + "& Chr(33)"},
+      {"vb continuations and statements", NotationId::kVb,
+       "s = Chr(104) & _\r\n    \"i\" & vbCrLf\r\ns = s & Chr(&H21) & _\n Chr(33)"},
+      {"vb refused after a long chain", NotationId::kVb,
+       VbChainWithBlanks(20, random) + " & Chr(x)"},
+      {"powershell chain with blank runs", NotationId::kPowershell, powershell},
+      {"powershell backtick continuation", NotationId::kPowershell,
+       "\"a`t\" + `\r\n [char]104 + 'it''s'"},
+      {"js list with blank runs", NotationId::kJs, list},
+      {"js escapes and statements", NotationId::kJs,
+       "s = '\\x68\\u0069'; s += \"\\u{1F600}\" + String.fromCharCode(0xD83D, 0xDE00);"},
+      {"js lone surrogate refused", NotationId::kJs, "String.fromCharCode(104, 105, 0xD83D) + 'x'"},
+      {"python adjacent literals and calls", NotationId::kPython,
+       "(b'\\x68' b\"i\"\n + bytes([0x21, 33,\n   10]))"},
+      {"c array with continuation", NotationId::kC, "{104, \\\n  105,   33 ,\n 'a' - 64}"},
+      {"csharp verbatim and casts", NotationId::kCsharp,
+       "@\"C:\\x\"\"y\" + (char)104 + (char)(100 + 5)"},
+      {"sql chain", NotationId::kSql, "CHAR(104)   +   'i'   + CHAR(33) + N'x'"},
+      {"html entities and text", NotationId::kHtml, "a&#98;   &#x63;&amp;&lt;\r\nz&#128512;"},
+      {"decimal list with blanks", NotationId::kDecimal, " 104,105 ,\n33 ,   10,13"},
+      {"hex pairs and prefixes", NotationId::kHex, "68 69,0x21\\x0a 0D0A"},
+      {"hex odd digit refused", NotationId::kHex, "68 69 6"},
+      {"unclosed string refused", NotationId::kVb, "Chr(104) & \"abc"},
+  };
+}
+
+TEST(ReaderCuts, EveryCutIntoTwoPiecesReadsAsTheWhole) {
+  for (const CutRow& row : HandWrittenRows()) {
+    SCOPED_TRACE(row.name);
+    const Outcome whole = Whole(row.id, row.input);
+    for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
+      ASSERT_EQ(InPieces(row.id, row.input, {cut}), whole) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(ReaderCuts, RandomPiecesReadAsTheWhole) {
+  std::mt19937 random(11);
+  for (const CutRow& row : HandWrittenRows()) {
+    SCOPED_TRACE(row.name);
+    const Outcome whole = Whole(row.id, row.input);
+    for (int trial = 0; trial < 200; ++trial) {
+      std::vector<std::size_t> cuts;
+      for (std::size_t at = random() % 9; at < row.input.size(); at += random() % 9 + 1) {
+        cuts.push_back(at);
+      }
+      ASSERT_EQ(InPieces(row.id, row.input, cuts), whole) << "trial " << trial;
+    }
+  }
+}
+
+// The shapes that wrote text twice: the fast path read a run of codes, then
+// the step paused on a blank run at the piece's end and was read again.
+TEST(ReaderCuts, LongChainsReadOnceInThirtyTwoKibPieces) {
+  std::mt19937 random(3);
+  const std::string chain = VbChainWithBlanks(5000, random);
+  const Outcome whole = Whole(NotationId::kVb, chain);
+  ASSERT_FALSE(whole.refused) << whole.message;
+  ASSERT_EQ(whole.text.size(), 5000U);
+  for (const std::size_t piece : {std::size_t{32768}, std::size_t{4096}, std::size_t{97}}) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = piece; at < chain.size(); at += piece) cuts.push_back(at);
+    EXPECT_EQ(InPieces(NotationId::kVb, chain, cuts), whole) << "pieces of " << piece;
+  }
+  // A blank run across the piece boundary.
+  std::string across = "Chr(97)";
+  while (across.size() < 32700) across += " & Chr(98)";
+  across += std::string(200, ' ') + "& Chr(99)";
+  const Outcome read = InPieces(NotationId::kVb, across, {32768});
+  EXPECT_EQ(read, Whole(NotationId::kVb, across));
+  EXPECT_EQ(read.text.size(),
+            static_cast<std::size_t>(std::count(across.begin(), across.end(), 'C')));
+}
+
+}  // namespace
+}  // namespace glyphmill::notations
