@@ -383,7 +383,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           break;
         }
         case Stage::kString:
-          if (!ReadStringBody(language_, *string_, text, pos, final, base_, sink)) {
+          if (!ReadStringBody(language_, *string_, text, pos, final, base_, sink, codes_)) {
             return pause(pos);
           }
           stage_ = Stage::kAfter;

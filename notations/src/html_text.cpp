@@ -1,5 +1,6 @@
 #include "html_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -13,16 +14,21 @@ namespace {
   throw ReadFailure{pos, std::move(message)};
 }
 
+struct Entity {
+  std::string_view name;
+  char text;
+  bool legacy;  // a browser reads it without its ';' too
+};
+constexpr Entity kEntities[] = {{"amp", '&', true},
+                                {"lt", '<', true},
+                                {"gt", '>', true},
+                                {"quot", '"', true},
+                                {"apos", '\'', false}};
+
 }  // namespace
 
 bool ReadHtmlText(std::string_view text, std::size_t& pos, bool final, bool scan, std::size_t base,
                   TextSink& sink, HtmlTextState& state) {
-  struct Entity {
-    std::string_view name;
-    char text;
-  };
-  static constexpr Entity kEntities[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
   while (pos < text.size()) {
     const std::size_t amp = text.find('&', pos);
     const std::size_t run_end = amp == std::string_view::npos ? text.size() : amp;
@@ -30,49 +36,59 @@ bool ReadHtmlText(std::string_view text, std::size_t& pos, bool final, bool scan
     sink.Bytes(text.substr(pos, run_end - pos));
     pos = run_end;
     if (pos >= text.size()) break;
-    // An entity: &#97; &#x61; &amp;
-    std::size_t semicolon = pos + 1;
-    while (semicolon < text.size() && semicolon - pos < 12 && text[semicolon] != ';' &&
-           text[semicolon] != '&')
-      ++semicolon;
-    if (semicolon >= text.size() && !final) return false;
-    if (semicolon >= text.size() || text[semicolon] != ';') {
-      if (scan) return true;
-      Fail(pos, "an & that starts no entity (write &amp;)");
-    }
+    if (pos + 2 >= text.size() && !final) return false;
     if (pos + 1 < text.size() && text[pos + 1] == '#') {
+      // &#97; &#x61; as a browser reads them: any number of digits (leading
+      // zeros too), the ';' optional, the reference ending at the first byte
+      // that is no digit.
       const bool hex = pos + 2 < text.size() && Lower(text[pos + 2]) == 'x';
+      const unsigned radix = hex ? 16 : 10;
       const std::size_t from = pos + (hex ? 3 : 2);
+      std::size_t i = from;
       std::uint64_t value = 0;
-      if (from == semicolon) Fail(pos, "an entity without digits");
-      for (std::size_t i = from; i < semicolon; ++i) {
+      for (; i < text.size(); ++i) {
         const int d = HexValue(text[i]);
-        if (d < 0 || d >= (hex ? 16 : 10)) Fail(pos, "not a number in the entity");
-        value = value * (hex ? 16 : 10) + static_cast<unsigned>(d);
+        if (d < 0 || static_cast<unsigned>(d) >= radix) break;
+        value = std::min<std::uint64_t>(value * radix + static_cast<unsigned>(d), 0x110000);
+      }
+      if (i >= text.size() && !final) return false;  // more digits or a ';' may follow
+      if (i == from) {
+        if (scan) return true;
+        Fail(pos, "an & that starts no entity (write &amp;): &# without digits");
       }
       if (value > 0x10FFFF) Fail(pos, "the entity is beyond U+10FFFF");
       sink.CodePoint(static_cast<std::uint32_t>(value), base + pos);
       ++state.codes;
-    } else {
-      bool known = false;
-      if (!scan) {
-        for (const Entity& entity : kEntities) {
-          if (text.substr(pos + 1, semicolon - pos) == entity.name) {
-            sink.Byte(static_cast<unsigned char>(entity.text));
-            known = true;
-          }
+      pos = i < text.size() && text[i] == ';' ? i + 1 : i;
+      state.end = pos;
+      continue;
+    }
+    std::size_t name_end = pos + 1;
+    while (name_end < text.size() && name_end - pos < 12 && IsIdentifierChar(text[name_end])) {
+      ++name_end;
+    }
+    if (name_end >= text.size() && !final) return false;
+    const bool semicolon = name_end < text.size() && text[name_end] == ';';
+    const std::string_view name = text.substr(pos + 1, name_end - pos - 1);
+    const Entity* known = nullptr;
+    if (!scan) {
+      for (const Entity& entity : kEntities) {
+        if (semicolon ? name == entity.name
+                      : entity.legacy && name.substr(0, entity.name.size()) == entity.name) {
+          known = &entity;
         }
       }
-      if (!known) {
-        if (scan) return true;
-        Fail(pos,
-             "an entity that is not read: " + std::string(text.substr(pos, semicolon + 1 - pos)));
-      }
     }
-    pos = semicolon + 1;
+    if (known == nullptr) {
+      if (scan) return true;
+      if (!semicolon) Fail(pos, "an & that starts no entity (write &amp;)");
+      Fail(pos, "an entity that is not read: " + std::string(text.substr(pos, name_end + 1 - pos)));
+    }
+    sink.Byte(static_cast<unsigned char>(known->text));
+    pos += 1 + known->name.size() + (semicolon ? 1 : 0);
     state.end = pos;
   }
-  return final || scan ? true : false;
+  return final || scan;
 }
 
 }  // namespace glyphmill::notations

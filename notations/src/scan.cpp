@@ -50,14 +50,18 @@ constexpr std::array<std::string_view, 12> kCallNames = {"chr",
                                                          "string.fromcharcode",
                                                          "string.fromcodepoint"};
 
-// The bytes that can end a code call's name or start one: ( [ &
+// The bytes that can end a code call's name or start one: ( [ &, and the
+// backslash of an escape in a string literal.
 constexpr std::array<bool, 256> kTriggers = [] {
   std::array<bool, 256> t{};
   t['('] = true;
   t['['] = true;
   t['&'] = true;
+  t['\\'] = true;
   return t;
 }();
+// How far back on its line an escape looks for the quote that opens its literal.
+constexpr std::size_t kMaxEscapeReach = 256;
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
@@ -69,6 +73,24 @@ bool IsNameChar(char c) { return IsIdentifierChar(c) || c == '.'; }
 // Where a code construct that `text[i]` belongs to starts, or npos.
 std::size_t CandidateStart(std::string_view text, std::size_t i) {
   const char c = text[i];
+  if (c == '\\') {
+    // An escape that writes a code (\x68 \u0068 \150): its literal starts at
+    // the nearest quote before it on the line, with a prefix letter (b'', @"").
+    const char e = i + 1 < text.size() ? Lower(text[i + 1]) : '\0';
+    if (e != 'x' && e != 'u' && !(e >= '0' && e <= '7')) return std::string_view::npos;
+    for (std::size_t j = i; j > 0 && i - j < kMaxEscapeReach; --j) {
+      const char q = text[j - 1];
+      if (q == '\n') break;
+      if (q != '"' && q != '\'') continue;
+      std::size_t start = j - 1;
+      if (start > 0 && (text[start - 1] == '@' || IsIdentifierChar(text[start - 1])) &&
+          (start == 1 || !IsNameChar(text[start - 2]))) {
+        --start;
+      }
+      return start;
+    }
+    return std::string_view::npos;
+  }
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
   if (c == '[') {
     if (StartsWith(text, i, "[char]", true)) return i;
@@ -181,16 +203,24 @@ bool Scanner::TryAt(std::size_t candidate, bool final, const Report& report, boo
   for (std::size_t q = line_begin; q < candidate && tried < kMaxQuotesTried; ++q) {
     if (!IsQuote(text[q])) continue;
     ++tried;
-    Attempt attempt = ReadAt(best_id, text, q, final);
-    if (attempt.need_more) {
-      *need_more = true;
-      return false;
+    // A prefix letter may open the literal: @"C:\x\" b'\x68'.
+    const bool prefixed = q > line_begin && (text[q - 1] == '@' || IsIdentifierChar(text[q - 1])) &&
+                          (q - 1 == line_begin || !IsNameChar(text[q - 2]));
+    bool taken = false;
+    for (const std::size_t from : {prefixed ? q - 1 : q, q}) {
+      Attempt attempt = ReadAt(best_id, text, from, final);
+      if (attempt.need_more) {
+        *need_more = true;
+        return false;
+      }
+      if (attempt.found && attempt.end >= best.end) {
+        best = std::move(attempt);
+        start = from;
+        taken = true;
+        break;
+      }
     }
-    if (attempt.found && attempt.end >= best.end) {
-      best = std::move(attempt);
-      start = q;
-      break;
-    }
+    if (taken) break;
   }
   Advance(start);
   FoundExpression found;

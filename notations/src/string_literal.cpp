@@ -16,9 +16,10 @@ namespace {
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 // One escape from the backslash or backtick at `pos`; false when the piece
-// ended inside it, `pos` left at its start.
+// ended inside it, `pos` left at its start. An escape that writes a code
+// (\x68, \u0068, \150) adds one to `codes`.
 bool Escape(const Language& language, const StringOpener& opener, std::string_view text,
-            std::size_t& pos, bool final, std::size_t base, TextSink& sink) {
+            std::size_t& pos, bool final, std::size_t base, TextSink& sink, std::size_t& codes) {
   const StringStyle style = opener.style;
   const std::size_t start = pos;
   if (pos + 1 >= text.size()) {
@@ -52,6 +53,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     if (end == std::string_view::npos) return false;
     if (end >= text.size() || text[end] != '}') Fail(start, "a code point in braces without }");
     sink.CodePoint(value, base + start);
+    ++codes;
     pos = end + 1;
     return true;
   };
@@ -126,6 +128,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
+    ++codes;
     pos = end;
     return true;
   }
@@ -146,6 +149,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
+    ++codes;
     pos = end;
     return true;
   }
@@ -159,14 +163,18 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
+    if (value != 0 || end - pos > 2) ++codes;  // "\0" alone is only a terminator
     pos = end;
     return true;
   }
-  if (style == StringStyle::kJs && e == '0') {
-    if (pos + 2 >= text.size() && !final) return false;
-    if (pos + 2 < text.size() && IsDigit(text[pos + 2])) Fail(start, "a legacy octal escape");
-    sink.Byte(0);
-    pos += 2;
+  if (style == StringStyle::kJs && e >= '0' && e <= '7') {
+    // A legacy octal escape, as a script outside strict mode reads it: \0 to
+    // \377, so "\400" is " " then "0" (strict mode refuses them all).
+    end = digits(pos + 1, 8, 1, e <= '3' ? 3 : 2, &value);
+    if (end == std::string_view::npos) return false;
+    sink.Utf16(value, base + start);
+    if (value != 0 || end - pos > 2) ++codes;
+    pos = end;
     return true;
   }
   if (style == StringStyle::kPython && e == 'N') Fail(start, "\\N{...} names are not read");
@@ -188,7 +196,8 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
 }  // namespace
 
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
-                    std::size_t& pos, bool final, std::size_t base, TextSink& sink) {
+                    std::size_t& pos, bool final, std::size_t base, TextSink& sink,
+                    std::size_t& codes) {
   const char quote = opener.quote;
   const bool escapes = opener.style == StringStyle::kC || opener.style == StringStyle::kJs ||
                        opener.style == StringStyle::kPython ||
@@ -241,7 +250,7 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
       ++pos;
       continue;
     }
-    if (!Escape(language, opener, text, pos, final, base, sink)) return false;
+    if (!Escape(language, opener, text, pos, final, base, sink, codes)) return false;
   }
 }
 

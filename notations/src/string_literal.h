@@ -13,8 +13,10 @@ namespace glyphmill::notations {
 // Reads on from `pos` (just past the opening quote, or where the last call
 // stopped) to past the closing quote; false when the piece ended first (not
 // `final`), `pos` then at the first byte still to read. `base` is the offset
-// of text[0] in the whole input. Throws ReadFailure.
+// of text[0] in the whole input; `codes` counts the escapes that write a code
+// (\x68, \u0068, `u{68}, \150). Throws ReadFailure.
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
-                    std::size_t& pos, bool final, std::size_t base, TextSink& sink);
+                    std::size_t& pos, bool final, std::size_t base, TextSink& sink,
+                    std::size_t& codes);
 
 }  // namespace glyphmill::notations

@@ -22,6 +22,9 @@ struct FoundExpression {
   std::size_t end_column = 1;
   NotationId notation = NotationId::kVb;
   std::string text;  // what it decodes to
+  // The expression went on with something not constant (Chr(118) & Chr(k)):
+  // `text` and the span are its constant part before that.
+  bool partial = false;
 };
 
 // Scans a file that arrives in pieces split anywhere, holding at most one
