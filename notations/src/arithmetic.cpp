@@ -334,10 +334,36 @@ class Evaluator {
 
 }  // namespace
 
+std::size_t CommentEnd(const Language& language, std::string_view text, std::size_t pos) {
+  const std::string_view line = language.line_comment;
+  if (!line.empty() && StartsWith(text, pos, line, false)) {
+    const std::size_t end = text.find('\n', pos + line.size());
+    return end == std::string_view::npos ? text.size() : end;
+  }
+  const std::string_view open = language.block_comment[0];
+  if (!open.empty() && StartsWith(text, pos, open, false)) {
+    const std::string_view close = language.block_comment[1];
+    const std::size_t end = text.find(close, pos + open.size());
+    return end == std::string_view::npos ? text.size() : end + close.size();
+  }
+  return std::string_view::npos;
+}
+
+bool MayOpenComment(const Language& language, std::string_view rest) {
+  const std::string_view line = language.line_comment;
+  const std::string_view open = language.block_comment[0];
+  return !rest.empty() && ((rest.size() < line.size() && line.substr(0, rest.size()) == rest) ||
+                           (rest.size() < open.size() && open.substr(0, rest.size()) == rest));
+}
+
 std::size_t SkipBlanks(const Language& language, std::string_view text, std::size_t pos) {
   const std::string_view cont = language.continuation;
   while (pos < text.size()) {
     const char c = text[pos];
+    if (const std::size_t end = CommentEnd(language, text, pos); end != std::string_view::npos) {
+      pos = end;
+      continue;
+    }
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       // VB's " _" continuation: a blank, an underscore, the line's end.
       if (cont == " _" && pos + 1 < text.size() && text[pos + 1] == '_') {

@@ -100,7 +100,9 @@ std::size_t ExpressionReader::Skip(std::string_view text, std::size_t pos) const
 
 bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos) const {
   const std::string_view cont = language_.continuation;
-  if (cont.empty() || pos >= text.size()) return false;
+  if (pos >= text.size()) return false;
+  if (MayOpenComment(language_, text.substr(pos))) return true;
+  if (cont.empty()) return false;
   std::string_view rest = text.substr(pos);
   if (rest.back() == '\r') rest.remove_suffix(1);
   if (cont == " _") {
@@ -342,6 +344,11 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           int depth = 0;
           std::size_t e = p;
           for (; e < text.size(); ++e) {
+            if (const std::size_t end = CommentEnd(language_, text, e);
+                end != std::string_view::npos) {
+              e = end - 1;
+              continue;
+            }
             const char c = text[e];
             if (c == '(') ++depth;
             if (c == ')' && depth > 0) {
@@ -551,6 +558,11 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         std::size_t e = after;
         int depth = 0;
         for (; e < text.size(); ++e) {
+          if (const std::size_t end = CommentEnd(language_, text, e);
+              end != std::string_view::npos) {
+            e = end - 1;
+            continue;
+          }
           if (text[e] == '(') ++depth;
           if (text[e] == construct.closer[0] && depth == 0) break;
           if (text[e] == ')' && depth > 0) --depth;

@@ -56,8 +56,9 @@ class ExpressionReader {
 
   std::size_t Skip(std::string_view text, std::size_t pos) const;
   // True when the blanks that Skip stopped at `pos` may still go on: the
-  // piece ends inside a line continuation ("`", "\\", " _" and a CR), so
-  // more input can make it one.
+  // piece ends inside a line continuation ("`", "\\", " _" and a CR) or in
+  // the first bytes of a comment's opener ("/" of "//"), so more input can
+  // make it one.
   bool MayContinueBlanks(std::string_view text, std::size_t pos) const;
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);

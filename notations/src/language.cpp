@@ -219,6 +219,8 @@ constexpr Language kJs{
     .underscores = true,
     .fractions = true,
     .js_bitwise = true,
+    .line_comment = "//",
+    .block_comment = {"/*", "*/"},
     .utf16_escapes = true,
 };
 constexpr Language kPython{
@@ -233,6 +235,7 @@ constexpr Language kPython{
     .python_octal = true,
     .underscores = true,
     .continuation = "\\",
+    .line_comment = "#",
 };
 constexpr Language kC{
     .id = NotationId::kC,
@@ -248,6 +251,8 @@ constexpr Language kC{
     .char_constants = true,
     .suffixes = "uUlL",
     .continuation = "\\",
+    .line_comment = "//",
+    .block_comment = {"/*", "*/"},
     .x_escape_digits = 64,  // C's \x takes every hex digit that follows
     .narrow_escapes = true,
 };
@@ -263,6 +268,8 @@ constexpr Language kCsharp{
     .fractions = true,
     .char_constants = true,
     .suffixes = "uUlL",
+    .line_comment = "//",
+    .block_comment = {"/*", "*/"},
     .x_escape_digits = 4,
     .octal_escape_digits = 0,
     .utf16_escapes = true,
@@ -278,6 +285,8 @@ constexpr Language kPowershell{
     .c_prefixes = true,
     .fractions = true,
     .continuation = "`",
+    .line_comment = "#",
+    .block_comment = {"<#", "#>"},
 };
 constexpr Language kSql{
     .id = NotationId::kSql,
@@ -289,6 +298,8 @@ constexpr Language kSql{
     .unary = kSqlUnary,
     .c_prefixes = true,
     .fractions = true,
+    .line_comment = "--",
+    .block_comment = {"/*", "*/"},
 };
 constexpr Language kHtml{
     .id = NotationId::kHtml,
