@@ -160,6 +160,17 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                                   std::size_t base, TextSink& sink) {
   base_ = base;
   term_end_ = pos;
+  term_mark_ = sink.Save();
+  term_codes_ = codes_;
+  // A scan notes where each whole term ends, to report the constant part of
+  // an expression that goes on with something else.
+  const auto term_ends = [&](std::size_t at) {
+    term_end_ = at;
+    if (mode_ == ReadMode::kScan) {
+      term_mark_ = sink.Save();
+      term_codes_ = codes_;
+    }
+  };
   for (;;) {
     // A step either completes or leaves the state and the output as it found
     // them, so that a piece that ends inside it is read again from its start
@@ -242,12 +253,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                  after_join_ ? "an expression is missing after this" : "an expression is missing");
           }
           pos = p;
-          try {
-            if (!Term(text, pos, final, sink)) return pause(p);
-          } catch (const ReadFailure&) {
-            if (mode_ == ReadMode::kScan && after_join_) return {false, term_end_};
-            throw;
-          }
+          if (!Term(text, pos, final, sink)) return pause(p);
           break;
         }
         case Stage::kAfter: {
@@ -255,10 +261,10 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           // must not read it again.
           if (const std::size_t fast = PlainChain(text, pos, final, sink); fast != pos) {
             pos = fast;
-            term_end_ = pos;
+            term_ends(pos);
             break;
           }
-          term_end_ = pos;
+          term_ends(pos);
           const std::size_t p = Skip(text, pos);
           if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
@@ -292,7 +298,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (text[p] == ')' && groups_ > 0) {
             --groups_;
             pos = p + 1;
-            term_end_ = pos;
+            term_ends(pos);
             break;
           }
           if (mode_ == ReadMode::kWhole) {
@@ -400,6 +406,13 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
       // Near the piece's end more input may still make it whole: "Chr(1) _" then a line break.
       if (!final && !resumable && failure.position + kLookahead >= text.size()) {
         return pause(start);
+      }
+      if (mode_ == ReadMode::kScan && term_codes_ > 0) {
+        // Its constant part, without what the failed step gave.
+        sink.Restore(term_mark_);
+        codes_ = term_codes_;
+        partial_ = true;
+        return {false, term_end_};
       }
       throw InputFailure{base + failure.position, failure.message};
     }

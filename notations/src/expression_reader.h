@@ -35,6 +35,9 @@ class ExpressionReader {
 
   // Codes read so far (a scan only reports expressions with at least one).
   std::size_t Codes() const { return codes_ + html_.codes + hex_.Codes(); }
+  // True when a scan's expression went on with something not constant: it
+  // ends where its constant part does.
+  bool Partial() const { return partial_; }
   // String literals begun so far.
   std::size_t Literals() const { return literals_; }
 
@@ -75,7 +78,10 @@ class ExpressionReader {
   std::string variable_;  // of "s = ...", which later statements may start with
   bool first_term_ = true;
   bool after_join_ = false;
-  std::size_t term_end_ = 0;  // end of the last whole term, for a scan
+  std::size_t term_end_ = 0;    // end of the last whole term, for a scan
+  TextSink::Mark term_mark_{};  // the output there
+  std::size_t term_codes_ = 0;  // the codes there
+  bool partial_ = false;
   std::size_t codes_ = 0;
   std::size_t literals_ = 0;
   std::size_t groups_ = 0;  // parentheses open around terms

@@ -120,6 +120,7 @@ struct Attempt {
   bool found = false;
   bool need_more = false;
   std::size_t end = 0;
+  bool partial = false;
   std::string text;
 };
 
@@ -137,6 +138,7 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
     sink.Finish();
     attempt.found = reader.Codes() > 0 && result.position > start;
     attempt.end = result.position;
+    attempt.partial = reader.Partial();
   } catch (const InputFailure&) {
     attempt.found = false;
   }
@@ -230,6 +232,7 @@ bool Scanner::TryAt(std::size_t candidate, bool final, const Report& report, boo
   found.column = found.offset - line_start_ + 1;
   found.notation = best_id;
   found.text = std::move(best.text);
+  found.partial = best.partial;
   Advance(best.end);
   found.end_line = line_;
   found.end_column = found.end - line_start_ + 1;

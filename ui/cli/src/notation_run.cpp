@@ -294,7 +294,8 @@ RunStatus RunScan(const Options& options, std::string& error) {
                ",\"column\":" + std::to_string(found.column) +
                ",\"end\":{\"line\":" + std::to_string(found.end_line) +
                ",\"column\":" + std::to_string(found.end_column) + "},\"notation\":\"" + notation +
-               "\",\"text\":" + JsonString(found.text) + ",\"hex\":\"" + Hex(found.text) + "\"}\n";
+               "\",\"text\":" + JsonString(found.text) + ",\"hex\":\"" + Hex(found.text) + "\"" +
+               (found.partial ? ",\"partial\":true" : "") + "}\n";
       } else {
         out += label;
         out += ":" + std::to_string(found.line) + ":" + std::to_string(found.column) + ": ";
