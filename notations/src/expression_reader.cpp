@@ -16,6 +16,11 @@ namespace {
   throw ReadFailure{pos, std::move(message)};
 }
 
+// Group bytes: the kind outside the group, and whether commas join in it.
+constexpr unsigned kKindBits = 3;
+constexpr unsigned kConcatGroup = 4;
+constexpr std::size_t kMaxGroups = 200;
+
 // How far before a piece's end a refusal may still be undone by more input.
 constexpr std::size_t kLookahead = 64;
 // The most input one step (a code call, a list element, a name) may span.
@@ -201,11 +206,12 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (after_join_) Fail(p, "an expression is missing after this");
-            if (groups_ != 0) Fail(p, "a ( is not closed");
+            if (!groups_.empty()) Fail(p, "a ( is not closed");
             return {false, p};
           }
           pos = p;
           first_term_ = true;
+          kind_ = Kind::kNone;
           stage_ = Stage::kTerm;
           // "s = ", "s += ", "s &= ": the rest of the statement is the expression.
           std::size_t q = p;
@@ -270,7 +276,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (mode_ == ReadMode::kScan) return {false, term_end_};
-            if (groups_ != 0) Fail(p, "a ( is not closed");
+            if (!groups_.empty()) Fail(p, "a ( is not closed");
             stage_ = Stage::kStatement;
             return {false, p};
           }
@@ -289,27 +295,33 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                 adjacent || (language_.adjacent_literals && q < text.size() &&
                              text[q] == opener.quote && StartsWith(text, p, opener.prefix, true));
           }
-          if (joiner != 0 || adjacent) {
-            pos = p + joiner;
+          const bool comma_joins = !groups_.empty() && (groups_.back() & kConcatGroup) != 0;
+          if (joiner != 0 || adjacent || (comma_joins && text[p] == ',')) {
+            joiner_at_ = p;
+            pos = p + (joiner != 0 ? joiner : adjacent ? 0 : 1);
             stage_ = Stage::kTerm;
             after_join_ = true;
             break;
           }
-          if (text[p] == ')' && groups_ > 0) {
-            --groups_;
+          if (text[p] == ')' && !groups_.empty()) {
+            // The group is one term of the expression outside it.
+            const Kind inner = comma_joins ? Kind::kText : kind_;
+            kind_ = static_cast<Kind>(groups_.back() & kKindBits);
+            groups_.pop_back();
+            Join(inner);
             pos = p + 1;
             term_ends(pos);
             break;
           }
           if (mode_ == ReadMode::kWhole) {
-            if (text[p] == ';' && groups_ == 0) {
+            if (text[p] == ';' && groups_.empty()) {
               pos = p + 1;
               first_term_ = true;
               after_join_ = false;
               stage_ = Stage::kStatement;
               break;
             }
-            if (IsIdentifierChar(text[p]) && !variable_.empty() && groups_ == 0) {
+            if (IsIdentifierChar(text[p]) && !variable_.empty() && groups_.empty()) {
               pos = p;
               first_term_ = true;
               after_join_ = false;
@@ -420,7 +432,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
 }
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {
-  return {stage_, list_, string_, first_term_, after_join_, groups_, codes_, literals_};
+  return {stage_, list_, string_, first_term_, after_join_, groups_, kind_, codes_, literals_};
 }
 
 void ExpressionReader::Restore(const Snapshot& saved) {
@@ -430,6 +442,7 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   first_term_ = saved.first_term;
   after_join_ = saved.after_join;
   groups_ = saved.groups;
+  kind_ = saved.kind;
   codes_ = saved.codes;
   literals_ = saved.literals;
 }
@@ -501,6 +514,29 @@ std::size_t ExpressionReader::PlainList(std::string_view text, std::size_t pos, 
   return pos;
 }
 
+void ExpressionReader::OpenGroup(bool concat) {
+  if (groups_.size() >= kMaxGroups) {
+    Fail(term_end_, "parentheses nested deeper than " + std::to_string(kMaxGroups));
+  }
+  groups_.push_back(static_cast<char>(static_cast<unsigned>(kind_) | (concat ? kConcatGroup : 0)));
+  kind_ = Kind::kNone;
+}
+
+void ExpressionReader::Join(Kind kind) {
+  if (kind_ == Kind::kNone || (kind_ == Kind::kChar && kind == Kind::kText)) {
+    kind_ = kind;  // a char and then text is text (C#)
+    return;
+  }
+  if (kind_ == Kind::kChar && kind == Kind::kChar && language_.char_sum_is_number) {
+    if (mode_ == ReadMode::kWhole) {
+      Fail(joiner_at_, "a char plus a char adds the codes in " +
+                           std::string(NotationName(language_.id)) +
+                           " (a number, not text); begin with \"\" + to join them as text");
+    }
+    numeric_ = true;
+  }
+}
+
 bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
   const std::size_t p = pos;
   // Most terms are decided by their first few bytes: wait for them.
@@ -514,6 +550,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   if (name_end > p && (!variable_.empty() || !language_.constants.empty())) {
     const std::string_view name = text.substr(p, name_end - p);
     if (first && EqualsName(name, variable_, language_.ignore_case)) {
+      Join(Kind::kText);
       pos = name_end;
       stage_ = Stage::kAfter;
       return true;
@@ -521,6 +558,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     for (const NamedConstant& constant : language_.constants) {
       if (EqualsName(name, constant.name, true)) {
         sink.Bytes(constant.text);
+        Join(Kind::kText);
         pos = name_end;
         stage_ = Stage::kAfter;
         return true;
@@ -538,11 +576,28 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     const std::int64_t value = PlainDecimal(text, &end);
     if (end > after && end < text.size() && text[end] == construct.closer[0]) {
       Emit(construct, value, after, sink);
+      Join(Kind::kText);
       pos = end + 1;
       stage_ = Stage::kAfter;
       return true;
     }
     break;
+  }
+  // [string][char]73: what follows is text.
+  for (const std::string_view cast : language_.string_casts) {
+    if (!StartsWith(text, p, cast, language_.ignore_case)) continue;
+    Join(Kind::kText);
+    first_term_ = first;
+    pos = p + cast.size();
+    return true;
+  }
+  for (const std::string_view call : language_.concat_calls) {
+    const std::size_t after = MatchOpener(text, p, call);
+    if (after == std::string_view::npos) continue;
+    OpenGroup(true);
+    first_term_ = first;
+    pos = after;
+    return true;
   }
   for (const StringOpener& opener : language_.strings) {
     if (!StartsWith(text, p, opener.prefix, true)) continue;
@@ -554,6 +609,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     if (text[q] != opener.quote) continue;
     string_ = &opener;
     ++literals_;
+    Join(Kind::kText);
     pos = q + 1;
     stage_ = Stage::kString;
     return true;
@@ -563,6 +619,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     if (after == std::string_view::npos) continue;
     switch (construct.form) {
       case CodeForm::kList:
+        Join(Kind::kText);
         list_ = &construct;
         pos = after;
         stage_ = Stage::kList;
@@ -588,6 +645,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
           Fail(p, "the call is not closed with " + std::string(construct.closer));
         }
         Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
+        Join(Kind::kText);
         pos = e + 1;
         stage_ = Stage::kAfter;
         return true;
@@ -603,6 +661,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         }
         if (end >= text.size() && !final) return false;
         Emit(construct, value, after, sink);
+        Join(Kind::kChar);
         pos = end;
         stage_ = Stage::kAfter;
         return true;
@@ -610,7 +669,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     }
   }
   if (text[p] == '(' && mode_ == ReadMode::kWhole) {
-    ++groups_;
+    OpenGroup(false);
     first_term_ = first;
     pos = p + 1;
     return true;

@@ -38,11 +38,16 @@ class ExpressionReader {
   // True when a scan's expression went on with something not constant: it
   // ends where its constant part does.
   bool Partial() const { return partial_; }
+  // True when a scan's expression is no text in its language: a char plus a
+  // char adds their codes in PowerShell and C# ([char]104 + [char]105 is 209).
+  bool Numeric() const { return numeric_; }
   // String literals begun so far.
   std::size_t Literals() const { return literals_; }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
+  // What the expression so far is, as its language types it.
+  enum class Kind : unsigned char { kNone, kText, kChar };
 
   struct Snapshot {
     Stage stage;
@@ -50,7 +55,8 @@ class ExpressionReader {
     const StringOpener* string;
     bool first_term;
     bool after_join;
-    std::size_t groups;
+    std::string groups;
+    Kind kind;
     std::size_t codes;
     std::size_t literals;
   };
@@ -66,6 +72,9 @@ class ExpressionReader {
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  // Joins a term of `kind` to the expression so far.
+  void Join(Kind kind);
+  void OpenGroup(bool concat);
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
@@ -84,7 +93,12 @@ class ExpressionReader {
   bool partial_ = false;
   std::size_t codes_ = 0;
   std::size_t literals_ = 0;
-  std::size_t groups_ = 0;  // parentheses open around terms
+  // One byte for each parenthesis open around terms: the kind of the
+  // expression outside it, and whether commas join (SQL's CONCAT).
+  std::string groups_;
+  Kind kind_ = Kind::kNone;
+  std::size_t joiner_at_ = 0;  // of the last joiner, for a message
+  bool numeric_ = false;
   HtmlTextState html_;
   HexPairReader hex_;
 };

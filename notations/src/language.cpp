@@ -180,6 +180,8 @@ constexpr std::array kVbConstants = {
     NamedConstant{"vbformfeed", "\f"}, NamedConstant{"vbverticaltab", "\v"},
 };
 constexpr std::array<NamedConstant, 0> kNoConstants = {};
+constexpr std::array<std::string_view, 1> kPowershellStringCasts = {"[string]"};
+constexpr std::array<std::string_view, 1> kSqlConcat = {"concat("};
 
 constexpr Language kBasic{
     .id = NotationId::kBasic,
@@ -263,6 +265,7 @@ constexpr Language kCsharp{
     .concatenation = kPlus,
     .binary = kCBinary,
     .unary = kCUnary,
+    .char_sum_is_number = true,
     .c_prefixes = true,
     .underscores = true,
     .fractions = true,
@@ -282,6 +285,8 @@ constexpr Language kPowershell{
     .concatenation = kPlus,
     .binary = kPowershellBinary,
     .unary = kPowershellUnary,
+    .string_casts = kPowershellStringCasts,
+    .char_sum_is_number = true,
     .c_prefixes = true,
     .fractions = true,
     .continuation = "`",
@@ -296,6 +301,7 @@ constexpr Language kSql{
     .concatenation = kSqlJoin,
     .binary = kSqlBinary,
     .unary = kSqlUnary,
+    .concat_calls = kSqlConcat,
     .c_prefixes = true,
     .fractions = true,
     .line_comment = "--",

@@ -99,7 +99,10 @@ struct Language {
   bool adjacent_literals = false;                     // "ab" "cd" is one literal (C, Python)
   std::span<const Operator> binary{};
   std::span<const Operator> unary{};
-  std::span<const NamedConstant> constants{};  // vbCrLf
+  std::span<const NamedConstant> constants{};        // vbCrLf
+  std::span<const std::string_view> string_casts{};  // "[string]": what follows is text
+  std::span<const std::string_view> concat_calls{};  // "concat(": its arguments are joined
+  bool char_sum_is_number = false;  // a char plus a char is a number (C#, PowerShell)
   // Numbers
   bool vb_prefixes = false;         // &H68 &O150 &B1101000
   bool c_prefixes = false;          // 0x68 0b1101000

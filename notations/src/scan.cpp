@@ -37,7 +37,8 @@ constexpr std::array kExtensions = {
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
 };
 
-constexpr std::array<std::string_view, 12> kCallNames = {"chr",
+constexpr std::array<std::string_view, 13> kCallNames = {"chr",
+                                                         "concat",
                                                          "chr$",
                                                          "chrw",
                                                          "chrw$",
@@ -121,6 +122,7 @@ struct Attempt {
   bool need_more = false;
   std::size_t end = 0;
   bool partial = false;
+  std::size_t numeric_end = 0;  // past an expression that is a number, not text
   std::string text;
 };
 
@@ -133,6 +135,10 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
     const ReadResult result = reader.Read(text, start, final, 0, sink);
     if (result.need_more) {
       attempt.need_more = true;
+      return attempt;
+    }
+    if (reader.Numeric()) {
+      attempt.numeric_end = result.position;
       return attempt;
     }
     sink.Finish();
@@ -184,18 +190,26 @@ bool Scanner::TryAt(std::size_t candidate, bool final, const Report& report, boo
       preferred_.empty() ? std::span<const NotationId>(kScanned) : preferred_;
   Attempt best;
   NotationId best_id = ids.front();
+  std::size_t numeric_end = 0;
   for (const NotationId id : ids) {
     Attempt attempt = ReadAt(id, text, candidate, final);
     if (attempt.need_more) {
       *need_more = true;
       return false;
     }
+    if (attempt.numeric_end > numeric_end) {
+      numeric_end = attempt.numeric_end;
+      if (!best.found) best_id = id;
+    }
     if (attempt.found && (!best.found || attempt.end > best.end)) {
       best = std::move(attempt);
       best_id = id;
     }
   }
-  if (!best.found) return false;
+  if (!best.found && numeric_end <= candidate) return false;
+  // A number, not text ([char]104 + [char]105): none of its parts is
+  // reported, unless a literal before it makes it text ("" + [char]104 + ...).
+  if (!best.found) best.end = numeric_end;
   // A string literal earlier on the line may begin the expression: "ab" & Chr(13).
   std::size_t start = candidate;
   Advance(candidate);
@@ -223,6 +237,11 @@ bool Scanner::TryAt(std::size_t candidate, bool final, const Report& report, boo
       }
     }
     if (taken) break;
+  }
+  if (!best.found) {
+    floor_ = numeric_end;
+    scan_ = numeric_end;
+    return true;
   }
   Advance(start);
   FoundExpression found;

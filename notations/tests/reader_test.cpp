@@ -73,12 +73,12 @@ const ReadRow kReadRows[] = {
     {"csharp verbatim", NotationId::kCsharp, "@\"a\\\"\"b\"", "a\\\"b"},
     {"csharp short hex", NotationId::kCsharp, "\"\\x68\\x0069\"", "hi"},
     // PowerShell
-    {"powershell casts", NotationId::kPowershell, "[char]104 + [CHAR]0x69", "hi"},
+    {"powershell casts", NotationId::kPowershell, "\"\" + [char]104 + [CHAR]0x69", "hi"},
     {"powershell operators", NotationId::kPowershell, "\"\" + [char](0x64 -bxor 12)", "h"},
     {"powershell backtick", NotationId::kPowershell, "\"a`t`u{20AC}\" + 'it''s'",
      "a\t\xE2\x82\xAC"
      "it's"},
-    {"powershell continuation", NotationId::kPowershell, "[char]104 `\n + [char]105", "hi"},
+    {"powershell continuation", NotationId::kPowershell, "'' + [char]104 `\n + [char]105", "hi"},
     // SQL
     {"sql plus", NotationId::kSql, "CHAR(104) + 'i'", "hi"},
     {"sql pipes", NotationId::kSql, "chr(104) || CHR(105)", "hi"},

@@ -32,9 +32,8 @@ const Expected kExpected[] = {
     {"page.js", 1, 11, NotationId::kJs, "http"},
     {"page.js", 2, 11, NotationId::kJs, "eval"},
     {"page.js", 7, 11, NotationId::kJs, "\xF0\x9F\x98\x80!"},
-    {"run.ps1", 1, 6, NotationId::kPowershell, "iex"},
+    // Lines 1 and 4 add chars, which PowerShell adds as numbers: no text.
     {"run.ps1", 2, 6, NotationId::kPowershell, "IEX"},
-    {"run.ps1", 4, 13, NotationId::kPowershell, "Hi"},
     {"load.sql", 1, 8, NotationId::kSql, "SELECT"},
     {"load.sql", 2, 6, NotationId::kSql, "DROP"},
     {"load.sql", 3, 8, NotationId::kSql, "hi"},
