@@ -206,6 +206,7 @@ constexpr Language kVb{
     .vb_prefixes = true,
     .fractions = true,
     .suffixes = "&%^!#@",
+    .quotient_rounds = true,
     .continuation = " _",
 };
 constexpr Language kJs{

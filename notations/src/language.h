@@ -113,10 +113,10 @@ struct Language {
   bool char_constants = false;      // 'a' (C, C#)
   std::string_view suffixes{};      // type letters after a number: "uUlL", "&%^!#@"
   bool js_bitwise = false;          // bitwise operators on 32-bit integers
-  std::string_view continuation{};
-  std::string_view line_comment{};                  // "//", "#", "--"
-  std::array<std::string_view, 2> block_comment{};  // "/*" and "*/", "<#" and "#>"  // " _" (VB),
-                                                    // "`" (PowerShell), "\\" (C, Python)
+  bool quotient_rounds = false;     // a / that is not whole rounds half to even (VB's Chr)
+  std::string_view continuation{};  // " _" (VB), "`" (PowerShell), "\\" (C, Python)
+  std::string_view line_comment{};  // "//", "#", "--"
+  std::array<std::string_view, 2> block_comment{};  // "/*" and "*/", "<#" and "#>"
   // Backslash escapes in string literals
   std::uint8_t x_escape_digits = 0;      // most digits of \x (at least one); 0: exactly two
   std::uint8_t octal_escape_digits = 3;  // most digits of \ooo; 0: only \0

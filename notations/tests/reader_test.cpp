@@ -117,7 +117,7 @@ const RefusalRow kRefusalRows[] = {
     {"call", NotationId::kVb, "Chr(Asc(\"h\"))", 4, "not a constant: a call of Asc"},
     {"variable term", NotationId::kJs, "String.fromCharCode(104) + name", 27,
      "not a constant: name"},
-    {"inexact division", NotationId::kVb, "Chr(209 / 2)", 8, "not a whole number"},
+    {"inexact division", NotationId::kJs, "String.fromCharCode(209 / 2)", 24, "not a whole number"},
     {"fraction", NotationId::kVb, "Chr(104.5)", 4, "not a whole number"},
     {"python float", NotationId::kPython, "chr(104.0)", 4, "a float"},
     {"python true division", NotationId::kPython, "chr(208 / 2)", 8, "float"},
