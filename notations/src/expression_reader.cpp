@@ -119,8 +119,20 @@ bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos)
 std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos,
                                           std::string_view opener) const {
   // A blank in the opener stands for any blanks; blanks may also come before
-  // a bracket or a dot ("Chr (97)", "new byte[]{").
+  // a bracket or a dot ("Chr (97)", "new byte[]{"). A ? stands for a name,
+  // the same at each ?.
+  std::string_view bound;
   for (const char o : opener) {
+    if (o == '?') {
+      pos = Skip(text, pos);
+      std::size_t end = pos;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      const std::string_view name = text.substr(pos, end - pos);
+      if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
+      bound = name;
+      pos = end;
+      continue;
+    }
     if (o == ' ') {
       pos = Skip(text, pos);
       continue;
@@ -280,6 +292,18 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             stage_ = Stage::kStatement;
             return {false, p};
           }
+          // b'\x68i'.decode(): bytes become text.
+          std::size_t decoded = std::string_view::npos;
+          for (const std::string_view decoder : language_.bytes_decoders) {
+            if (bytes_term_ && decoded == std::string_view::npos) {
+              decoded = MatchOpener(text, p, decoder);
+            }
+          }
+          if (decoded != std::string_view::npos) {
+            bytes_term_ = false;
+            pos = decoded;
+            break;
+          }
           std::size_t joiner = 0;
           for (const std::string_view join : language_.concatenation) {
             if (StartsWith(text, p, join, false) &&
@@ -341,7 +365,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             Fail(p, "the list is not closed with " + std::string(closer));
           }
           if (!closer.empty()) {
-            const std::size_t end = MatchOpener(text, p, closer);
+            const std::size_t end = MatchCloser(text, p);
             if (end != std::string_view::npos) {
               pos = end;
               stage_ = Stage::kAfter;
@@ -401,7 +425,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             stage_ = Stage::kList;
             break;
           }
-          const std::size_t end = MatchOpener(text, p, list_->closer);
+          const std::size_t end = MatchCloser(text, p);
           if (end == std::string_view::npos) Fail(p, "a comma or the list's end is missing");
           pos = end;
           stage_ = Stage::kAfter;
@@ -514,6 +538,12 @@ std::size_t ExpressionReader::PlainList(std::string_view text, std::size_t pos, 
   return pos;
 }
 
+std::size_t ExpressionReader::MatchCloser(std::string_view text, std::size_t pos) const {
+  const std::size_t end = MatchOpener(text, pos, list_->closer);
+  if (end != std::string_view::npos || list_->alt_closer.empty()) return end;
+  return MatchOpener(text, pos, list_->alt_closer);
+}
+
 void ExpressionReader::OpenGroup(bool concat) {
   if (groups_.size() >= kMaxGroups) {
     Fail(term_end_, "parentheses nested deeper than " + std::to_string(kMaxGroups));
@@ -577,11 +607,69 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     if (end > after && end < text.size() && text[end] == construct.closer[0]) {
       Emit(construct, value, after, sink);
       Join(Kind::kText);
+      bytes_term_ = construct.unit == Unit::kBytes;
       pos = end + 1;
       stage_ = Stage::kAfter;
       return true;
     }
     break;
+  }
+  // Code constructs before literals: the '' of ''.join(map(chr, [...])).
+  for (const CodeConstruct& construct : language_.codes) {
+    const std::size_t after = MatchOpener(text, p, construct.opener);
+    if (after == std::string_view::npos) continue;
+    switch (construct.form) {
+      case CodeForm::kList:
+        Join(Kind::kText);
+        bytes_term_ = construct.unit == Unit::kBytes;
+        list_ = &construct;
+        pos = after;
+        stage_ = Stage::kList;
+        return true;
+      case CodeForm::kCall: {
+        std::size_t e = after;
+        int depth = 0;
+        for (; e < text.size(); ++e) {
+          if (const std::size_t end = CommentEnd(language_, text, e);
+              end != std::string_view::npos) {
+            e = end - 1;
+            continue;
+          }
+          if (text[e] == '(') ++depth;
+          if (text[e] == construct.closer[0] && depth == 0) break;
+          if (text[e] == ')' && depth > 0) --depth;
+          if (mode_ == ReadMode::kScan && e - after > 4096) {
+            Fail(p, "a code call this long");
+          }
+        }
+        if (e >= text.size()) {
+          if (!final) return false;
+          Fail(p, "the call is not closed with " + std::string(construct.closer));
+        }
+        Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
+        Join(Kind::kText);
+        bytes_term_ = construct.unit == Unit::kBytes;
+        pos = e + 1;
+        stage_ = Stage::kAfter;
+        return true;
+      }
+      case CodeForm::kCast: {
+        std::size_t end = after;
+        std::int64_t value = 0;
+        try {
+          value = EvaluateOperand(language_, text, after, &end);
+        } catch (const ReadFailure&) {
+          if (!final && Skip(text, after) >= text.size()) return false;
+          throw;
+        }
+        if (end >= text.size() && !final) return false;
+        Emit(construct, value, after, sink);
+        Join(Kind::kChar);
+        pos = end;
+        stage_ = Stage::kAfter;
+        return true;
+      }
+    }
   }
   // [string][char]73: what follows is text.
   for (const std::string_view cast : language_.string_casts) {
@@ -610,63 +698,10 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     string_ = &opener;
     ++literals_;
     Join(Kind::kText);
+    bytes_term_ = opener.bytes;
     pos = q + 1;
     stage_ = Stage::kString;
     return true;
-  }
-  for (const CodeConstruct& construct : language_.codes) {
-    const std::size_t after = MatchOpener(text, p, construct.opener);
-    if (after == std::string_view::npos) continue;
-    switch (construct.form) {
-      case CodeForm::kList:
-        Join(Kind::kText);
-        list_ = &construct;
-        pos = after;
-        stage_ = Stage::kList;
-        return true;
-      case CodeForm::kCall: {
-        std::size_t e = after;
-        int depth = 0;
-        for (; e < text.size(); ++e) {
-          if (const std::size_t end = CommentEnd(language_, text, e);
-              end != std::string_view::npos) {
-            e = end - 1;
-            continue;
-          }
-          if (text[e] == '(') ++depth;
-          if (text[e] == construct.closer[0] && depth == 0) break;
-          if (text[e] == ')' && depth > 0) --depth;
-          if (mode_ == ReadMode::kScan && e - after > 4096) {
-            Fail(p, "a code call this long");
-          }
-        }
-        if (e >= text.size()) {
-          if (!final) return false;
-          Fail(p, "the call is not closed with " + std::string(construct.closer));
-        }
-        Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
-        Join(Kind::kText);
-        pos = e + 1;
-        stage_ = Stage::kAfter;
-        return true;
-      }
-      case CodeForm::kCast: {
-        std::size_t end = after;
-        std::int64_t value = 0;
-        try {
-          value = EvaluateOperand(language_, text, after, &end);
-        } catch (const ReadFailure&) {
-          if (!final && Skip(text, after) >= text.size()) return false;
-          throw;
-        }
-        if (end >= text.size() && !final) return false;
-        Emit(construct, value, after, sink);
-        Join(Kind::kChar);
-        pos = end;
-        stage_ = Stage::kAfter;
-        return true;
-      }
-    }
   }
   if (text[p] == '(' && mode_ == ReadMode::kWhole) {
     OpenGroup(false);

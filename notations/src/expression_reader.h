@@ -75,6 +75,8 @@ class ExpressionReader {
   // Joins a term of `kind` to the expression so far.
   void Join(Kind kind);
   void OpenGroup(bool concat);
+  // Past the closer of the list being read at `pos`, or npos.
+  std::size_t MatchCloser(std::string_view text, std::size_t pos) const;
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
@@ -99,6 +101,7 @@ class ExpressionReader {
   Kind kind_ = Kind::kNone;
   std::size_t joiner_at_ = 0;  // of the last joiner, for a message
   bool numeric_ = false;
+  bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))
   HtmlTextState html_;
   HexPairReader hex_;
 };

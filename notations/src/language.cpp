@@ -52,6 +52,12 @@ constexpr std::array kPythonBinary = {
     Operator{">>", 11, Op::kShr},       Operator{"&", 10, Op::kAnd},
     Operator{"^", 9, Op::kXor},         Operator{"|", 8, Op::kOr},
 };
+constexpr std::array kCsharpUnary = {
+    Operator{"-", 14, Op::kNegate},     Operator{"+", 14, Op::kPlus},
+    Operator{"~", 14, Op::kComplement}, Operator{"!", 14, Op::kLogicalNot},
+    Operator{"(char)", 14, Op::kPlus},  Operator{"(int)", 14, Op::kPlus},
+};
+
 constexpr std::array kPythonUnary = {
     Operator{"-", 14, Op::kNegate},
     Operator{"+", 14, Op::kPlus},
@@ -103,9 +109,24 @@ constexpr std::array kVbCodes = {
     CodeConstruct{"chrb(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
     CodeConstruct{"chrb$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
 };
+// A list opener that begins another's is written after it.
 constexpr std::array kJsCodes = {
+    CodeConstruct{"String.fromCharCode.apply(null, [", CodeForm::kList, "])", Unit::kUtf16,
+                  INT64_MIN, INT64_MAX, true},
+    CodeConstruct{"String.fromCharCode.apply(undefined, [", CodeForm::kList, "])", Unit::kUtf16,
+                  INT64_MIN, INT64_MAX, true},
+    CodeConstruct{"String.fromCharCode(...[", CodeForm::kList, "])", Unit::kUtf16, INT64_MIN,
+                  INT64_MAX, true},
+    CodeConstruct{"String[\"fromCharCode\"](", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN,
+                  INT64_MAX, true},
+    CodeConstruct{"String['fromCharCode'](", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN,
+                  INT64_MAX, true},
     CodeConstruct{"String.fromCharCode(", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN, INT64_MAX,
                   true},
+    CodeConstruct{"String.fromCodePoint.apply(null, [", CodeForm::kList, "])", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"String.fromCodePoint(...[", CodeForm::kList, "])", Unit::kCodePoints, 0,
+                  kCodePointMax},
     CodeConstruct{"String.fromCodePoint(", CodeForm::kList, ")", Unit::kCodePoints, 0,
                   kCodePointMax},
 };
@@ -114,6 +135,31 @@ constexpr std::array kPythonCodes = {
     CodeConstruct{"bytes([", CodeForm::kList, "])", Unit::kBytes, 0, 255},
     CodeConstruct{"bytes((", CodeForm::kList, "))", Unit::kBytes, 0, 255},
     CodeConstruct{"bytearray([", CodeForm::kList, "])", Unit::kBytes, 0, 255},
+    // A ? stands for a name, the same at each ?.
+    CodeConstruct{"''.join(map(chr, [", CodeForm::kList, "]))", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"''.join(map(chr, (", CodeForm::kList, ")))", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"\"\".join(map(chr, [", CodeForm::kList, "]))", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"\"\".join(map(chr, (", CodeForm::kList, ")))", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"''.join(chr(?) for ? in [", CodeForm::kList, "])", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"''.join(chr(?) for ? in (", CodeForm::kList, "))", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"\"\".join(chr(?) for ? in [", CodeForm::kList, "])", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"\"\".join(chr(?) for ? in (", CodeForm::kList, "))", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"''.join([chr(?) for ? in [", CodeForm::kList, "]])", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"''.join([chr(?) for ? in (", CodeForm::kList, ")])", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"\"\".join([chr(?) for ? in [", CodeForm::kList, "]])", Unit::kCodePoints, 0,
+                  kCodePointMax},
+    CodeConstruct{"\"\".join([chr(?) for ? in (", CodeForm::kList, ")])", Unit::kCodePoints, 0,
+                  kCodePointMax},
 };
 constexpr std::array kCCodes = {
     CodeConstruct{"{", CodeForm::kList, "}", Unit::kBytes, -128, 255, true},
@@ -122,13 +168,26 @@ constexpr std::array kCsharpCodes = {
     CodeConstruct{"new byte[] {", CodeForm::kList, "}", Unit::kBytes, 0, 255},
     CodeConstruct{"new byte[]{", CodeForm::kList, "}", Unit::kBytes, 0, 255},
     CodeConstruct{"(char)", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"new string(new char[] {", CodeForm::kList, "})", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"new string(new[] {", CodeForm::kList, "})", Unit::kUtf16, 0, kUtf16Max},
 };
+// A char array is text once joined: [char[]](105, 101, 120) -join ''.
 constexpr std::array kPowershellCodes = {
     CodeConstruct{"[char]", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"[char[]](", CodeForm::kList, ") -join ''", Unit::kUtf16, 0, kUtf16Max, false,
+                  ") -join \"\""},
+    CodeConstruct{"-join [char[]](", CodeForm::kList, ")", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"[string]::new([char[]](", CodeForm::kList, "))", Unit::kUtf16, 0, kUtf16Max},
+    // ASCII makes a ? of a byte above 127: those are refused.
+    CodeConstruct{"[text.encoding]::ascii.getstring([byte[]](", CodeForm::kList, "))", Unit::kBytes,
+                  0, 127},
+    CodeConstruct{"[system.text.encoding]::ascii.getstring([byte[]](", CodeForm::kList, "))",
+                  Unit::kBytes, 0, 127},
 };
 constexpr std::array kSqlCodes = {
     CodeConstruct{"nchar(", CodeForm::kCall, ")", Unit::kUtf16, 0, kUtf16Max},
-    CodeConstruct{"char(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
+    // MySQL's CHAR takes several codes.
+    CodeConstruct{"char(", CodeForm::kList, ")", Unit::kBytes, 0, 255},
     CodeConstruct{"chr(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
 };
 constexpr std::array kHtmlCodes = {
@@ -182,6 +241,8 @@ constexpr std::array kVbConstants = {
 constexpr std::array<NamedConstant, 0> kNoConstants = {};
 constexpr std::array<std::string_view, 1> kPowershellStringCasts = {"[string]"};
 constexpr std::array<std::string_view, 1> kSqlConcat = {"concat("};
+constexpr std::array<std::string_view, 5> kPythonDecoders = {
+    ".decode()", ".decode('utf-8')", ".decode(\"utf-8\")", ".decode('utf8')", ".decode(\"utf8\")"};
 
 constexpr Language kBasic{
     .id = NotationId::kBasic,
@@ -234,6 +295,7 @@ constexpr Language kPython{
     .adjacent_literals = true,
     .binary = kPythonBinary,
     .unary = kPythonUnary,
+    .bytes_decoders = kPythonDecoders,
     .c_prefixes = true,
     .python_octal = true,
     .underscores = true,
@@ -265,7 +327,7 @@ constexpr Language kCsharp{
     .strings = kCsharpStrings,
     .concatenation = kPlus,
     .binary = kCBinary,
-    .unary = kCUnary,
+    .unary = kCsharpUnary,
     .char_sum_is_number = true,
     .c_prefixes = true,
     .underscores = true,

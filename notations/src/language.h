@@ -56,7 +56,8 @@ struct CodeConstruct {
   Unit unit;
   std::int64_t min;
   std::int64_t max;
-  bool wraps = false;  // out-of-range values wrap (ToUint16, a negative C char)
+  bool wraps = false;             // out-of-range values wrap (ToUint16, a negative C char)
+  std::string_view alt_closer{};  // a list's other closer: ") -join \"\""
 };
 
 enum class StringStyle : std::uint8_t {
@@ -99,9 +100,10 @@ struct Language {
   bool adjacent_literals = false;                     // "ab" "cd" is one literal (C, Python)
   std::span<const Operator> binary{};
   std::span<const Operator> unary{};
-  std::span<const NamedConstant> constants{};        // vbCrLf
-  std::span<const std::string_view> string_casts{};  // "[string]": what follows is text
-  std::span<const std::string_view> concat_calls{};  // "concat(": its arguments are joined
+  std::span<const NamedConstant> constants{};          // vbCrLf
+  std::span<const std::string_view> string_casts{};    // "[string]": what follows is text
+  std::span<const std::string_view> concat_calls{};    // "concat(": its arguments are joined
+  std::span<const std::string_view> bytes_decoders{};  // ".decode()": bytes become text
   bool char_sum_is_number = false;  // a char plus a char is a number (C#, PowerShell)
   // Numbers
   bool vb_prefixes = false;         // &H68 &O150 &B1101000
