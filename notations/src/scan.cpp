@@ -37,7 +37,9 @@ constexpr std::array kExtensions = {
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
 };
 
-constexpr std::array<std::string_view, 13> kCallNames = {"chr",
+constexpr std::array<std::string_view, 15> kCallNames = {"chr",
+                                                         "string.fromcharcode.apply",
+                                                         "string.fromcodepoint.apply",
                                                          "concat",
                                                          "chr$",
                                                          "chrw",
@@ -63,6 +65,12 @@ constexpr std::array<bool, 256> kTriggers = [] {
 }();
 // How far back on its line an escape looks for the quote that opens its literal.
 constexpr std::size_t kMaxEscapeReach = 256;
+
+// PowerShell's bracketed types that begin an expression (lower case).
+constexpr std::array<std::string_view, 4> kBracketNames = {
+    "[char[]]", "[string]", "[text.encoding]", "[system.text.encoding]"};
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
@@ -95,6 +103,20 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
   if (c == '[') {
     if (StartsWith(text, i, "[char]", true)) return i;
+    for (const std::string_view name : kBracketNames) {
+      if (StartsWith(text, i, name, true)) {
+        // -join [char[]](...)
+        std::size_t j = i;
+        while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
+        if (j >= 5 && StartsWith(text, j - 5, "-join", true) && j < i) return j - 5;
+        return i;
+      }
+    }
+    // String["fromCharCode"](...)
+    if (i >= 6 && StartsWith(text, i - 6, "String", false) &&
+        (i == 6 || !IsNameChar(text[i - 7]))) {
+      return i - 6;
+    }
     std::size_t j = i;
     while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
     if (j >= 8 && StartsWith(text, j - 8, "new byte", false) &&
@@ -107,10 +129,21 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   std::size_t j = i;
   while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
   const std::size_t end = j;
-  while (j > 0 && IsNameChar(text[j - 1]) && end - j < 24) --j;
+  while (j > 0 && IsNameChar(text[j - 1]) && end - j < 32) --j;
   if (j == end || (j > 0 && IsNameChar(text[j - 1]))) return std::string_view::npos;
   std::string name(text.substr(j, end - j));
   for (char& ch : name) ch = Lower(ch);
+  // ''.join(...)
+  if (name == ".join" && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) return j - 2;
+  // new string(new char[] {...})
+  if (name == "string") {
+    std::size_t k = j;
+    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
+    if (k < j && k >= 3 && StartsWith(text, k - 3, "new", false) &&
+        (k == 3 || !IsNameChar(text[k - 4]))) {
+      return k - 3;
+    }
+  }
   for (const std::string_view known : kCallNames) {
     if (name == known) return j;
   }
@@ -150,8 +183,6 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
   }
   return attempt;
 }
-
-bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "expression_reader.h"
 #include "read_failure.h"
 #include "text_cursor.h"
 
@@ -193,6 +194,49 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
   return true;
 }
 
+// The longest $( ) read, and how deep they nest.
+constexpr std::size_t kMaxSubexpression = 4096;
+constexpr int kMaxSubexpressionDepth = 4;
+
+// PowerShell's "$( ... )" at `pos`: the text of the expression inside,
+// read as a whole input of its own; false when the piece ends inside it.
+bool Subexpression(const Language& language, std::string_view text, std::size_t& pos, bool final,
+                   TextSink& sink, std::size_t& codes) {
+  thread_local int depth = 0;
+  const std::size_t from = pos + 2;
+  std::size_t close = from;
+  int open = 1;
+  char quote = 0;
+  for (; close < text.size(); ++close) {
+    const char c = text[close];
+    if (close - from > kMaxSubexpression) Fail(pos, "a $( ) this long is not read");
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    if (c == '(') ++open;
+    if (c == ')' && --open == 0) break;
+  }
+  if (close >= text.size()) {
+    if (!final) return false;
+    Fail(pos, "the $( is not closed");
+  }
+  if (depth >= kMaxSubexpressionDepth) Fail(pos, "$( ) nested this deep is not read");
+  std::string value;
+  ++depth;
+  try {
+    codes += ReadWhole(language.id, text.substr(from, close - from), value);
+  } catch (const InputFailure& failure) {
+    --depth;
+    throw ReadFailure{from + failure.offset, failure.message};
+  }
+  --depth;
+  sink.Bytes(value);
+  pos = close + 1;
+  return true;
+}
+
 }  // namespace
 
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
@@ -243,7 +287,11 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
     if (c == '$') {
       if (pos + 1 >= text.size() && !final) return false;
       const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-      if (IsIdentifierChar(next) || next == '{' || next == '(') {
+      if (next == '(') {
+        if (!Subexpression(language, text, pos, final, sink, codes)) return false;
+        continue;
+      }
+      if (IsIdentifierChar(next) || next == '{') {
         Fail(pos, "not a constant: $ in a double-quoted string inserts a variable");
       }
       sink.Byte('$');
