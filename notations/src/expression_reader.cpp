@@ -319,7 +319,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                 adjacent || (language_.adjacent_literals && q < text.size() &&
                              text[q] == opener.quote && StartsWith(text, p, opener.prefix, true));
           }
-          const bool comma_joins = !groups_.empty() && (groups_.back() & kConcatGroup) != 0;
+          const unsigned group = groups_.empty() ? 0 : static_cast<unsigned char>(groups_.back());
+          const bool comma_joins = (group & kConcatGroup) != 0;
           if (joiner != 0 || adjacent || (comma_joins && text[p] == ',')) {
             joiner_at_ = p;
             pos = p + (joiner != 0 ? joiner : adjacent ? 0 : 1);
@@ -330,7 +331,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (text[p] == ')' && !groups_.empty()) {
             // The group is one term of the expression outside it.
             const Kind inner = comma_joins ? Kind::kText : kind_;
-            kind_ = static_cast<Kind>(groups_.back() & kKindBits);
+            kind_ = static_cast<Kind>(group & kKindBits);
             groups_.pop_back();
             Join(inner);
             pos = p + 1;

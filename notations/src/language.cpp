@@ -238,7 +238,6 @@ constexpr std::array kVbConstants = {
     NamedConstant{"vbnullstring", ""}, NamedConstant{"vbback", "\b"},
     NamedConstant{"vbformfeed", "\f"}, NamedConstant{"vbverticaltab", "\v"},
 };
-constexpr std::array<NamedConstant, 0> kNoConstants = {};
 constexpr std::array<std::string_view, 1> kPowershellStringCasts = {"[string]"};
 constexpr std::array<std::string_view, 1> kSqlConcat = {"concat("};
 constexpr std::array<std::string_view, 5> kPythonDecoders = {
