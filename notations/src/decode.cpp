@@ -23,12 +23,20 @@ void Decoder::Run(bool final, std::string& out) {
       sink_->Finish();
       return;
     }
+    // A high surrogate whose bytes are about to go keeps its place.
+    if (const std::optional<std::size_t> high = sink_->WaitingHigh();
+        high && *high >= consumed_ && *high < consumed_ + result.position) {
+      high_place_ = counted_.PlaceIn(pending_, *high - consumed_);
+    }
     // The reader refuses a step longer than 1 MiB, so what it keeps is less.
+    counted_.Advance(std::string_view(pending_).substr(0, result.position));
     pending_.erase(0, result.position);
     consumed_ += result.position;
   } catch (const InputFailure& failure) {
-    throw DecodeError(failure.offset,
-                      "byte " + std::to_string(failure.offset) + ": " + failure.message);
+    const TextPlace place = failure.offset >= consumed_
+                                ? counted_.PlaceIn(pending_, failure.offset - consumed_)
+                                : high_place_;
+    throw DecodeError(failure.offset, place, failure.message);
   }
 }
 
@@ -58,8 +66,7 @@ std::string Decode(std::string_view notation, NotationId id) {
   try {
     ReadWhole(id, notation, out);
   } catch (const InputFailure& failure) {
-    throw DecodeError(failure.offset,
-                      "byte " + std::to_string(failure.offset) + ": " + failure.message);
+    throw DecodeError(failure.offset, PlaceOf(notation, failure.offset), failure.message);
   }
   return out;
 }

@@ -193,13 +193,12 @@ void AutoDecoder::Decide(bool at_end, std::string& out) {
   }
   if (pick == nullptr) {
     if (c.furthest) {
-      const std::string message = c.furthest->what();
-      throw DecodeError(c.furthest->Offset(), "no notation reads this input whole; the " +
-                                                  std::string(NotationName(c.furthest_id)) +
-                                                  " reader came furthest and stopped at " +
-                                                  message);
+      throw DecodeError(c.furthest->Offset(), c.furthest->Place(),
+                        "no notation reads this input whole; the " +
+                            std::string(NotationName(c.furthest_id)) +
+                            " reader came furthest and stopped here: " + c.furthest->what());
     }
-    throw DecodeError(0, "no notation reads this input whole: it holds no code");
+    throw DecodeError(0, {}, "no notation reads this input whole: it holds no code");
   }
   chosen_ = pick->id;
   out += pick->out;

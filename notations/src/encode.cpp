@@ -9,6 +9,11 @@
 namespace glyphmill::notations {
 namespace {
 
+std::string ByteName(unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  return std::string("0x") + kHex[byte >> 4] + kHex[byte & 0xF];
+}
+
 // A statement of VBA holds at most 24 line continuations and lines of at most
 // 1023 characters.
 constexpr std::size_t kMaxContinuations = 24;
@@ -142,14 +147,14 @@ void Encoder::Feed(std::string_view chunk, std::string& out) {
       Value(byte, out);
     } else if (pending_left_ > 0) {
       if ((byte & 0xC0) != 0x80) {
-        throw EncodeError(offset_,
-                          "not UTF-8: a sequence ends early at byte " + std::to_string(offset_));
+        Refuse(chunk, i, "not UTF-8: a character's bytes end early");
       }
       pending_ = (pending_ << 6) | (byte & 0x3F);
       if (--pending_left_ == 0) {
         if (pending_ < pending_min_ || pending_ > kMaxCodePoint || IsSurrogate(pending_)) {
-          throw EncodeError(
-              offset_, "not UTF-8: an invalid sequence ends at byte " + std::to_string(offset_));
+          Refuse(chunk, i,
+                 "not UTF-8: a sequence that is no character (overlong, a surrogate or past "
+                 "U+10FFFF)");
         }
         Unit16(pending_, out);
       }
@@ -169,12 +174,16 @@ void Encoder::Feed(std::string_view chunk, std::string& out) {
         pending_left_ = 3;
         pending_min_ = 0x10000;
       } else {
-        throw EncodeError(
-            offset_, "not UTF-8: byte " + std::to_string(offset_) + " cannot start a character");
+        Refuse(chunk, i, "not UTF-8: a byte " + ByteName(byte) + " cannot start a character");
       }
     }
     ++offset_;
   }
+  if (unit_ != Unit::kBytes) counted_.Advance(chunk);
+}
+
+void Encoder::Refuse(std::string_view chunk, std::size_t at, const std::string& reason) const {
+  throw EncodeError(offset_, counted_.PlaceIn(chunk, at), reason);
 }
 
 std::size_t Encoder::FeedPlain(std::string_view chunk, std::string& out) {
@@ -330,7 +339,7 @@ void Encoder::Finish(std::string& out) {
     return;
   }
   if (pending_left_ > 0) {
-    throw EncodeError(offset_, "not UTF-8: the text ends inside a character");
+    throw EncodeError(offset_, counted_.Place(), "not UTF-8: the text ends inside a character");
   }
   const WriterStyle& style = *style_;
   if (!started_) {

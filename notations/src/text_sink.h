@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ class TextSink {
   void CodePoint(std::uint32_t code_point, std::size_t offset);
   // Throws InputFailure when a high surrogate is still waiting.
   void Finish() { Settle(); }
+  // The offset of a high surrogate that waits for its pair.
+  std::optional<std::size_t> WaitingHigh() const {
+    return high_ != 0 ? std::optional<std::size_t>(high_offset_) : std::nullopt;
+  }
 
   // What the sink has given so far, so that a step that pauses can take back
   // what it gave and give it again when it is read once more.

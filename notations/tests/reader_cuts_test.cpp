@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glyphmill/notations/decode.h"
+#include "glyphmill/text_place.h"
 
 namespace glyphmill::notations {
 namespace {
@@ -18,11 +19,12 @@ struct Outcome {
   std::string text;
   bool refused = false;
   std::size_t offset = 0;
+  TextPlace place;
   std::string message;
 };
 
 bool operator==(const Outcome& a, const Outcome& b) {
-  return a.text == b.text && a.refused == b.refused && a.offset == b.offset &&
+  return a.text == b.text && a.refused == b.refused && a.offset == b.offset && a.place == b.place &&
          a.message == b.message;
 }
 
@@ -47,6 +49,7 @@ Outcome InPieces(NotationId id, std::string_view input, const std::vector<std::s
   } catch (const DecodeError& error) {
     outcome.refused = true;
     outcome.offset = error.Offset();
+    outcome.place = error.Place();
     outcome.message = error.what();
   }
   return outcome;
@@ -111,6 +114,10 @@ std::vector<CutRow> HandWrittenRows() {
       {"hex pairs and prefixes", NotationId::kHex, "68 69,0x21\\x0a 0D0A"},
       {"hex odd digit refused", NotationId::kHex, "68 69 6"},
       {"unclosed string refused", NotationId::kVb, "Chr(104) & \"abc"},
+      {"refusal on a later line", NotationId::kVb,
+       "s = \"\xE2\x82\xAC\" & _\r\n    Chr(104) & _\r\n  Chr(x)"},
+      {"lone surrogate after blank lines", NotationId::kJs,
+       "String.fromCharCode(0xD83D)\n\n\n" + std::string(200, ' ') + "+ 'x'"},
   };
 }
 
@@ -121,6 +128,27 @@ TEST(ReaderCuts, EveryCutIntoTwoPiecesReadsAsTheWhole) {
     for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
       ASSERT_EQ(InPieces(row.id, row.input, {cut}), whole) << "cut at " << cut;
     }
+  }
+}
+
+// A refusal is placed by line and column of the whole input, whatever the
+// cuts (the rows above check the cuts; these the place itself).
+TEST(ReaderCuts, RefusalsArePlacedByLineAndColumn) {
+  const struct {
+    NotationId id;
+    std::string input;
+    TextPlace place;
+  } rows[] = {
+      {NotationId::kVb, "s = \"\xE2\x82\xAC\" & _\r\n    Chr(104) & _\r\n  Chr(x)", {3, 7}},
+      {NotationId::kJs,
+       "String.fromCharCode(0xD83D)\n\n\n" + std::string(200, ' ') + "+ 'x'",
+       {1, 21}},
+  };
+  for (const auto& row : rows) {
+    const Outcome whole = Whole(row.id, row.input);
+    ASSERT_TRUE(whole.refused) << row.input;
+    EXPECT_EQ(whole.place, row.place) << row.input << ": " << whole.message;
+    EXPECT_EQ(whole.place, PlaceOf(row.input, whole.offset));
   }
 }
 

@@ -9,11 +9,14 @@ const CORE_PIECE = 1 << 20;
 // The notation library's units, by the numbers the core's functions use.
 const CORE_UNITS = ["bytes", "utf16", "codepoints"];
 
-// Input that a notation refused: `offset` is the byte of the whole input.
+// Input that a notation refused: `offset` is the byte of the whole input,
+// `line` and `column` (from 1, the column in characters) where it stands.
 class NotationRefusal extends Error {
-  constructor(message, offset) {
+  constructor(message, offset, line, column) {
     super(message);
     this.offset = offset;
+    this.line = line;
+    this.column = column;
   }
 }
 
@@ -99,7 +102,9 @@ class CoreConverter {
     if (size === -2) {
       const {core, handle} = this;
       throw new NotationRefusal(core.UTF8ToString(core._GlyphmillConverterError(handle)),
-                                core._GlyphmillConverterErrorOffset(handle) >>> 0);
+                                core._GlyphmillConverterErrorOffset(handle) >>> 0,
+                                core._GlyphmillConverterErrorLine(handle) >>> 0,
+                                core._GlyphmillConverterErrorColumn(handle) >>> 0);
     }
     if (size < 0) throw new RangeError("no memory for the conversion");
     const at = this.core._GlyphmillConverterOutput(this.handle) >>> 0;

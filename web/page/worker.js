@@ -69,7 +69,9 @@ async function WholeInput(input, page, box) {
 function RefusalText(request, box, notation, refusal, page) {
   const message = `${notation.name} ${request.op === "decode" ? "reader" : "writer"}: ${refusal.message}`;
   const {input} = request;
-  if (input.blob !== undefined) return `Byte ${refusal.offset + 1} of the ${BoxName(box)}: ${message}`;
+  if (input.blob !== undefined) {
+    return `Line ${refusal.line}, column ${refusal.column} of the ${BoxName(box)}: ${message}`;
+  }
   const index = BoxTextIndexOfByte(input.text, page, refusal.offset);
   return BoxTextFailure(box, input.text, {index, message});
 }

@@ -38,6 +38,7 @@ struct Converter {
   std::string output;  // what the last Feed or Finish produced
   std::string error;   // why the notation refused the input, or why it cannot start
   std::size_t error_offset = 0;
+  glyphmill::TextPlace error_place;
 };
 
 // The output size, or -1 when memory for it could not be obtained.
@@ -50,13 +51,10 @@ long Run(Converter& converter, Work work) {
     work();
   } catch (const std::bad_alloc&) {
     return -1;
-  } catch (const gn::EncodeError& e) {
+  } catch (const gn::NotationError& e) {
     converter.error = e.what();
     converter.error_offset = e.Offset();
-    return kRefused;
-  } catch (const gn::DecodeError& e) {
-    converter.error = e.what();
-    converter.error_offset = e.Offset();
+    converter.error_place = e.Place();
     return kRefused;
   }
   return Produced(converter);
@@ -191,6 +189,14 @@ EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterError(const Converter* conver
 // The byte of the whole input where the refusal was.
 EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillConverterErrorOffset(const Converter* converter) {
   return converter->error_offset;
+}
+
+// Its line and column (from 1, the column in characters).
+EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillConverterErrorLine(const Converter* converter) {
+  return converter->error_place.line;
+}
+EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillConverterErrorColumn(const Converter* converter) {
+  return converter->error_place.column;
 }
 
 EMSCRIPTEN_KEEPALIVE int GlyphmillNotationCount() {

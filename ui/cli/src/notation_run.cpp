@@ -10,6 +10,7 @@
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
 #include "glyphmill/notations/scan.h"
+#include "input_places.h"
 #include "output.h"
 
 namespace glyphmill::cli {
@@ -33,6 +34,7 @@ class TextCodePage {
     std::optional<CodePage> page = CodePage::Open(*options.code_page, error);
     if (!page) return false;
     stream_.emplace(page->Stream(direction));
+    places_.Start(direction == CodePageDirection::kToCodePage ? "the text" : "the decoded text");
     return true;
   }
   // Appends `in` converted (or as it is without a code page) to `out`.
@@ -41,21 +43,23 @@ class TextCodePage {
       out.append(in);
       return true;
     }
+    places_.Feed(in);
     CodePageFailure failure;
     if (stream_->Feed(in, out, failure)) return true;
-    error = "byte " + std::to_string(failure.offset) + " of the text: " + failure.message;
+    error = places_.Describe(failure.offset) + ": " + failure.message;
     return false;
   }
   bool Finish(std::string& out, std::string& error) {
     if (!stream_) return true;
     CodePageFailure failure;
     if (stream_->Finish(out, failure)) return true;
-    error = "byte " + std::to_string(failure.offset) + " of the text: " + failure.message;
+    error = places_.Describe(failure.offset) + ": " + failure.message;
     return false;
   }
 
  private:
   std::optional<CodePageStream> stream_;
+  InputPlaces places_;
 };
 
 RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) {
@@ -104,7 +108,8 @@ RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) 
     encoder.Feed(converted, out);
     encoder.Finish(out);
   } catch (const gn::EncodeError& e) {
-    error = std::string(gn::NotationName(id)) + " counts characters and the text is " + e.what() +
+    error = DescribePlace(e.Place()) + ": " + std::string(gn::NotationName(id)) +
+            " counts characters and the text is " + e.what() +
             (options.code_page ? "" : " (name its encoding with --codepage)");
     return RunStatus::kFailure;
   }
@@ -202,8 +207,8 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
     if (!text.Feed(decoded, out, error) || !text.Finish(out, error)) return RunStatus::kFailure;
   } catch (const gn::DecodeError& e) {
     const std::optional<gn::NotationId> id = decoder.Notation(named);
-    error = id ? std::string(gn::NotationName(*id)) + " reader: " + e.what()
-               : std::string(e.what()) + "; name one with --notation (" + NotationNames() + ")";
+    error = id ? std::string(gn::NotationName(*id)) + " reader: " + e.Describe()
+               : e.Describe() + "; name one with --notation (" + NotationNames() + ")";
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess

@@ -24,7 +24,7 @@ std::optional<TextSide> TextSide::Open(const std::optional<std::string>& code_pa
 }
 
 void TextSide::StartInput(const std::string& label) {
-  if (direction_ == Direction::kEncode) inputs_.push_back({label, fed_});
+  if (direction_ == Direction::kEncode) places_.Start(label);
 }
 
 std::string TextSide::Where(std::uint64_t offset) const {
@@ -32,11 +32,7 @@ std::string TextSide::Where(std::uint64_t offset) const {
     // Decoding makes one byte of each code of the notation.
     return "code " + std::to_string(offset + 1) + " of the notation";
   }
-  for (auto input = inputs_.rbegin(); input != inputs_.rend(); ++input) {
-    if (input->offset <= offset)
-      return input->label + ": offset " + std::to_string(offset - input->offset);
-  }
-  return "offset " + std::to_string(offset);
+  return places_.Describe(offset);
 }
 
 bool TextSide::Feed(std::string_view in, std::string& out, std::string& error) {
@@ -47,6 +43,7 @@ bool TextSide::Feed(std::string_view in, std::string& out, std::string& error) {
   const std::uint64_t first = fed_;
   fed_ += in.size();
   if (direction_ == Direction::kEncode) {
+    places_.Feed(in);
     // A UTF-8 byte below 0x80 is a whole character; one below 9 is U+0000 to
     // U+0008, which every code page that keeps ASCII writes as that byte.
     const auto low = std::find_if(in.begin(), in.end(), [](char c) { return IsBelowNine(c); });

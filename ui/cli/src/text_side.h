@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glyphmill/code_page.h"
+#include "input_places.h"
 
 namespace glyphmill::cli {
 
@@ -37,11 +38,6 @@ class TextSide {
   bool Finish(std::string& out, std::string& error);
 
  private:
-  struct InputStart {
-    std::string label;
-    std::uint64_t offset;  // of the input's first byte, over all inputs
-  };
-
   TextSide(std::optional<CodePageStream> stream, std::string name, Direction direction)
       : stream_(std::move(stream)), name_(std::move(name)), direction_(direction) {}
   std::string Where(std::uint64_t offset) const;
@@ -52,7 +48,7 @@ class TextSide {
   std::optional<CodePageStream> stream_;
   std::string name_;  // of the code page
   Direction direction_;
-  std::vector<InputStart> inputs_;
+  InputPlaces places_;  // of the text, when encoding
   std::uint64_t fed_ = 0;
   std::uint64_t written_ = 0;  // code page bytes out so far, when encoding
 };

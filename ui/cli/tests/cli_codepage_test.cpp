@@ -1,5 +1,5 @@
 // glyphmill-cli --codepage, run as the real binary: UTF-8 text on the text
-// side, code page bytes in the notation, refusals with their offsets.
+// side, code page bytes in the notation, refusals with their places.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "ab\xE2\x82\xAC",
                      1,
                      "",
-                     "glyphmill-cli: standard input: offset 2: character U+20AC cannot be written "
+                     "glyphmill-cli: standard input: line 1, column 3: character U+20AC cannot be written "
                      "in ISO-8859-1\n"},
         CodePageCase{
             "input_not_utf8",
@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
             "a\xFF",
             1,
             "",
-            "glyphmill-cli: standard input: offset 1: byte 255 (0xFF) is not valid UTF-8\n"},
+            "glyphmill-cli: standard input: line 1, column 2: byte 255 (0xFF) is not valid UTF-8\n"},
         CodePageCase{"input_ends_inside_a_character",
                      {"encode", "--codepage", "Windows-1252"},
                      "ab\xC3",
                      1,
                      "",
-                     "glyphmill-cli: standard input: offset 2: byte 195 (0xC3) starts a UTF-8 "
+                     "glyphmill-cli: standard input: line 1, column 3: byte 195 (0xC3) starts a UTF-8 "
                      "character that the "
                      "text does not complete\n"},
         CodePageCase{
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "ab\x01",
                      1,
                      "",
-                     "glyphmill-cli: standard input: offset 2: character U+0001 becomes byte 1, "
+                     "glyphmill-cli: standard input: line 1, column 3: character U+0001 becomes byte 1, "
                      "and no notation brings a byte below 9 back (it decodes as 9)\n"},
         CodePageCase{"tab_passes", {"encode", "--codepage", "UTF-8"}, "\t", 0, "CHR$(9)", ""},
         CodePageCase{"unknown_code_page",
@@ -175,13 +175,13 @@ TEST_F(CliCodePageFiles, ACharacterMayStraddleTwoFiles) {
   EXPECT_EQ(r.out, "CHR$(120, 233, 121)");
 }
 
-TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndTheOffsetInIt) {
+TEST_F(CliCodePageFiles, TheMessageNamesTheFileAndThePlaceInIt) {
   const std::string a = Write("a", "abc");
   const std::string b = Write("b", "d\xE2\x82\xAC");
   const ProcessResult r = RunCli({"encode", "--codepage", "ISO-8859-1", a, b});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "glyphmill-cli: " + b +
-                       ": offset 1: character U+20AC cannot be written in ISO-8859-1\n");
+                       ": line 1, column 2: character U+20AC cannot be written in ISO-8859-1\n");
 }
 
 TEST_F(CliCodePageFiles, ALowByteFarIntoTheTextIsFoundAtItsOffset) {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Chr(104) & Chr(x)",
                 1,
                 "",
-                "byte 15: not a constant: x"},
+                "vb reader: line 1, column 16: not a constant: x"},
         CliCase{"width_refused",
                 {"encode", "--width", "40"},
                 "ab",

@@ -37,7 +37,7 @@ CommandResult RunNotationEncodeCommand(BoxAccess& bytes, BoxAccess& text,
       result.status = CommandStatus::kUnconvertible;
     }
   } catch (const notations::EncodeError& error) {
-    return Unconvertible(error.what());
+    return Unconvertible("Upper box, " + error.Describe());
   } catch (const std::bad_alloc&) {
     return {CommandStatus::kOutOfMemory, {}};
   }
@@ -73,7 +73,8 @@ CommandResult RunNotationDecodeCommand(BoxAccess& bytes, BoxAccess& text,
       result.status = CommandStatus::kUnconvertible;
     }
   } catch (const notations::DecodeError& error) {
-    return Unconvertible(std::string(notations::NotationName(*id)) + ": " + error.what());
+    return Unconvertible("Lower box, " + DescribePlace(error.Place()) + ": " +
+                         std::string(notations::NotationName(*id)) + " reader: " + error.what());
   } catch (const std::bad_alloc&) {
     return {CommandStatus::kOutOfMemory, {}};
   }

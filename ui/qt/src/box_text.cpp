@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "box_document.h"
+#include "glyphmill/text_place.h"
 
 namespace glyphmill::qt {
 namespace {
@@ -39,12 +40,6 @@ bool StandsForSomethingElse(char16_t c) {
          c == kEndOfFrame || PicturedControl(c) != 0;
 }
 
-bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-std::string PlaceText(TextPosition at) {
-  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
-}
-
 std::string BoxName(Box box) { return box == Box::kUpper ? "Upper box" : "Lower box"; }
 
 std::string CodeCharacter(char16_t unit) {
@@ -54,21 +49,6 @@ std::string CodeCharacter(char16_t unit) {
 }
 
 }  // namespace
-
-TextPosition PositionIn(std::string_view utf8, std::size_t offset) {
-  TextPosition at{1, 1};
-  for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
-    const char c = utf8[i];
-    if (c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) {
-      if (c == '\r') ++i;
-      ++at.line;
-      at.column = 1;
-    } else if (!IsUtf8Continuation(c)) {
-      ++at.column;
-    }
-  }
-  return at;
-}
 
 std::string BoxTextToUtf8(const QString& raw) {
   QString text;
@@ -130,8 +110,8 @@ bool ClipboardToBoxText(const QString& clipboard, QString& shown, std::string& e
   const std::string utf8 = clipboard.toStdString();
   CodePageFailure failure;
   if (Utf8ToBoxText(utf8, shown, failure)) return true;
-  error =
-      "The text to insert, " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+  error = "The text to insert, " + DescribePlace(PlaceOf(utf8, failure.offset)) + ": " +
+          failure.message;
   return false;
 }
 
@@ -152,7 +132,7 @@ bool CommandBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
       }
     }
     const std::string before = BoxTextToUtf8(raw.left(i));
-    error = BoxName(box) + ", " + PlaceText(PositionIn(before, before.size())) +
+    error = BoxName(box) + ", " + DescribePlace(PlaceOf(before, before.size())) +
             ": a broken character (half of a UTF-16 surrogate pair) cannot be converted";
     return false;
   }
@@ -160,7 +140,7 @@ bool CommandBoxes::ReadBox(Box box, std::string& bytes, std::string& error) {
   CodePageFailure failure;
   if (!page_.FromText(utf8, bytes, failure)) {
     error =
-        BoxName(box) + ", " + PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+        BoxName(box) + ", " + DescribePlace(PlaceOf(utf8, failure.offset)) + ": " + failure.message;
     return false;
   }
   return true;
@@ -180,7 +160,7 @@ bool CommandBoxes::WriteBox(Box box, std::string_view bytes, std::string& error)
   QString shown;
   if (!Utf8ToBoxText(utf8, shown, failure)) {
     error = "The text for the " + std::string(box == Box::kUpper ? "upper" : "lower") + " box, " +
-            PlaceText(PositionIn(utf8, failure.offset)) + ": " + failure.message;
+            DescribePlace(PlaceOf(utf8, failure.offset)) + ": " + failure.message;
     return false;
   }
   if (total_ != nullptr) total_->store(shown.size(), std::memory_order_relaxed);

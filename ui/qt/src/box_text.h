@@ -24,15 +24,6 @@
 
 namespace glyphmill::qt {
 
-struct TextPosition {
-  int line;    // from 1
-  int column;  // from 1, in characters
-};
-
-// Where `offset` (a byte offset in `utf8`) stands, counting CR LF and LF as
-// line breaks: "ab\r\ncd", 5 -> line 2, column 2.
-TextPosition PositionIn(std::string_view utf8, std::size_t offset);
-
 // The bytes a box's raw text stands for, still in UTF-8.
 std::string BoxTextToUtf8(const QString& raw);
 

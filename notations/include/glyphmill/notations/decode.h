@@ -5,25 +5,18 @@
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/notations/notation.h"
+#include "glyphmill/notations/notation_error.h"
+#include "glyphmill/text_place.h"
 
 namespace glyphmill::notations {
 
-// Input that a reader refuses; `offset` is the byte offset in the whole input.
-class DecodeError : public std::runtime_error {
- public:
-  DecodeError(std::size_t offset, const std::string& message)
-      : std::runtime_error(message), offset_(offset) {}
-  std::size_t Offset() const noexcept { return offset_; }
-
- private:
-  std::size_t offset_;
-};
+// What a reader refuses: the place and the reason.
+using DecodeError = NotationError;
 
 class ExpressionReader;
 class TextSink;
@@ -84,6 +77,10 @@ class Decoder {
   std::unique_ptr<TextSink> sink_;
   std::string pending_;       // the unread tail of what was fed
   std::size_t consumed_ = 0;  // bytes of input before pending_
+  PlaceCounter counted_;      // over those bytes
+  // The place of a high surrogate still waiting for its pair, once its
+  // bytes have left pending_.
+  TextPlace high_place_;
 };
 
 // The whole notation at once; the same as one Feed and Finish.

@@ -13,6 +13,8 @@
 
 #include "glyphmill/encode_text.h"
 #include "glyphmill/notations/notation.h"
+#include "glyphmill/notations/notation_error.h"
+#include "glyphmill/text_place.h"
 
 namespace glyphmill::notations {
 
@@ -35,17 +37,9 @@ struct EncodeOptions {
 // have one), or the empty text when it can.
 std::string CheckEncodeOptions(const EncodeOptions& options);
 
-// Input that a notation cannot write: text that is not UTF-8 for a notation
-// whose unit is characters. `offset` is the byte offset of the first bad byte.
-class EncodeError : public std::runtime_error {
- public:
-  EncodeError(std::size_t offset, const std::string& message)
-      : std::runtime_error(message), offset_(offset) {}
-  std::size_t Offset() const noexcept { return offset_; }
-
- private:
-  std::size_t offset_;
-};
+// What a writer refuses: text that is not UTF-8 for a notation whose unit is
+// characters, at the first bad byte.
+using EncodeError = NotationError;
 
 // Encodes a text that arrives in pieces split anywhere, in constant memory;
 // everything it appends, in order, is the notation of the whole text.
@@ -70,6 +64,7 @@ class Encoder {
 
  private:
   std::size_t FeedPlain(std::string_view chunk, std::string& out);
+  [[noreturn]] void Refuse(std::string_view chunk, std::size_t at, const std::string& reason) const;
   void Unit16(std::uint32_t unit, std::string& out);
   void Value(std::uint32_t value, std::string& out);
   void Code(std::uint32_t value, std::string& out);
@@ -88,6 +83,7 @@ class Encoder {
   Unit unit_;
   TextEncoder chr_dollar_;
   std::size_t offset_ = 0;     // bytes fed so far
+  PlaceCounter counted_;       // over the pieces before this one (character units only)
   std::uint32_t pending_ = 0;  // code point of an unfinished UTF-8 sequence
   int pending_left_ = 0;       // its continuation bytes still to come
   std::uint32_t pending_min_ = 0;
