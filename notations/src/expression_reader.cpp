@@ -433,9 +433,10 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           break;
         }
         case Stage::kString:
-          if (!ReadStringBody(language_, *string_, text, pos, final, base_, sink, codes_)) {
+          if (!ReadStringBody(language_, *string_, text, pos, final, base_, sink, string_codes_)) {
             return pause(pos);
           }
+          codes_ += string_codes_.Codes();
           stage_ = Stage::kAfter;
           break;
       }
@@ -444,7 +445,9 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
       if (!final && !resumable && failure.position + kLookahead >= text.size()) {
         return pause(start);
       }
-      if (mode_ == ReadMode::kScan && term_codes_ > 0) {
+      // Inside a call that is not constant (CONCAT(CHAR(113), (SELECT ...))),
+      // the codes within are expressions of their own.
+      if (mode_ == ReadMode::kScan && term_codes_ > 0 && groups_.empty()) {
         // Its constant part, without what the failed step gave.
         sink.Restore(term_mark_);
         codes_ = term_codes_;
@@ -545,9 +548,9 @@ std::size_t ExpressionReader::MatchCloser(std::string_view text, std::size_t pos
   return MatchOpener(text, pos, list_->alt_closer);
 }
 
-void ExpressionReader::OpenGroup(bool concat) {
+void ExpressionReader::OpenGroup(bool concat, std::size_t at) {
   if (groups_.size() >= kMaxGroups) {
-    Fail(term_end_, "parentheses nested deeper than " + std::to_string(kMaxGroups));
+    Fail(at, "parentheses nested deeper than " + std::to_string(kMaxGroups));
   }
   groups_.push_back(static_cast<char>(static_cast<unsigned>(kind_) | (concat ? kConcatGroup : 0)));
   kind_ = Kind::kNone;
@@ -683,7 +686,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   for (const std::string_view call : language_.concat_calls) {
     const std::size_t after = MatchOpener(text, p, call);
     if (after == std::string_view::npos) continue;
-    OpenGroup(true);
+    OpenGroup(true, p);
     first_term_ = first;
     pos = after;
     return true;
@@ -697,6 +700,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     }
     if (text[q] != opener.quote) continue;
     string_ = &opener;
+    string_codes_ = {};
     ++literals_;
     Join(Kind::kText);
     bytes_term_ = opener.bytes;
@@ -705,7 +709,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     return true;
   }
   if (text[p] == '(' && mode_ == ReadMode::kWhole) {
-    OpenGroup(false);
+    OpenGroup(false, p);
     first_term_ = first;
     pos = p + 1;
     return true;

@@ -10,6 +10,7 @@
 #include "hex_pairs.h"
 #include "html_text.h"
 #include "language.h"
+#include "string_literal.h"
 #include "text_sink.h"
 
 namespace glyphmill::notations {
@@ -74,7 +75,7 @@ class ExpressionReader {
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   // Joins a term of `kind` to the expression so far.
   void Join(Kind kind);
-  void OpenGroup(bool concat);
+  void OpenGroup(bool concat, std::size_t at);
   // Past the closer of the list being read at `pos`, or npos.
   std::size_t MatchCloser(std::string_view text, std::size_t pos) const;
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
@@ -86,7 +87,8 @@ class ExpressionReader {
   std::size_t base_ = 0;
   const CodeConstruct* list_ = nullptr;
   const StringOpener* string_ = nullptr;
-  std::string variable_;  // of "s = ...", which later statements may start with
+  StringCodes string_codes_;  // of the literal being read
+  std::string variable_;      // of "s = ...", which later statements may start with
   bool first_term_ = true;
   bool after_join_ = false;
   std::size_t term_end_ = 0;    // end of the last whole term, for a scan

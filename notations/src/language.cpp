@@ -115,6 +115,10 @@ constexpr std::array kJsCodes = {
                   INT64_MIN, INT64_MAX, true},
     CodeConstruct{"String.fromCharCode.apply(undefined, [", CodeForm::kList, "])", Unit::kUtf16,
                   INT64_MIN, INT64_MAX, true},
+    CodeConstruct{"String.fromCharCode.apply(String, [", CodeForm::kList, "])", Unit::kUtf16,
+                  INT64_MIN, INT64_MAX, true},
+    CodeConstruct{"String.fromCharCode.apply(this, [", CodeForm::kList, "])", Unit::kUtf16,
+                  INT64_MIN, INT64_MAX, true},
     CodeConstruct{"String.fromCharCode(...[", CodeForm::kList, "])", Unit::kUtf16, INT64_MIN,
                   INT64_MAX, true},
     CodeConstruct{"String[\"fromCharCode\"](", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN,
@@ -170,18 +174,39 @@ constexpr std::array kCsharpCodes = {
     CodeConstruct{"(char)", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"new string(new char[] {", CodeForm::kList, "})", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"new string(new[] {", CodeForm::kList, "})", Unit::kUtf16, 0, kUtf16Max},
+    // Bytes above 127 are refused: ASCII makes a ? of them, UTF-8 may too.
+    CodeConstruct{"Encoding.ASCII.GetString(new byte[] {", CodeForm::kList, "})", Unit::kBytes, 0,
+                  127},
+    CodeConstruct{"Encoding.UTF8.GetString(new byte[] {", CodeForm::kList, "})", Unit::kBytes, 0,
+                  127},
+    CodeConstruct{"System.Text.Encoding.ASCII.GetString(new byte[] {", CodeForm::kList, "})",
+                  Unit::kBytes, 0, 127},
+    CodeConstruct{"System.Text.Encoding.UTF8.GetString(new byte[] {", CodeForm::kList, "})",
+                  Unit::kBytes, 0, 127},
 };
 // A char array is text once joined: [char[]](105, 101, 120) -join ''.
 constexpr std::array kPowershellCodes = {
     CodeConstruct{"[char]", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"[char[]](", CodeForm::kList, ") -join ''", Unit::kUtf16, 0, kUtf16Max, false,
                   ") -join \"\""},
+    CodeConstruct{"[char[]]@(", CodeForm::kList, ") -join ''", Unit::kUtf16, 0, kUtf16Max, false,
+                  ") -join \"\""},
     CodeConstruct{"-join [char[]](", CodeForm::kList, ")", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"-join [char[]]@(", CodeForm::kList, ")", Unit::kUtf16, 0, kUtf16Max},
+    CodeConstruct{"-join ([char[]](", CodeForm::kList, "))", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"[string]::new([char[]](", CodeForm::kList, "))", Unit::kUtf16, 0, kUtf16Max},
-    // ASCII makes a ? of a byte above 127: those are refused.
+    CodeConstruct{"[string]::join('', [char[]](", CodeForm::kList, "))", Unit::kUtf16, 0,
+                  kUtf16Max},
+    CodeConstruct{"[string]::join(\"\", [char[]](", CodeForm::kList, "))", Unit::kUtf16, 0,
+                  kUtf16Max},
+    // Bytes above 127 are refused: ASCII makes a ? of them, UTF-8 may too.
     CodeConstruct{"[text.encoding]::ascii.getstring([byte[]](", CodeForm::kList, "))", Unit::kBytes,
                   0, 127},
     CodeConstruct{"[system.text.encoding]::ascii.getstring([byte[]](", CodeForm::kList, "))",
+                  Unit::kBytes, 0, 127},
+    CodeConstruct{"[text.encoding]::utf8.getstring([byte[]](", CodeForm::kList, "))", Unit::kBytes,
+                  0, 127},
+    CodeConstruct{"[system.text.encoding]::utf8.getstring([byte[]](", CodeForm::kList, "))",
                   Unit::kBytes, 0, 127},
 };
 constexpr std::array kSqlCodes = {
@@ -205,6 +230,7 @@ constexpr std::array kVbStrings = {StringOpener{"", '"', StringStyle::kDoubledQu
 constexpr std::array kJsStrings = {
     StringOpener{"", '"', StringStyle::kJs},
     StringOpener{"", '\'', StringStyle::kJs},
+    StringOpener{"", '`', StringStyle::kJs, false, false, true},
 };
 constexpr std::array kPythonStrings = {
     StringOpener{"b", '"', StringStyle::kPython, true},

@@ -73,8 +73,9 @@ struct StringOpener {
   std::string_view prefix;  // what precedes the quote: "", "b", "N", "@"
   char quote;
   StringStyle style;
-  bool bytes = false;     // escapes give bytes, not characters (Python b"...")
-  bool verbatim = false;  // C# @"...": only "" is special
+  bool bytes = false;             // escapes give bytes, not characters (Python b"...")
+  bool verbatim = false;          // C# @"...": only "" is special
+  bool template_literal = false;  // JavaScript `...`: lines and ${} inside
 };
 
 struct NamedConstant {

@@ -35,9 +35,14 @@ constexpr std::array kExtensions = {
     Extension{".ps1", NotationId::kPowershell}, Extension{".psm1", NotationId::kPowershell},
     Extension{".sql", NotationId::kSql},        Extension{".cs", NotationId::kCsharp},
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
+    Extension{".htm", NotationId::kJs},         Extension{".html", NotationId::kJs},
 };
 
-constexpr std::array<std::string_view, 15> kCallNames = {"chr",
+constexpr std::array<std::string_view, 19> kCallNames = {"chr",
+                                                         "encoding.ascii.getstring",
+                                                         "encoding.utf8.getstring",
+                                                         "system.text.encoding.ascii.getstring",
+                                                         "system.text.encoding.utf8.getstring",
                                                          "string.fromcharcode.apply",
                                                          "string.fromcodepoint.apply",
                                                          "concat",
@@ -90,7 +95,7 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
     for (std::size_t j = i; j > 0 && i - j < kMaxEscapeReach; --j) {
       const char q = text[j - 1];
       if (q == '\n') break;
-      if (q != '"' && q != '\'') continue;
+      if (q != '"' && q != '\'' && q != '`') continue;
       std::size_t start = j - 1;
       if (start > 0 && (text[start - 1] == '@' || IsIdentifierChar(text[start - 1])) &&
           (start == 1 || !IsNameChar(text[start - 2]))) {
@@ -105,9 +110,13 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
     if (StartsWith(text, i, "[char]", true)) return i;
     for (const std::string_view name : kBracketNames) {
       if (StartsWith(text, i, name, true)) {
-        // -join [char[]](...)
+        // -join [char[]](...), -join ([char[]](...))
         std::size_t j = i;
         while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
+        if (j > 0 && text[j - 1] == '(') {
+          --j;
+          while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
+        }
         if (j >= 5 && StartsWith(text, j - 5, "-join", true) && j < i) return j - 5;
         return i;
       }
@@ -129,7 +138,7 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   std::size_t j = i;
   while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
   const std::size_t end = j;
-  while (j > 0 && IsNameChar(text[j - 1]) && end - j < 32) --j;
+  while (j > 0 && IsNameChar(text[j - 1]) && end - j < 40) --j;
   if (j == end || (j > 0 && IsNameChar(text[j - 1]))) return std::string_view::npos;
   std::string name(text.substr(j, end - j));
   for (char& ch : name) ch = Lower(ch);

@@ -17,10 +17,10 @@ namespace {
 bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 // One escape from the backslash or backtick at `pos`; false when the piece
-// ended inside it, `pos` left at its start. An escape that writes a code
-// (\x68, \u0068, \150) adds one to `codes`.
+// ended inside it, `pos` left at its start. It counts in `codes` as a code
+// (\x68, \u0068, \150) or as a plain character (\n).
 bool Escape(const Language& language, const StringOpener& opener, std::string_view text,
-            std::size_t& pos, bool final, std::size_t base, TextSink& sink, std::size_t& codes) {
+            std::size_t& pos, bool final, std::size_t base, TextSink& sink, StringCodes& codes) {
   const StringStyle style = opener.style;
   const std::size_t start = pos;
   if (pos + 1 >= text.size()) {
@@ -54,7 +54,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     if (end == std::string_view::npos) return false;
     if (end >= text.size() || text[end] != '}') Fail(start, "a code point in braces without }");
     sink.CodePoint(value, base + start);
-    ++codes;
+    ++codes.escapes;
     pos = end + 1;
     return true;
   };
@@ -88,6 +88,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     }
   };
   if (style == StringStyle::kPowershell) {
+    if (e != 'u') codes.plain = true;
     if (e == '0') {
       sink.Byte(0);
       pos += 2;
@@ -129,7 +130,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
-    ++codes;
+    ++codes.escapes;
     pos = end;
     return true;
   }
@@ -150,7 +151,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
-    ++codes;
+    ++codes.escapes;
     pos = end;
     return true;
   }
@@ -164,7 +165,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
-    if (value != 0 || end - pos > 2) ++codes;  // "\0" alone is only a terminator
+    if (value != 0 || end - pos > 2) ++codes.escapes;  // "\0" alone is only a terminator
     pos = end;
     return true;
   }
@@ -174,11 +175,12 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     end = digits(pos + 1, 8, 1, e <= '3' ? 3 : 2, &value);
     if (end == std::string_view::npos) return false;
     sink.Utf16(value, base + start);
-    if (value != 0 || end - pos > 2) ++codes;
+    if (value != 0 || end - pos > 2) ++codes.escapes;
     pos = end;
     return true;
   }
   if (style == StringStyle::kPython && e == 'N') Fail(start, "\\N{...} names are not read");
+  codes.plain = true;
   const int s = simple(e);
   if (s >= 0 && !(style == StringStyle::kPython && (e == '?' || e == '`' || e == '$'))) {
     sink.Byte(static_cast<unsigned char>(s));
@@ -201,7 +203,7 @@ constexpr int kMaxSubexpressionDepth = 4;
 // PowerShell's "$( ... )" at `pos`: the text of the expression inside,
 // read as a whole input of its own; false when the piece ends inside it.
 bool Subexpression(const Language& language, std::string_view text, std::size_t& pos, bool final,
-                   TextSink& sink, std::size_t& codes) {
+                   TextSink& sink, StringCodes& codes) {
   thread_local int depth = 0;
   const std::size_t from = pos + 2;
   std::size_t close = from;
@@ -226,7 +228,7 @@ bool Subexpression(const Language& language, std::string_view text, std::size_t&
   std::string value;
   ++depth;
   try {
-    codes += ReadWhole(language.id, text.substr(from, close - from), value);
+    codes.inserted += ReadWhole(language.id, text.substr(from, close - from), value);
   } catch (const InputFailure& failure) {
     --depth;
     throw ReadFailure{from + failure.offset, failure.message};
@@ -241,20 +243,22 @@ bool Subexpression(const Language& language, std::string_view text, std::size_t&
 
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
                     std::size_t& pos, bool final, std::size_t base, TextSink& sink,
-                    std::size_t& codes) {
+                    StringCodes& codes) {
   const char quote = opener.quote;
   const bool escapes = opener.style == StringStyle::kC || opener.style == StringStyle::kJs ||
                        opener.style == StringStyle::kPython ||
                        opener.style == StringStyle::kPowershell;
   const char escape = opener.style == StringStyle::kPowershell ? '`' : '\\';
   const bool one_line = opener.style != StringStyle::kPowershell &&
-                        opener.style != StringStyle::kDoubledQuote && !opener.verbatim;
+                        opener.style != StringStyle::kDoubledQuote && !opener.verbatim &&
+                        !opener.template_literal;
+  const bool dollar = opener.style == StringStyle::kPowershell || opener.template_literal;
   for (;;) {
     std::size_t run = pos;
     while (run < text.size()) {
       const char c = text[run];
       if (c == quote || (escapes && c == escape) || (one_line && EndsLine(c)) ||
-          (opener.style == StringStyle::kPowershell && c == '$')) {
+          (dollar && c == '$')) {
         break;
       }
       if (opener.bytes && static_cast<unsigned char>(c) >= 0x80) {
@@ -262,6 +266,7 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
       }
       ++run;
     }
+    if (run > pos) codes.plain = true;
     sink.Bytes(text.substr(pos, run - pos));
     pos = run;
     if (pos >= text.size()) {
@@ -277,6 +282,7 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
         if (pos + 1 >= text.size() && !final) return false;
         if (pos + 1 < text.size() && text[pos + 1] == quote) {
           sink.Byte(static_cast<unsigned char>(quote));
+          codes.plain = true;
           pos += 2;
           continue;
         }
@@ -287,13 +293,15 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
     if (c == '$') {
       if (pos + 1 >= text.size() && !final) return false;
       const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-      if (next == '(') {
+      if (opener.template_literal) {
+        if (next == '{') Fail(pos, "not a constant: ${...} in a template literal inserts a value");
+      } else if (next == '(') {
         if (!Subexpression(language, text, pos, final, sink, codes)) return false;
         continue;
-      }
-      if (IsIdentifierChar(next) || next == '{') {
+      } else if (IsIdentifierChar(next) || next == '{') {
         Fail(pos, "not a constant: $ in a double-quoted string inserts a variable");
       }
+      codes.plain = true;
       sink.Byte('$');
       ++pos;
       continue;

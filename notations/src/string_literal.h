@@ -10,13 +10,22 @@
 
 namespace glyphmill::notations {
 
+// What a literal holds: a literal made only of escapes that write codes
+// ("\x68\x69") counts them as codes; one with any other character
+// ("caf\u00e9") counts none. Codes of a PowerShell $( ) count always.
+struct StringCodes {
+  std::size_t escapes = 0;
+  std::size_t inserted = 0;
+  bool plain = false;
+  std::size_t Codes() const { return (plain ? 0 : escapes) + inserted; }
+};
+
 // Reads on from `pos` (just past the opening quote, or where the last call
 // stopped) to past the closing quote; false when the piece ended first (not
 // `final`), `pos` then at the first byte still to read. `base` is the offset
-// of text[0] in the whole input; `codes` counts the escapes that write a code
-// (\x68, \u0068, `u{68}, \150). Throws ReadFailure.
+// of text[0] in the whole input. Throws ReadFailure.
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
                     std::size_t& pos, bool final, std::size_t base, TextSink& sink,
-                    std::size_t& codes);
+                    StringCodes& codes);
 
 }  // namespace glyphmill::notations

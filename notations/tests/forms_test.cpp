@@ -50,6 +50,9 @@ struct FormRow {
 const FormRow kFormRows[] = {
     // JavaScript
     {"js apply", NotationId::kJs, "String.fromCharCode.apply(null, [104, 105])", "hi"},
+    {"js apply with this argument", NotationId::kJs,
+     "String.fromCharCode.apply(String, [104, 105])", "hi"},
+    {"js template literal of escapes", NotationId::kJs, "`\\x2f\\x63`", "/c"},
     {"js spread", NotationId::kJs, "String.fromCharCode(...[104, 105])", "hi"},
     {"js bracket member", NotationId::kJs, "String[\"fromCharCode\"](104, 105)", "hi"},
     {"js bracket member, single quotes", NotationId::kJs, "String['fromCharCode'](104, 105)", "hi"},
@@ -58,11 +61,19 @@ const FormRow kFormRows[] = {
     {"js hex escapes only", NotationId::kJs, "\"\\x68\\x69\"", "hi"},
     {"js braced escape only", NotationId::kJs, "\"\\u{1F4B3}\"", "\xF0\x9F\x92\xB3"},
     // Outside strict mode (a classic script) "\127" is a legacy octal escape.
-    {"js legacy octal", NotationId::kJs, "\"\\127\\400\"", "W 0"},
+    {"js legacy octal", NotationId::kJs, "\"\\127\\110\"", "WH"},
     // PowerShell
     {"powershell char array joined", NotationId::kPowershell, "[char[]](105, 101, 120) -join ''",
      "iex"},
     {"powershell unary join", NotationId::kPowershell, "-join [char[]](105, 101, 120)", "iex"},
+    {"powershell parenthesized join", NotationId::kPowershell, "-join ([char[]](0x55, 0x70))",
+     "Up"},
+    {"powershell array literal joined", NotationId::kPowershell, "[char[]]@(0x70, 0x2e) -join \"\"",
+     "p."},
+    {"powershell string join", NotationId::kPowershell,
+     "[string]::Join('', [char[]](82, 117, 110))", "Run"},
+    {"powershell utf8 get string", NotationId::kPowershell,
+     "[System.Text.Encoding]::UTF8.GetString([byte[]](0x43, 0x3a, 0x5c))", "C:\\"},
     {"powershell string new", NotationId::kPowershell, "[String]::new([char[]](105, 101, 120))",
      "iex"},
     {"powershell get string", NotationId::kPowershell,
@@ -88,6 +99,8 @@ const FormRow kFormRows[] = {
     // C#
     {"csharp new string", NotationId::kCsharp, "new string(new char[] { (char)104, (char)105 })",
      "hi"},
+    {"csharp ascii get string", NotationId::kCsharp,
+     "Encoding.ASCII.GetString(new byte[] { 0x47, 0x45, 0x54 })", "GET"},
     {"csharp verbatim ending in a backslash", NotationId::kCsharp, "@\"C:\\x\\\" + (char)65",
      "C:\\x\\A"},
     {"csharp string first", NotationId::kCsharp, "\"\" + (char)104 + (char)105", "hi"},
@@ -139,6 +152,29 @@ TEST(Forms, CutAnywhereReadsAsWhole) {
       }
       EXPECT_EQ(out, row.expected) << "cut at " << cut;
     }
+  }
+}
+
+// A literal with any character that is no code escape is ordinary text: it
+// decodes, and a scan does not report it.
+TEST(Forms, LiteralWithPlainCharactersIsNotReported) {
+  const struct {
+    NotationId id;
+    std::string_view input;
+    std::string_view expected;
+  } rows[] = {
+      {NotationId::kJs, "\"caf\\u00e9\"", "caf\xC3\xA9"},
+      {NotationId::kJs, "\"\\x41\\n\"", "A\n"},
+      {NotationId::kPython, "'\\x41B'", "AB"},
+      {NotationId::kCsharp, "\"a\\u0062\"", "ab"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.input);
+    EXPECT_EQ(Decode(row.input, row.id), row.expected);
+    const Source source = SourceFor(row.id);
+    const std::string text =
+        std::string(source.before) + std::string(row.input) + std::string(source.after);
+    EXPECT_TRUE(ScanText(text, source.file).empty());
   }
 }
 

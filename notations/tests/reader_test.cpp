@@ -50,6 +50,12 @@ const ReadRow kReadRows[] = {
     {"js escapes", NotationId::kJs, "'\\x68\\u0069' + \"\\u{1F600}\\n\"", "hi\xF0\x9F\x98\x80\n"},
     {"js pair in calls", NotationId::kJs,
      "String.fromCharCode(0xD83D) + String.fromCharCode(0xDE00)", "\xF0\x9F\x98\x80"},
+    // Outside strict mode: \40 then "0", \0 then "8", \8 as "8" (node).
+    {"js legacy octal runs", NotationId::kJs, "'\\400\\08\\8'",
+     std::string_view(" 0\0"
+                      "88",
+                      5)},
+    {"js template literal", NotationId::kJs, "`a\\x62\nc$`", "ab\nc$"},
     {"js code point call", NotationId::kJs, "String.fromCodePoint(128512)", "\xF0\x9F\x98\x80"},
     {"js statements", NotationId::kJs, "s = 'h'; s += String.fromCharCode(105);", "hi"},
     // Python
@@ -133,6 +139,7 @@ const RefusalRow kRefusalRows[] = {
      "unexpected text"},
     {"missing term", NotationId::kVb, "Chr(104) &", 10, "missing after"},
     {"powershell expansion", NotationId::kPowershell, "\"a$name\"", 2, "inserts a variable"},
+    {"js template insertion", NotationId::kJs, "`a${x}`", 2, "inserts a value"},
     {"python leading zero", NotationId::kPython, "chr(0150)", 4, "leading zero"},
     {"html bare ampersand", NotationId::kHtml, "a & b", 2, "write &amp;"},
     {"hex odd digits", NotationId::kHex, "68 6", 3, "two digits"},
