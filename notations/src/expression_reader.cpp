@@ -355,6 +355,12 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             }
             Fail(p, "unexpected text after the expression");
           }
+          // String.fromCharCode(104).toUpperCase(), "abc"[0]: the text is
+          // used further, so it is only the constant part.
+          if (text[p] == '[' ||
+              (text[p] == '.' && p + 1 < text.size() && IsIdentifierChar(text[p + 1]))) {
+            partial_ = true;
+          }
           return {false, term_end_};
         }
         case Stage::kList: {
@@ -445,8 +451,9 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
       if (!final && !resumable && failure.position + kLookahead >= text.size()) {
         return pause(start);
       }
-      // Inside a call that is not constant (CONCAT(CHAR(113), (SELECT ...))),
-      // the codes within are expressions of their own.
+      // A scan reports the constant part before the step that failed, but
+      // not from inside a call that is not constant (CONCAT(CHAR(113),
+      // (SELECT ...))): the codes within are expressions of their own.
       if (mode_ == ReadMode::kScan && term_codes_ > 0 && groups_.empty()) {
         // Its constant part, without what the failed step gave.
         sink.Restore(term_mark_);
@@ -557,17 +564,20 @@ void ExpressionReader::OpenGroup(bool concat, std::size_t at) {
 }
 
 void ExpressionReader::Join(Kind kind) {
-  if (kind_ == Kind::kNone || (kind_ == Kind::kChar && kind == Kind::kText)) {
-    kind_ = kind;  // a char and then text is text (C#)
-    return;
-  }
-  if (kind_ == Kind::kChar && kind == Kind::kChar && language_.char_sum_is_number) {
+  // PowerShell adds to a char first as to a number; C# only a char to a char.
+  const bool adds = kind_ == Kind::kChar && (kind == Kind::kChar ? language_.char_sum_is_number
+                                                                 : language_.char_first_adds);
+  if (adds) {
     if (mode_ == ReadMode::kWhole) {
-      Fail(joiner_at_, "a char plus a char adds the codes in " +
-                           std::string(NotationName(language_.id)) +
+      Fail(joiner_at_, std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
+                           " adds the codes in " + std::string(NotationName(language_.id)) +
                            " (a number, not text); begin with \"\" + to join them as text");
     }
     numeric_ = true;
+    return;
+  }
+  if (kind_ == Kind::kNone || (kind_ == Kind::kChar && kind == Kind::kText)) {
+    kind_ = kind;  // a char and then text is text (C#)
   }
 }
 

@@ -375,6 +375,7 @@ constexpr Language kPowershell{
     .unary = kPowershellUnary,
     .string_casts = kPowershellStringCasts,
     .char_sum_is_number = true,
+    .char_first_adds = true,
     .c_prefixes = true,
     .fractions = true,
     .continuation = "`",

@@ -104,6 +104,7 @@ const FormRow kFormRows[] = {
     {"csharp verbatim ending in a backslash", NotationId::kCsharp, "@\"C:\\x\\\" + (char)65",
      "C:\\x\\A"},
     {"csharp string first", NotationId::kCsharp, "\"\" + (char)104 + (char)105", "hi"},
+    {"csharp char then text", NotationId::kCsharp, "(char)104 + \"i\"", "hi"},
     // VB: / gives a Double, which Chr rounds half to even as CLng does.
     {"vb whole quotient", NotationId::kVb, "Chr(232 / 2)", "t"},
     {"vb half rounds down to even", NotationId::kVb, "Chr(233 / 2)", "t"},
@@ -193,6 +194,9 @@ const RefusedRow kRefusedRows[] = {
     {"powershell char plus char", NotationId::kPowershell, "[char]104 + [char]105", 10,
      "adds the codes"},
     {"csharp char plus char", NotationId::kCsharp, "(char)104 + (char)105", 10, "adds the codes"},
+    // PowerShell adds to a char as to a number: "i" is no number, an error there.
+    {"powershell char plus text", NotationId::kPowershell, "[char]104 + 'i'", 10,
+     "a char first adds the codes"},
     // 64-bit VBA reads 2^ as a LongLong literal, then finds a 6 it cannot place.
     {"vb typed power", NotationId::kVb, "Chr(2^6+33)", 4, "2^ reads as a typed number in VBA"},
     {"vb quotient used further", NotationId::kVb, "Chr(233 / 2 * 2)", 8, "not a whole number"},
@@ -232,6 +236,9 @@ const PartialRow kPartialRows[] = {
     {"vb", NotationId::kVb, "Chr(118) & Chr(k)", 8, "v"},
     {"powershell", NotationId::kPowershell, "\"\" + [char]118 + [char]$k", 14, "v"},
     {"sql", NotationId::kSql, "CHAR(118) + CHAR(@k)", 9, "v"},
+    // The text is used further: the language computes "H", not "h".
+    {"js method call", NotationId::kJs, "String.fromCharCode(104).toUpperCase()", 24, "h"},
+    {"python index", NotationId::kPython, "chr(104)[0]", 8, "h"},
 };
 
 TEST(Forms, ConstantPartIsReportedAsPartial) {
