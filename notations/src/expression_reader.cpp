@@ -322,7 +322,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           const unsigned group = groups_.empty() ? 0 : static_cast<unsigned char>(groups_.back());
           const bool comma_joins = (group & kConcatGroup) != 0;
           if (joiner != 0 || adjacent || (comma_joins && text[p] == ',')) {
-            joiner_at_ = p;
+            joiner_offset_ = base_ + p;
             pos = p + (joiner != 0 ? joiner : adjacent ? 0 : 1);
             stage_ = Stage::kTerm;
             after_join_ = true;
@@ -569,9 +569,11 @@ void ExpressionReader::Join(Kind kind) {
                                                                  : language_.char_first_adds);
   if (adds) {
     if (mode_ == ReadMode::kWhole) {
-      Fail(joiner_at_, std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
-                           " adds the codes in " + std::string(NotationName(language_.id)) +
-                           " (a number, not text); begin with \"\" + to join them as text");
+      // At the joiner, which an earlier piece may have held.
+      throw InputFailure{joiner_offset_,
+                         std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
+                             " adds the codes in " + std::string(NotationName(language_.id)) +
+                             " (a number, not text); begin with \"\" + to join them as text"};
     }
     numeric_ = true;
     return;

@@ -101,7 +101,7 @@ class ExpressionReader {
   // expression outside it, and whether commas join (SQL's CONCAT).
   std::string groups_;
   Kind kind_ = Kind::kNone;
-  std::size_t joiner_at_ = 0;  // of the last joiner, for a message
+  std::size_t joiner_offset_ = 0;  // in the whole input, of the last joiner
   bool numeric_ = false;
   bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))
   HtmlTextState html_;

@@ -212,6 +212,19 @@ TEST(Forms, RefusedWithTheReasonAndNotFound) {
       EXPECT_EQ(error.Offset(), row.offset) << error.what();
       EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
     }
+    // In two pieces, cut anywhere, the same refusal at the same place.
+    for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
+      Decoder decoder(row.id);
+      std::string out;
+      try {
+        decoder.Feed(row.input.substr(0, cut), out);
+        decoder.Feed(row.input.substr(cut), out);
+        decoder.Finish(out);
+        ADD_FAILURE() << "cut at " << cut << ": read as " << out;
+      } catch (const DecodeError& error) {
+        EXPECT_EQ(error.Offset(), row.offset) << "cut at " << cut;
+      }
+    }
     const Source source = SourceFor(row.id);
     const std::string text =
         std::string(source.before) + std::string(row.input) + std::string(source.after);
