@@ -631,9 +631,19 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     break;
   }
   // Code constructs before literals: the '' of ''.join(map(chr, [...])).
+  // The longest opener wins: String.fromCharCode(...[ over String.fromCharCode(.
+  const CodeConstruct* matched = nullptr;
+  std::size_t opened = std::string_view::npos;
   for (const CodeConstruct& construct : language_.codes) {
-    const std::size_t after = MatchOpener(text, p, construct.opener);
-    if (after == std::string_view::npos) continue;
+    const std::size_t end = MatchOpener(text, p, construct.opener);
+    if (end != std::string_view::npos && (matched == nullptr || end > opened)) {
+      matched = &construct;
+      opened = end;
+    }
+  }
+  if (matched != nullptr) {
+    const CodeConstruct& construct = *matched;
+    const std::size_t after = opened;
     switch (construct.form) {
       case CodeForm::kList:
         Join(Kind::kText);

@@ -109,8 +109,10 @@ constexpr std::array kVbCodes = {
     CodeConstruct{"chrb(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
     CodeConstruct{"chrb$(", CodeForm::kCall, ")", Unit::kBytes, 0, 255},
 };
-// A list opener that begins another's is written after it.
+// The writers' own form first, for the fast path.
 constexpr std::array kJsCodes = {
+    CodeConstruct{"String.fromCharCode(", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN, INT64_MAX,
+                  true},
     CodeConstruct{"String.fromCharCode.apply(null, [", CodeForm::kList, "])", Unit::kUtf16,
                   INT64_MIN, INT64_MAX, true},
     CodeConstruct{"String.fromCharCode.apply(undefined, [", CodeForm::kList, "])", Unit::kUtf16,
@@ -125,8 +127,6 @@ constexpr std::array kJsCodes = {
                   INT64_MAX, true},
     CodeConstruct{"String['fromCharCode'](", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN,
                   INT64_MAX, true},
-    CodeConstruct{"String.fromCharCode(", CodeForm::kList, ")", Unit::kUtf16, INT64_MIN, INT64_MAX,
-                  true},
     CodeConstruct{"String.fromCodePoint.apply(null, [", CodeForm::kList, "])", Unit::kCodePoints, 0,
                   kCodePointMax},
     CodeConstruct{"String.fromCodePoint(...[", CodeForm::kList, "])", Unit::kCodePoints, 0,

@@ -30,15 +30,16 @@ struct FoundExpression {
 // Scans a file that arrives in pieces split anywhere, holding at most one
 // expression and a line's worth of text before it. An expression is a run of
 // code calls and string literals joined by the language's concatenation that
-// holds at least one code (a call's, or an escape's: "\x68"), each code a
-// constant (Chr(x) is no expression, and ends one before it: what came
-// before is reported, marked partial). Its text is what Decode makes of it,
-// by the same readers; a sum of chars, a number in PowerShell and C#, is no
-// text and is not reported. The file name's extension tells the language
-// (.bas .cls .frm .vba .vbs: vb; .js .mjs: js; .py: python; .ps1 .psm1:
-// powershell; .sql: sql; .cs: csharp; .htm .html: html); with another, every
-// language is tried and the longest expression wins. C arrays, decimal and hex
-// lists are not looked for: plain numbers in braces are everywhere.
+// holds at least one code (a call's, or those of a literal made only of code
+// escapes: "\x68\x69", not "caf\u00e9"), each code a constant (Chr(x) is no
+// expression, and ends one before it: what came before is reported, marked
+// partial). Its text is what Decode makes of it, by the same readers; a sum
+// of chars, a number in PowerShell and C#, is no text and is not reported.
+// The file name's extension tells the language (.bas .cls .frm .vba .vbs: vb;
+// .js .mjs: js; .py: python; .ps1 .psm1: powershell; .sql: sql; .cs: csharp;
+// .htm .html: html and js); with another, every language is tried and the
+// longest expression wins. C arrays, decimal and hex lists are not looked
+// for: plain numbers in braces are everywhere.
 //   Chr(104) & "i" & _ (line break) Chr(33)    -> one expression: "hi!"
 //   MyChr(104), Chr(x)                        -> nothing
 //   Chr(104) & Chr(x)                         -> "h", partial
