@@ -684,8 +684,16 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         std::int64_t value = 0;
         try {
           value = EvaluateOperand(language_, text, after, &end);
-        } catch (const ReadFailure&) {
-          if (!final && Skip(text, after) >= text.size()) return false;
+        } catch (const ReadFailure& failure) {
+          // A name that runs to the piece's end may go on: its message too.
+          std::size_t operand_end = failure.position;
+          while (operand_end < text.size() &&
+                 (IsIdentifierChar(text[operand_end]) || text[operand_end] == '.')) {
+            ++operand_end;
+          }
+          if (!final && (Skip(text, after) >= text.size() || operand_end >= text.size())) {
+            return false;
+          }
           throw;
         }
         if (end >= text.size() && !final) return false;
