@@ -5,6 +5,9 @@
 // rows with python3, the others worked out by hand from the languages' rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,40 @@ TEST(Forms, ConstantPartIsReportedAsPartial) {
     EXPECT_EQ(found[0].text, row.expected);
     EXPECT_TRUE(found[0].partial);
   }
+}
+
+// The analyst samples scanned in pieces of any size give what the whole gives:
+// the readers' pauses inside every shape above, on real-looking sources.
+TEST(Forms, AnalystSamplesInPiecesAsWhole) {
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(GLYPHMILL_ANALYST_SAMPLES)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "expected.tsv" || name == "README.md") continue;
+    SCOPED_TRACE(name);
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string source = content.str();
+    const std::vector<FoundExpression> whole = ScanText(source, name);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{63}}) {
+      Scanner scanner(name);
+      std::vector<FoundExpression> found;
+      const auto report = [&found](const FoundExpression& f) { found.push_back(f); };
+      for (std::size_t at = 0; at < source.size(); at += piece) {
+        scanner.Feed(std::string_view(source).substr(at, piece), report);
+      }
+      scanner.Finish(report);
+      ASSERT_EQ(found.size(), whole.size()) << "pieces of " << piece;
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].offset, whole[i].offset) << "pieces of " << piece;
+        EXPECT_EQ(found[i].end, whole[i].end) << "pieces of " << piece;
+        EXPECT_EQ(found[i].text, whole[i].text) << "pieces of " << piece;
+        EXPECT_EQ(found[i].partial, whole[i].partial) << "pieces of " << piece;
+      }
+    }
+  }
+  EXPECT_GE(files, 19U);
 }
 
 }  // namespace
