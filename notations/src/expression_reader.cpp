@@ -746,6 +746,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   }
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
+    if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"
     if (after < text.size() && text[after] == '(') {
       Fail(p, "not a constant: a call of " + std::string(text.substr(p, name_end - p)));
     }
