@@ -10,6 +10,7 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 void Count(std::string_view piece, TextPlace& place) {
+  if (piece.empty()) return;  // its data() may be null, which memchr must not get
   const char* data = piece.data();
   std::size_t from = 0;
   // Lines up to the last line break need only counting.

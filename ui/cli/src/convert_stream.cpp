@@ -1,6 +1,7 @@
 #include "convert_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,26 @@ bool ReadInputs(const std::vector<std::string>& inputs,
     }
     if (!is_stdin) close(fd);
     if (!ok) return false;
+  }
+  return true;
+}
+
+bool CheckInputsAreNotOutput(const std::vector<std::string>& inputs,
+                             const std::optional<std::string>& output, std::string& error) {
+  struct stat written {};
+  if (output || fstat(STDOUT_FILENO, &written) != 0 || !S_ISREG(written.st_mode)) return true;
+  const std::vector<std::string> standard_input{"-"};
+  for (const std::string& name : inputs.empty() ? standard_input : inputs) {
+    const bool is_stdin = name == "-";
+    struct stat read {};
+    if ((is_stdin ? fstat(STDIN_FILENO, &read) : stat(name.c_str(), &read)) != 0) continue;
+    if (read.st_dev != written.st_dev || read.st_ino != written.st_ino) continue;
+    // A file read from its start, or standard input from where it stands;
+    // nothing left to read (f > f has emptied it) reads nothing back.
+    const off_t position = is_stdin ? lseek(STDIN_FILENO, 0, SEEK_CUR) : 0;
+    if (position >= 0 && position >= read.st_size) continue;
+    error = (is_stdin ? std::string("standard input") : name) + ": input file is output file";
+    return false;
   }
   return true;
 }

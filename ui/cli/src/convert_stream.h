@@ -3,6 +3,7 @@
 // memory stays bounded whatever the size of the input.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,15 @@ bool ReadInputs(const std::vector<std::string>& inputs,
                 const std::function<void(const std::string& label)>& start,
                 const std::function<bool(std::string_view chunk, std::string& error)>& feed,
                 std::string& error);
+
+// Refuses, as cat does, to read an input that is the regular file standard
+// output writes while it still has bytes to read ("encode f >> f" would read
+// back its own output until the disk is full): false with `error`
+// "f: input file is output file". An -o FILE is written through a new file
+// and never read back, and an input that cannot be looked at is left for
+// the reading to report.
+bool CheckInputsAreNotOutput(const std::vector<std::string>& inputs,
+                             const std::optional<std::string>& output, std::string& error);
 
 // Returns false with `error` set when an input cannot be read, the text side
 // does not fit its code page, or the output cannot be written. A `report`

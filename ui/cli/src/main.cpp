@@ -41,6 +41,10 @@ int RunConversion(const glyphmill::cli::Options& options, glyphmill::cli::Direct
     Complain(error);
     return kUsageError;
   }
+  if (!CheckInputsAreNotOutput(options.inputs, options.output, error)) {
+    Complain(error);
+    return kFailure;
+  }
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) {
     Complain(error);
@@ -78,10 +82,14 @@ int RunNotation(const glyphmill::cli::Options& options, glyphmill::cli::Directio
   const RunStatus status =
       scan ? RunScan(options, error) : RunNotationConversion(options, direction, error);
   if (status == RunStatus::kSuccess) return kSuccess;
-  Complain(std::string(scan                              ? "scan: "
-                       : direction == Direction::kEncode ? "encode: "
-                                                         : "decode: ") +
-           error);
+  // scan names each file it could not read as it goes, and fails without
+  // another word at the end.
+  if (!error.empty()) {
+    Complain(std::string(scan                              ? "scan: "
+                         : direction == Direction::kEncode ? "encode: "
+                                                           : "decode: ") +
+             error);
+  }
   return status == RunStatus::kUsageError ? kUsageError : kFailure;
 }
 

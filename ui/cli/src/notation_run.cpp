@@ -1,7 +1,12 @@
 #include "notation_run.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "convert_stream.h"
 #include "glyphmill/code_page.h"
@@ -10,6 +15,7 @@
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
 #include "glyphmill/notations/scan.h"
+#include "glyphmill/notations/source_text.h"
 #include "input_places.h"
 #include "output.h"
 
@@ -62,6 +68,71 @@ class TextCodePage {
   InputPlaces places_;
 };
 
+// The inputs of a notation reader as the text their files hold: each file
+// through its own SourceText (a UTF-8 mark dropped, UTF-16 made UTF-8). A
+// refusal's place in all that text is told as the file's own line and
+// column (a mark takes none, and UTF-16 holds the same characters).
+class SourceInputs {
+ public:
+  // Ends the input before (which may append its last text) and starts the
+  // next one.
+  bool Start(const std::string& label, std::string& text, std::string& error) {
+    if (!Finish(text, error)) return false;
+    inputs_.push_back({label, counter_.Bytes(), counter_.Place()});
+    source_.emplace();
+    return true;
+  }
+  bool Feed(std::string_view chunk, std::string& text, std::string& error) {
+    const std::size_t before = text.size();
+    try {
+      source_->Feed(chunk, text);
+    } catch (const gn::NotationError& e) {
+      error = Label() + e.Describe();
+      return false;
+    }
+    counter_.Advance(std::string_view(text).substr(before));
+    return true;
+  }
+  bool Finish(std::string& text, std::string& error) {
+    if (!source_) return true;
+    const std::size_t before = text.size();
+    try {
+      source_->Finish(text);
+    } catch (const gn::NotationError& e) {
+      error = Label() + e.Describe();
+      return false;
+    }
+    counter_.Advance(std::string_view(text).substr(before));
+    source_.reset();
+    return true;
+  }
+  // "notes.vb: line 2, column 7", where a refusal in all the text stands.
+  std::string Where(const gn::NotationError& e) const {
+    const std::uint64_t offset = e.Offset();
+    const auto input = std::find_if(inputs_.rbegin(), inputs_.rend(),
+                                    [offset](const Input& i) { return i.text_start <= offset; });
+    if (input == inputs_.rend()) return DescribePlace(e.Place());
+    return input->label + ": " + DescribePlace(Relative(*input, e.Place()));
+  }
+
+ private:
+  struct Input {
+    std::string label;
+    std::uint64_t text_start;  // offset of its text in all the text
+    TextPlace start;           // where its text starts in all the text
+  };
+  std::string Label() const { return inputs_.back().label + ": "; }
+  // A place in all the text as the place in the input's own text.
+  static TextPlace Relative(const Input& input, TextPlace place) {
+    if (place.line == input.start.line) return {1, place.column - input.start.column + 1};
+    return {place.line - input.start.line + 1, place.column};
+  }
+
+  std::optional<gn::SourceText> source_;
+  std::vector<Input> inputs_;
+  PlaceCounter counter_;  // over all the text
+};
+
 RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) {
   gn::EncodeOptions encode;
   encode.notation = id;
@@ -78,6 +149,7 @@ RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) 
     error = problem;
     return RunStatus::kUsageError;
   }
+  if (!CheckInputsAreNotOutput(options.inputs, options.output, error)) return RunStatus::kFailure;
   TextCodePage text;
   const bool bytes = CountsBytes(id, encode.unit);
   if (!text.Open(options, bytes ? CodePageDirection::kToCodePage : CodePageDirection::kFromCodePage,
@@ -152,6 +224,7 @@ class AnyDecoder {
 };
 
 RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, std::string& error) {
+  if (!CheckInputsAreNotOutput(options.inputs, options.output, error)) return RunStatus::kFailure;
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) return RunStatus::kFailure;
   // The code page's direction follows the notation's unit, known only once
@@ -196,9 +269,41 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
   if (!named && options.code_page && !CodePage::Open(*options.code_page, error)) {
     return RunStatus::kUsageError;
   }
+  // A named chr$ reads the bytes as they are, a mark too; the other readers,
+  // and auto, read the text the files hold.
+  const bool as_text = named != gn::NotationId::kChrDollar;
+  SourceInputs sources;
+  std::string source_text;
+  std::string start_error;
+  const auto start = [&](const std::string& label) {
+    if (as_text && start_error.empty()) {
+      source_text.clear();
+      // The text a Start finishes comes before the next input's.
+      if (sources.Start(label, source_text, start_error) && !source_text.empty()) {
+        feed(source_text, start_error);
+      }
+    }
+  };
+  const auto feed_source = [&](std::string_view chunk, std::string& feed_error) {
+    if (!start_error.empty()) {
+      feed_error = start_error;
+      return false;
+    }
+    if (!as_text) return feed(chunk, feed_error);
+    source_text.clear();
+    return sources.Feed(chunk, source_text, feed_error) && feed(source_text, feed_error);
+  };
   try {
-    if (!ReadInputs(
-            options.inputs, [](const std::string&) {}, feed, error)) {
+    if (!ReadInputs(options.inputs, start, feed_source, error)) {
+      return usage ? RunStatus::kUsageError : RunStatus::kFailure;
+    }
+    // An empty input after the one whose end failed reads no chunk.
+    if (!start_error.empty()) {
+      error = start_error;
+      return usage ? RunStatus::kUsageError : RunStatus::kFailure;
+    }
+    source_text.clear();
+    if (as_text && (!sources.Finish(source_text, error) || !feed(source_text, error))) {
       return usage ? RunStatus::kUsageError : RunStatus::kFailure;
     }
     decoded.clear();
@@ -207,8 +312,9 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
     if (!text.Feed(decoded, out, error) || !text.Finish(out, error)) return RunStatus::kFailure;
   } catch (const gn::DecodeError& e) {
     const std::optional<gn::NotationId> id = decoder.Notation(named);
-    error = id ? std::string(gn::NotationName(*id)) + " reader: " + e.Describe()
-               : e.Describe() + "; name one with --notation (" + NotationNames() + ")";
+    error = (as_text ? sources.Where(e) : DescribePlace(e.Place())) + ": " +
+            (id ? std::string(gn::NotationName(*id)) + " reader: " + e.what()
+                : e.what() + std::string("; name one with --notation (") + NotationNames() + ")");
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess
@@ -289,6 +395,7 @@ RunStatus RunScan(const Options& options, std::string& error) {
   const std::vector<std::string> standard_input{"-"};
   std::string out;
   bool written = true;
+  bool all_read = true;
   for (const std::string& input : options.inputs.empty() ? standard_input : options.inputs) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
@@ -316,19 +423,48 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out.clear();
       }
     };
-    const bool read = ReadInputs(
-        {input}, [](const std::string&) {},
-        [&](std::string_view chunk, std::string&) {
-          scanner.Feed(chunk, report);
-          return written;
-        },
-        error);
-    if (!read) return RunStatus::kFailure;
+    // A file that cannot be read is named as the scan comes to it, after
+    // what the files before it gave, and the others are still scanned, as
+    // grep does; a failed write ends the run.
+    std::string read_error;
+    gn::SourceText source;
+    std::string text;
+    const auto take = [&](const std::function<void()>& source_step) {
+      text.clear();
+      try {
+        source_step();
+      } catch (const gn::NotationError& e) {
+        read_error = (input == "-" ? std::string("standard input") : input) + ": " + e.Describe();
+        return false;
+      }
+      scanner.Feed(text, report);
+      return true;
+    };
+    const bool read = CheckInputsAreNotOutput({input}, options.output, read_error) &&
+                      ReadInputs(
+                          {input}, [](const std::string&) {},
+                          [&](std::string_view chunk, std::string& feed_error) {
+                            if (!take([&] { source.Feed(chunk, text); })) {
+                              feed_error = read_error;
+                              return false;
+                            }
+                            return written;
+                          },
+                          read_error) &&
+                      take([&] { source.Finish(text); });
+    if (!written) return RunStatus::kFailure;
+    if (!read) {
+      all_read = false;
+      if (!output->Write(out, error)) return RunStatus::kFailure;
+      out.clear();
+      std::fprintf(stderr, "glyphmill-cli: scan: %s\n", read_error.c_str());
+      continue;
+    }
     scanner.Finish(report);
     if (!written) return RunStatus::kFailure;
   }
-  return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess
-                                                            : RunStatus::kFailure;
+  if (!output->Write(out, error) || !output->Commit(error)) return RunStatus::kFailure;
+  return all_read ? RunStatus::kSuccess : RunStatus::kFailure;
 }
 
 }  // namespace glyphmill::cli

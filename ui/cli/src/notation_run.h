@@ -17,7 +17,9 @@ enum class RunStatus { kSuccess, kFailure, kUsageError };
 RunStatus RunNotationConversion(const Options& options, Direction direction, std::string& error);
 
 // scan: every code expression of every input, one line each (or one JSON
-// object each with options.json) on the output.
+// object each with options.json) on the output. An input that cannot be read
+// is named on standard error as the scan reaches it and the others are still
+// scanned; the run then fails with `error` empty.
 RunStatus RunScan(const Options& options, std::string& error);
 
 // "chr$, basic, vb, ..." for messages and the help.

@@ -76,7 +76,13 @@ void InstallSignalHandling() {
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, RemovePendingAndDie);
+  // A signal that the parent left ignored stays ignored, as it does for cat:
+  // under nohup, or a shell's trap '' INT, the run goes on to its end.
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    std::signal(s, RemovePendingAndDie);
+  }
 }
 
 Output::Output(int fd, std::string name, std::string temporary, std::string target)

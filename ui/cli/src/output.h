@@ -34,8 +34,9 @@ class Output {
 };
 
 // Makes SIGINT, SIGTERM and SIGHUP remove a pending temporary file before the
-// process dies, and lets SIGPIPE end the process (a pipe's reader that
-// closed early is no error to report).
+// process dies (those the process started with ignored stay ignored), and
+// lets SIGPIPE end the process (a pipe's reader that closed early is no error
+// to report).
 void InstallSignalHandling();
 
 }  // namespace glyphmill::cli

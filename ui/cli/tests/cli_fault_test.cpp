@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +39,10 @@ const std::string kCli = GLYPHMILL_CLI_PATH;
 // standard error goes to a file that Finish reads.
 class Child {
  public:
-  // With `inherit_ignored_sigpipe` the child starts with SIGPIPE ignored, as
-  // the test process has it.
+  // The child starts with the signals in `ignored` ignored, as a parent
+  // under nohup or trap '' INT leaves them, and the others as default.
   Child(const std::vector<std::string>& args, int stdin_fd, int stdout_fd, const fs::path& err_file,
-        bool inherit_ignored_sigpipe = false) {
+        const std::vector<int>& ignored = {}) {
     err_file_ = err_file;
     const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     posix_spawn_file_actions_t actions;
@@ -58,10 +59,19 @@ class Child {
     sigset_t defaults;
     sigemptyset(&defaults);
     for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
-    if (inherit_ignored_sigpipe) sigdelset(&defaults, SIGPIPE);
+    // An ignored disposition passes through exec; the test ignores these
+    // only while it spawns.
+    std::vector<struct sigaction> before(ignored.size());
+    for (std::size_t i = 0; i < ignored.size(); ++i) {
+      sigdelset(&defaults, ignored[i]);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(ignored[i], &ignore, &before[i]);
+    }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     spawned_ = posix_spawn(&pid_, kCli.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+    for (std::size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &before[i], nullptr);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(err_fd);
@@ -181,7 +191,8 @@ TEST_F(CliFaultTest, ReaderThatClosesEarlyEndsTheRunSilently) {
     int pipe_fds[2];
     ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
     const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr", inherit_ignored);
+    Child child({"encode", Work("in")}, null_in, pipe_fds[1], dir_ / "stderr",
+                inherit_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
     close(null_in);
     close(pipe_fds[1]);
     ASSERT_TRUE(child.Spawned());
@@ -324,6 +335,123 @@ TEST_F(CliFaultTest, SignalDuringOutputLeavesThePreviousFileAndNoTemporary) {
     EXPECT_EQ(Read(Work("out")), "precious");
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
   }
+}
+
+TEST_F(CliFaultTest, SignalIgnoredByTheParentStaysIgnored) {
+  // nohup glyphmill-cli encode -o out & and then a hangup; a shell's
+  // trap '' INT and then Ctrl+C: the run goes on and its result is kept.
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    WriteFile(Work("out"), "precious");
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+    Child child({"encode", "-o", Work("out")}, pipe_fds[0], STDOUT_FILENO, dir_ / "stderr", {sig});
+    close(pipe_fds[0]);
+    ASSERT_TRUE(child.Spawned());
+    ASSERT_EQ(write(pipe_fds[1], "ab", 2), 2);
+    // The temporary file comes after the signal handling is set up.
+    ASSERT_FALSE(AwaitTemporaryFile().empty());
+    kill(child.Pid(), sig);
+    ASSERT_EQ(write(pipe_fds[1], "c", 1), 1);
+    close(pipe_fds[1]);
+    const Child::Outcome r = child.Finish();
+    EXPECT_EQ(r.exit_status, 0) << "signal " << r.signal << ": " << r.err;
+    EXPECT_EQ(Read(Work("out")), "CHR$(97, 98, 99)");
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out"});
+  }
+}
+
+// Standard output appended to an input (f >> f) would read back what the run
+// writes until the disk is full: refused before anything is written, for
+// every command, also when the input is standard input.
+TEST_F(CliFaultTest, InputThatIsTheOutputFileIsRefused) {
+  struct SelfCase {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the file
+    const char* contents;
+    bool from_stdin;  // < f >> f
+    std::string err;  // "@" likewise
+  };
+  const SelfCase rows[] = {
+      {"encode", {"encode", "@"}, "abc", false, "glyphmill-cli: @: input file is output file\n"},
+      {"encode, second of two inputs",
+       {"encode", Work("other").string(), "@"},
+       "abc",
+       false,
+       "glyphmill-cli: @: input file is output file\n"},
+      {"decode",
+       {"decode", "@"},
+       "CHR$(72)",
+       false,
+       "glyphmill-cli: @: input file is output file\n"},
+      {"decode as vb",
+       {"decode", "-n", "vb", "@"},
+       "Chr(72)",
+       false,
+       "glyphmill-cli: decode: @: input file is output file\n"},
+      {"decode as auto",
+       {"decode", "-n", "auto", "@"},
+       "Chr(72)",
+       false,
+       "glyphmill-cli: decode: @: input file is output file\n"},
+      {"encode as js",
+       {"encode", "-n", "js", "@"},
+       "abc",
+       false,
+       "glyphmill-cli: encode: @: input file is output file\n"},
+      {"scan",
+       {"scan", "@"},
+       "x = Chr(72)\n",
+       false,
+       "glyphmill-cli: scan: @: input file is output file\n"},
+      {"standard input",
+       {"encode"},
+       "abc",
+       true,
+       "glyphmill-cli: standard input: input file is output file\n"},
+  };
+  const auto place = [&](std::string s) {
+    if (const std::size_t at = s.find('@'); at != std::string::npos)
+      s.replace(at, 1, Work("f").string());
+    return s;
+  };
+  WriteFile(Work("other"), "xyz");
+  // Should the refusal go, a run that reads itself back ends at 1 MiB
+  // (SIGXFSZ) instead of at a full disk.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit bounded = before;
+  bounded.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t{1} << 20);
+  setrlimit(RLIMIT_FSIZE, &bounded);
+  for (const SelfCase& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile(Work("f"), row.contents);
+    std::vector<std::string> args;
+    for (const std::string& arg : row.args) args.push_back(place(arg));
+    const int out = open(Work("f").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const Child::Outcome r =
+        Run(args, out, row.from_stdin ? Work("f").string() : std::string("/dev/null"));
+    close(out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, place(row.err));
+    EXPECT_EQ(Read(Work("f")), row.contents) << "nothing is written";
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+}
+
+TEST_F(CliFaultTest, OutputFileThatCannotBeReadBackIsNoConflict) {
+  // f > f has emptied the file before the run: there is nothing to read back.
+  WriteFile(Work("f"), "abc");
+  const int out = open(Work("f").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const Child::Outcome emptied = Run({"encode", Work("f")}, out);
+  close(out);
+  EXPECT_EQ(emptied.exit_status, 0) << emptied.err;
+  EXPECT_EQ(Read(Work("f")), "");
+  // -o f writes a new file that replaces f once f was read whole.
+  WriteFile(Work("f"), "abc");
+  const Child::Outcome replaced = Run({"encode", "-o", Work("f"), Work("f")}, STDOUT_FILENO);
+  EXPECT_EQ(replaced.exit_status, 0) << replaced.err;
+  EXPECT_EQ(Read(Work("f")), "CHR$(97, 98, 99)");
 }
 
 // The CLI reads its files one after another as one byte string, each in its

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Chr(104) & Chr(x)",
                 1,
                 "",
-                "vb reader: line 1, column 16: not a constant: x"},
+                "standard input: line 1, column 16: vb reader: not a constant: x"},
         CliCase{"width_refused",
                 {"encode", "--width", "40"},
                 "ab",
@@ -152,6 +152,115 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Source files as editors save them: a UTF-8 mark, or UTF-16 with its mark
+// (PowerShell's own default on Windows). chr$ reads bytes as they are.
+class CliSourceText : public testing::TestFolder {
+ protected:
+  // `ascii` as UTF-16LE after its mark, a NUL after each byte.
+  static std::string Utf16Le(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+      bytes += c;
+      bytes += '\0';
+    }
+    return bytes;
+  }
+};
+
+TEST_F(CliSourceText, Utf8MarkIsDroppedBeforeANotationReader) {
+  const CliCase rows[] = {
+      {"vb",
+       {"decode", "-n", "vb"},
+       "\xEF\xBB\xBF"
+       "Chr(72) & Chr(105)",
+       0,
+       "Hi",
+       ""},
+      {"auto",
+       {"decode", "-n", "auto"},
+       "\xEF\xBB\xBF"
+       "Chr(72) & Chr(105)",
+       0,
+       "Hi",
+       "read as vb"},
+      // The offset counts the mark, as the file's bytes do.
+      {"refusal",
+       {"decode", "-n", "vb"},
+       "\xEF\xBB\xBF"
+       "Chr(72) & Chr(x)",
+       1,
+       "",
+       "glyphmill-cli: decode: standard input: line 1, column 15: vb reader: not a constant: x\n"},
+      // The mark's bytes make the first field one without a number.
+      {"chr$ keeps the bytes",
+       {"decode", "-q"},
+       "\xEF\xBB\xBF"
+       "CHR$(72, 105)",
+       0,
+       "\ti",
+       ""},
+  };
+  for (const CliCase& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessResult r = testing::RunCli(row.args, row.input);
+    EXPECT_EQ(r.exit_status, row.status);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CliSourceText, Utf16FileIsReadAsItsText) {
+  const std::string script =
+      Write("run.ps1", Utf16Le("# caf\xE9\r\n$s = \"\" + [char]72 + [char]105\r\n"));
+  const ProcessResult scan = testing::RunCli({"scan", script});
+  EXPECT_EQ(scan.exit_status, 0) << scan.err;
+  EXPECT_EQ(scan.out, script + ":2:6: powershell: \"Hi\"\n");
+  const std::string expression = Write("e.ps1", Utf16Le("\"\" + [char]72 + [char]105"));
+  const ProcessResult decoded = testing::RunCli({"decode", "-n", "powershell", expression});
+  EXPECT_EQ(decoded.exit_status, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, "Hi");
+  // A refusal is placed by line and column of the text.
+  const std::string bad = Write("bad.ps1", Utf16Le("\"\" + [char]72 +\r\n [char]x"));
+  const ProcessResult refused = testing::RunCli({"decode", "-n", "powershell", bad});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.err, "glyphmill-cli: decode: " + bad +
+                             ": line 2, column 8: powershell reader: not a constant: x\n");
+}
+
+// Lines far behind the refusal are counted, not kept: 600000 lines of
+// "[char]72 + `" (8.4 MB of text), then the refusal.
+TEST_F(CliSourceText, RefusalFarIntoALongUtf16FileIsPlaced) {
+  std::string script;
+  for (int i = 0; i < 600000; ++i) script += "[char]72 + `\r\n";
+  const std::string file = Write("long.ps1", Utf16Le(script + "[char]x"));
+  const ProcessResult r = testing::RunCli({"decode", "-n", "powershell", "-o", "/dev/null", file});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "glyphmill-cli: decode: " + file +
+                       ": line 600001, column 7: powershell reader: not a constant: x\n");
+}
+
+TEST_F(CliSourceText, BrokenUtf16IsRefusedWithItsPlace) {
+  const std::string odd = Write("odd.ps1", Utf16Le("[char]72") + "A");
+  const std::string lone =
+      Write("lone.ps1", Utf16Le("[char]72 + ") + "\x3D\xD8" + Utf16Le("x").substr(2));
+  const std::string good = Write("good.ps1", Utf16Le("[char]72 + [char]105"));
+  const ProcessResult scan = testing::RunCli({"scan", odd, lone, good});
+  EXPECT_EQ(scan.exit_status, 1);
+  EXPECT_EQ(scan.out, good + ":1:1: powershell: \"Hi\"\n");
+  EXPECT_EQ(scan.err,
+            "glyphmill-cli: scan: " + odd +
+                ": line 1, column 9: the file ends inside a UTF-16 unit (its last byte is odd)\n"
+                "glyphmill-cli: scan: " +
+                lone +
+                ": line 1, column 12: a UTF-16 high surrogate (0xD83D) without its low half\n");
+  const ProcessResult decode = testing::RunCli({"decode", "-n", "powershell", odd});
+  EXPECT_EQ(decode.exit_status, 1);
+  EXPECT_EQ(decode.out, "");
+  EXPECT_EQ(decode.err,
+            "glyphmill-cli: decode: " + odd +
+                ": line 1, column 9: the file ends inside a UTF-16 unit (its last byte is odd)\n");
+}
+
 class CliScan : public testing::TestFolder {};
 
 TEST_F(CliScan, PrintsEachExpressionOnOneLine) {
@@ -172,6 +281,25 @@ TEST_F(CliScan, JsonHasTheSpanAndTheBytes) {
   EXPECT_EQ(r.out, "{\"file\":\"" + file +
                        "\",\"line\":1,\"column\":9,\"end\":{\"line\":1,\"column\":38},"
                        "\"notation\":\"js\",\"text\":\"\xC3\xBF\\u000a\",\"hex\":\"c3bf0a\"}\n");
+}
+
+// As grep does: each file that cannot be read is named as the scan reaches
+// it, the others are scanned, and the status says that one failed.
+TEST_F(CliScan, GoesOnPastFilesItCannotRead) {
+  const std::string a = Write("a.bas", "s = Chr(72) & Chr(105)\n");
+  const std::string b = Write("b.js", "x = String.fromCharCode(79, 75);\n");
+  const ProcessResult r =
+      testing::RunCli({"scan", a, Path("absent.bas"), dir_.string(), b, "-o", Path("found")});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "glyphmill-cli: scan: " + Path("absent.bas") +
+                       ": No such file or directory\n"
+                       "glyphmill-cli: scan: " +
+                       dir_.string() + ": Is a directory\n");
+  EXPECT_EQ(Read(Path("found")), a + ":1:5: vb: \"Hi\"\n" + b + ":1:5: js: \"OK\"\n");
+  const ProcessResult to_stdout = testing::RunCli({"scan", Path("absent.bas"), b});
+  EXPECT_EQ(to_stdout.exit_status, 1);
+  EXPECT_EQ(to_stdout.out, b + ":1:5: js: \"OK\"\n");
 }
 
 TEST_F(CliScan, MissingFileFails) {

@@ -39,11 +39,40 @@ iconv_t OpenConverter(const std::string& name, CodePageDirection direction) {
                                                      : iconv_open("UTF-8", name.c_str());
 }
 
-// Names a converter for the message when it cannot be opened:
-// "iconv from UTF-8 to CP1252".
-std::string ConverterName(const std::string& name, CodePageDirection direction) {
-  return direction == CodePageDirection::kToCodePage ? "iconv from UTF-8 to " + name
-                                                     : "iconv from " + name + " to UTF-8";
+// Names longer than this are cut in messages: a name is echoed, and a
+// mistyped argument may be a whole file.
+constexpr std::size_t kShownNameBytes = 64;
+
+// `name` as a message shows it: its first kShownNameBytes bytes (not cutting
+// a UTF-8 character) and "..." after them, control bytes as \xNN.
+//   "CP1252" -> CP1252    "a\tb" -> a\x09b    200 x "A" -> 64 x "A" then ...
+std::string ShownName(std::string_view name) {
+  std::size_t end = name.size();
+  if (end > kShownNameBytes) {
+    end = kShownNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string shown;
+  for (const char c : name.substr(0, end)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  if (end < name.size()) shown += "...";
+  return shown;
+}
+
+// iconv keeps only the letters, digits and a few marks of a name, and takes
+// what is left empty as the locale's own charset: " " or "!" would name it.
+bool HasLetterOrDigit(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 std::string ByteText(unsigned char byte) {
@@ -93,11 +122,19 @@ std::string CharacterText(long code_point) {
   return text;
 }
 
+// Names a converter for the message when it cannot be opened:
+// "iconv from UTF-8 to CP1252".
+std::string ConverterName(const std::string& name, CodePageDirection direction) {
+  return direction == CodePageDirection::kToCodePage
+             ? "iconv from UTF-8 to " + ShownName(name)
+             : "iconv from " + ShownName(name) + " to UTF-8";
+}
+
 }  // namespace
 
 struct CodePageStream::State {
-  State(iconv_t converter, CodePageDirection way, std::string page)
-      : cd(converter), direction(way), name(std::move(page)), windows_1252(IsWindows1252(name)) {}
+  State(iconv_t converter, CodePageDirection way, std::string_view page)
+      : cd(converter), direction(way), windows_1252(IsWindows1252(page)), name(ShownName(page)) {}
   ~State() { iconv_close(cd); }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
@@ -151,8 +188,8 @@ struct CodePageStream::State {
 
   iconv_t cd;
   CodePageDirection direction;
-  std::string name;
   bool windows_1252;
+  std::string name;          // as messages show it
   std::string pending;       // first bytes of a character that the last chunk cut
   std::uint64_t offset = 0;  // input offset of pending's first byte, or of the next chunk
 };
@@ -252,8 +289,16 @@ bool CodePageStream::Finish(std::string& out, CodePageFailure& failure) {
 
 std::optional<CodePage> CodePage::Open(std::string_view name, std::string& error) {
   const std::string page(name);
-  if (page.empty() || page.find('/') != std::string::npos) {
-    error = "'" + page + "' is not a code page name";
+  if (page.empty()) {
+    error = "the code page name is empty";
+    return std::nullopt;
+  }
+  if (!HasLetterOrDigit(page)) {
+    error = "'" + ShownName(page) + "' is not a code page name: it has no letter or digit";
+    return std::nullopt;
+  }
+  if (page.find('/') != std::string::npos) {
+    error = "'" + ShownName(page) + "' is not a code page name";
     return std::nullopt;
   }
   for (const auto direction : {CodePageDirection::kToCodePage, CodePageDirection::kFromCodePage}) {
@@ -261,8 +306,9 @@ std::optional<CodePage> CodePage::Open(std::string_view name, std::string& error
     if (cd == kNoConverter) {
       // EINVAL is iconv's word for a conversion it does not know; anything
       // else (no memory, no file descriptor for its tables) is told as it is.
-      error = errno == EINVAL ? "unknown code page '" + page + "' (iconv --list shows the names)"
-                              : ConverterName(page, direction) + ": " + std::strerror(errno);
+      error = errno == EINVAL
+                  ? "unknown code page '" + ShownName(page) + "' (iconv --list shows the names)"
+                  : ConverterName(page, direction) + ": " + std::strerror(errno);
       return std::nullopt;
     }
     iconv_close(cd);
@@ -316,7 +362,7 @@ bool CodePage::ToText(std::string_view bytes, std::string& utf8, CodePageFailure
     const auto at = static_cast<std::size_t>(differ.first - bytes.begin());
     failure.offset = std::min(at, bytes.empty() ? 0 : bytes.size() - 1);
     failure.message = ByteText(static_cast<unsigned char>(bytes[failure.offset])) +
-                      " does not come back as itself through " + name_ + " text";
+                      " does not come back as itself through " + ShownName(name_) + " text";
     return false;
   }
   utf8 = std::move(text);

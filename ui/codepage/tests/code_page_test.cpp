@@ -17,12 +17,39 @@ CodePage Open(std::string_view name) {
 }
 
 TEST(CodePageOpen, RefusesUnknownNamesAndSuffixesThatAlterText) {
-  for (const char* name : {"NO-SUCH-PAGE", "", "CP1252//TRANSLIT", "UTF-8//IGNORE"}) {
+  for (const char* name : {"NO-SUCH-PAGE", "CP1252//TRANSLIT", "UTF-8//IGNORE"}) {
     SCOPED_TRACE(name);
     std::string error;
     EXPECT_FALSE(CodePage::Open(name, error));
     EXPECT_NE(error.find(std::string("'") + name + "'"), std::string::npos) << error;
   }
+}
+
+// iconv takes a name with nothing of a name in it as the locale's charset.
+TEST(CodePageOpen, RefusesNamesWithoutALetterOrDigit) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"", "the code page name is empty"},
+      {" ", "' ' is not a code page name: it has no letter or digit"},
+      {"\t\n", "'\\x09\\x0A' is not a code page name: it has no letter or digit"},
+      {"!,", "'!,' is not a code page name: it has no letter or digit"},
+  };
+  for (const auto& [name, message] : rows) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(CodePage::Open(name, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST(CodePageOpen, ALongNameIsCutInTheMessage) {
+  std::string error;
+  EXPECT_FALSE(CodePage::Open(std::string(100000, 'X'), error));
+  EXPECT_EQ(error,
+            "unknown code page '" + std::string(64, 'X') + "...' (iconv --list shows the names)");
+  // The cut falls before a character that would straddle it.
+  EXPECT_FALSE(CodePage::Open(std::string(63, 'X') + "\xC3\xA9" + std::string(100, 'X'), error));
+  EXPECT_EQ(error,
+            "unknown code page '" + std::string(63, 'X') + "...' (iconv --list shows the names)");
 }
 
 TEST(CodePageOpen, TellsWhetherAsciiStaysAscii) {

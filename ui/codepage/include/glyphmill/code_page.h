@@ -56,8 +56,10 @@ class CodePage {
  public:
   // A code page by any name iconv knows ("Windows-1252", "CP1251",
   // "ISO-8859-15", "UTF-8", ...). Returns nothing, with `error` set, for a
-  // name iconv does not know or one with a "//" suffix (those would replace
-  // or drop characters), and with iconv's reason when it could not look.
+  // name iconv does not know, one with a "//" suffix (those would replace or
+  // drop characters), an empty one or one without a letter or digit (" ":
+  // iconv would take the locale's charset), and with iconv's reason when it
+  // could not look. Messages show at most 64 bytes of the name, then "...".
   static std::optional<CodePage> Open(std::string_view name, std::string& error);
 
   // The name as it was given.
