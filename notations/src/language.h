@@ -50,7 +50,9 @@ enum class CodeForm : std::uint8_t {
 };
 
 struct CodeConstruct {
-  std::string_view opener;  // with the opening bracket: "chr(", "string.fromcharcode("
+  // With the opening bracket: "chr(", "string.fromcharcode("; a blank stands
+  // for any blanks, a ? for a name that is the same at each ? (chr(c) for c in [).
+  std::string_view opener;
   CodeForm form;
   std::string_view closer;  // ")", "])", "}"
   Unit unit;
