@@ -58,6 +58,13 @@ constexpr std::array<std::string_view, 19> kCallNames = {"chr",
                                                          "string.fromcharcode",
                                                          "string.fromcodepoint"};
 
+// The first bytes of those names, to pass over most names at once.
+constexpr std::array<bool, 256> kCallNameStarts = [] {
+  std::array<bool, 256> t{};
+  for (const std::string_view name : kCallNames) t[static_cast<unsigned char>(name[0])] = true;
+  return t;
+}();
+
 // The bytes that can end a code call's name or start one: ( [ &, and the
 // backslash of an escape in a string literal.
 constexpr std::array<bool, 256> kTriggers = [] {
@@ -142,10 +149,14 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   if (j == end || (j > 0 && IsNameChar(text[j - 1]))) return std::string_view::npos;
   std::string name(text.substr(j, end - j));
   for (char& ch : name) ch = Lower(ch);
+  // Most names are none of these: the first byte tells without a memcmp.
+  const auto is = [&name](std::string_view known) {
+    return name.size() == known.size() && name[0] == known[0] && name == known;
+  };
   // ''.join(...)
-  if (name == ".join" && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) return j - 2;
+  if (is(".join") && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) return j - 2;
   // new string(new char[] {...})
-  if (name == "string") {
+  if (is("string")) {
     std::size_t k = j;
     while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
     if (k < j && k >= 3 && StartsWith(text, k - 3, "new", false) &&
@@ -153,8 +164,9 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
       return k - 3;
     }
   }
+  if (!kCallNameStarts[static_cast<unsigned char>(name[0])]) return std::string_view::npos;
   for (const std::string_view known : kCallNames) {
-    if (name == known) return j;
+    if (is(known)) return j;
   }
   return std::string_view::npos;
 }
