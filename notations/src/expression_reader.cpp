@@ -275,6 +275,29 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           break;
         }
         case Stage::kAfter: {
+          // The term just read joins the expression, as the text .decode()
+          // makes of bytes where one follows.
+          if (term_kind_ != Kind::kNone) {
+            const std::size_t p = Skip(text, pos);
+            if (!final && p + kLookahead > text.size() && bytes_term_ &&
+                !language_.bytes_decoders.empty()) {
+              return pause(pos);  // a .decode() may follow
+            }
+            std::size_t decoded = std::string_view::npos;
+            for (const std::string_view decoder : language_.bytes_decoders) {
+              if (bytes_term_ && decoded == std::string_view::npos) {
+                decoded = MatchOpener(text, p, decoder);
+              }
+            }
+            if (decoded != std::string_view::npos) {
+              pos = decoded;
+              term_kind_ = Kind::kText;
+            }
+            bytes_term_ = false;
+            const Kind kind = term_kind_;
+            term_kind_ = Kind::kNone;
+            Join(kind);
+          }
           // What the fast path reads is a step of its own: a pause later
           // must not read it again.
           if (const std::size_t fast = PlainChain(text, pos, final, sink); fast != pos) {
@@ -291,18 +314,6 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             if (!groups_.empty()) Fail(p, "a ( is not closed");
             stage_ = Stage::kStatement;
             return {false, p};
-          }
-          // b'\x68i'.decode(): bytes become text.
-          std::size_t decoded = std::string_view::npos;
-          for (const std::string_view decoder : language_.bytes_decoders) {
-            if (bytes_term_ && decoded == std::string_view::npos) {
-              decoded = MatchOpener(text, p, decoder);
-            }
-          }
-          if (decoded != std::string_view::npos) {
-            bytes_term_ = false;
-            pos = decoded;
-            break;
           }
           std::size_t joiner = 0;
           for (const std::string_view join : language_.concatenation) {
@@ -467,7 +478,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
 }
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {
-  return {stage_, list_, string_, first_term_, after_join_, groups_, kind_, codes_, literals_};
+  return {stage_, list_,      string_,     first_term_, after_join_, groups_,
+          kind_,  term_kind_, bytes_term_, codes_,      literals_};
 }
 
 void ExpressionReader::Restore(const Snapshot& saved) {
@@ -478,6 +490,8 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   after_join_ = saved.after_join;
   groups_ = saved.groups;
   kind_ = saved.kind;
+  term_kind_ = saved.term_kind;
+  bytes_term_ = saved.bytes_term;
   codes_ = saved.codes;
   literals_ = saved.literals;
 }
@@ -504,6 +518,7 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
       if (StartsWith(text, q, join, false)) joiner = join.size();
     }
     if (joiner == 0) break;
+    const std::size_t joiner_at = q;
     q += joiner;
     if (q < text.size() && text[q] == ' ') ++q;
     const CodeConstruct* plain = nullptr;
@@ -524,7 +539,9 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
     } else if (text[end] != plain->closer[0] || plain->closer.size() != 1) {
       break;
     }
+    joiner_offset_ = base_ + joiner_at;
     Emit(*plain, value, after, sink);
+    Join(KindOf(*plain));
     pos = end + 1;
   }
   return pos;
@@ -563,6 +580,11 @@ void ExpressionReader::OpenGroup(bool concat, std::size_t at) {
   kind_ = Kind::kNone;
 }
 
+ExpressionReader::Kind ExpressionReader::KindOf(const CodeConstruct& construct) const {
+  if (construct.form == CodeForm::kCast) return Kind::kChar;
+  return construct.unit == Unit::kBytes && language_.bytes_are_typed ? Kind::kBytes : Kind::kText;
+}
+
 void ExpressionReader::Join(Kind kind) {
   // PowerShell adds to a char first as to a number; C# only a char to a char.
   const bool adds = kind_ == Kind::kChar && (kind == Kind::kChar ? language_.char_sum_is_number
@@ -574,6 +596,15 @@ void ExpressionReader::Join(Kind kind) {
                          std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
                              " adds the codes in " + std::string(NotationName(language_.id)) +
                              " (a number, not text); begin with \"\" + to join them as text"};
+    }
+    numeric_ = true;
+    return;
+  }
+  if ((kind_ == Kind::kBytes) != (kind == Kind::kBytes) && kind_ != Kind::kNone) {
+    if (mode_ == ReadMode::kWhole) {
+      throw InputFailure{joiner_offset_, "bytes and text do not join in " +
+                                             std::string(NotationName(language_.id)) +
+                                             " (add .decode())"};
     }
     numeric_ = true;
     return;
@@ -596,7 +627,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   if (name_end > p && (!variable_.empty() || !language_.constants.empty())) {
     const std::string_view name = text.substr(p, name_end - p);
     if (first && EqualsName(name, variable_, language_.ignore_case)) {
-      Join(Kind::kText);
+      term_kind_ = Kind::kText;
       pos = name_end;
       stage_ = Stage::kAfter;
       return true;
@@ -604,7 +635,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     for (const NamedConstant& constant : language_.constants) {
       if (EqualsName(name, constant.name, true)) {
         sink.Bytes(constant.text);
-        Join(Kind::kText);
+        term_kind_ = Kind::kText;
         pos = name_end;
         stage_ = Stage::kAfter;
         return true;
@@ -622,7 +653,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     const std::int64_t value = PlainDecimal(text, &end);
     if (end > after && end < text.size() && text[end] == construct.closer[0]) {
       Emit(construct, value, after, sink);
-      Join(Kind::kText);
+      term_kind_ = KindOf(construct);
       bytes_term_ = construct.unit == Unit::kBytes;
       pos = end + 1;
       stage_ = Stage::kAfter;
@@ -646,7 +677,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     const std::size_t after = opened;
     switch (construct.form) {
       case CodeForm::kList:
-        Join(Kind::kText);
+        term_kind_ = KindOf(construct);
         bytes_term_ = construct.unit == Unit::kBytes;
         list_ = &construct;
         pos = after;
@@ -673,7 +704,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
           Fail(p, "the call is not closed with " + std::string(construct.closer));
         }
         Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
-        Join(Kind::kText);
+        term_kind_ = KindOf(construct);
         bytes_term_ = construct.unit == Unit::kBytes;
         pos = e + 1;
         stage_ = Stage::kAfter;
@@ -698,7 +729,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         }
         if (end >= text.size() && !final) return false;
         Emit(construct, value, after, sink);
-        Join(Kind::kChar);
+        term_kind_ = Kind::kChar;
         pos = end;
         stage_ = Stage::kAfter;
         return true;
@@ -732,7 +763,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     string_ = &opener;
     string_codes_ = {};
     ++literals_;
-    Join(Kind::kText);
+    term_kind_ = opener.bytes && language_.bytes_are_typed ? Kind::kBytes : Kind::kText;
     bytes_term_ = opener.bytes;
     pos = q + 1;
     stage_ = Stage::kString;

@@ -40,7 +40,8 @@ class ExpressionReader {
   // ends where its constant part does.
   bool Partial() const { return partial_; }
   // True when a scan's expression is no text in its language: a char plus a
-  // char adds their codes in PowerShell and C# ([char]104 + [char]105 is 209).
+  // char adds their codes in PowerShell and C# ([char]104 + [char]105 is 209);
+  // Python's bytes and str do not join.
   bool Numeric() const { return numeric_; }
   // String literals begun so far.
   std::size_t Literals() const { return literals_; }
@@ -48,7 +49,7 @@ class ExpressionReader {
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
   // What the expression so far is, as its language types it.
-  enum class Kind : unsigned char { kNone, kText, kChar };
+  enum class Kind : unsigned char { kNone, kText, kChar, kBytes };
 
   struct Snapshot {
     Stage stage;
@@ -58,6 +59,8 @@ class ExpressionReader {
     bool after_join;
     std::string groups;
     Kind kind;
+    Kind term_kind;
+    bool bytes_term;
     std::size_t codes;
     std::size_t literals;
   };
@@ -75,6 +78,7 @@ class ExpressionReader {
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   // Joins a term of `kind` to the expression so far.
   void Join(Kind kind);
+  Kind KindOf(const CodeConstruct& construct) const;
   void OpenGroup(bool concat, std::size_t at);
   // Past the closer of the list being read at `pos`, or npos.
   std::size_t MatchCloser(std::string_view text, std::size_t pos) const;
@@ -101,6 +105,7 @@ class ExpressionReader {
   // expression outside it, and whether commas join (SQL's CONCAT).
   std::string groups_;
   Kind kind_ = Kind::kNone;
+  Kind term_kind_ = Kind::kNone;   // of the term just read, not yet joined
   std::size_t joiner_offset_ = 0;  // in the whole input, of the last joiner
   bool numeric_ = false;
   bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))

@@ -321,6 +321,7 @@ constexpr Language kPython{
     .binary = kPythonBinary,
     .unary = kPythonUnary,
     .bytes_decoders = kPythonDecoders,
+    .bytes_are_typed = true,
     .c_prefixes = true,
     .python_octal = true,
     .underscores = true,

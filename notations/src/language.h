@@ -109,6 +109,7 @@ struct Language {
   std::span<const std::string_view> bytes_decoders{};  // ".decode()": bytes become text
   bool char_sum_is_number = false;  // a char plus a char is a number (C#, PowerShell)
   bool char_first_adds = false;     // a char plus anything is a sum (PowerShell)
+  bool bytes_are_typed = false;     // bytes and text do not join (Python 3)
   // Numbers
   bool vb_prefixes = false;         // &H68 &O150 &B1101000
   bool c_prefixes = false;          // 0x68 0b1101000

@@ -99,6 +99,8 @@ const FormRow kFormRows[] = {
      "\"\".join([chr(n) for n in (104, 105)])", "hi"},
     {"python bytes literal decoded", NotationId::kPython, "b'\\x68\\x69'.decode()", "hi"},
     {"python bytes decoded", NotationId::kPython, "bytes([104, 105]).decode('utf-8')", "hi"},
+    {"python decoded bytes plus text", NotationId::kPython, "bytes([104]).decode() + 'i'", "hi"},
+    {"python bytes plus bytes", NotationId::kPython, "b'\\x68' + bytes([105])", "hi"},
     // C#
     {"csharp new string", NotationId::kCsharp, "new string(new char[] { (char)104, (char)105 })",
      "hi"},
@@ -200,6 +202,14 @@ const RefusedRow kRefusedRows[] = {
     // PowerShell adds to a char as to a number: "i" is no number, an error there.
     {"powershell char plus text", NotationId::kPowershell, "[char]104 + 'i'", 10,
      "a char first adds the codes"},
+    // The fast path of the writers' chains adds them the same way.
+    {"csharp char sum then text", NotationId::kCsharp, "(char)104 + (char)105 + \"\"", 10,
+     "a char plus a char"},
+    // Python 3 joins no bytes with str: TypeError, and a SyntaxError for literals.
+    {"python bytes plus text", NotationId::kPython, "bytes([104]) + 'i'", 13,
+     "bytes and text do not join"},
+    {"python adjacent bytes and text", NotationId::kPython, "b'h' 'i'", 5,
+     "bytes and text do not join"},
     // 64-bit VBA reads 2^ as a LongLong literal, then finds a 6 it cannot place.
     {"vb typed power", NotationId::kVb, "Chr(2^6+33)", 4, "2^ reads as a typed number in VBA"},
     {"vb quotient used further", NotationId::kVb, "Chr(233 / 2 * 2)", 8, "not a whole number"},
