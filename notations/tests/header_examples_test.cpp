@@ -43,6 +43,7 @@ TEST(HeaderExamples, Decode) {
       {NotationId::kJs, "\"\\127\"", "W", ""},
       {NotationId::kPython, "''.join(map(chr, [104, 105]))", "hi", ""},
       {NotationId::kPython, "bytes([104]).decode()", "h", ""},
+      {NotationId::kPython, "bytes([104]) + 'i'", "", "bytes and text do not join"},
       {NotationId::kCsharp, "\"\" + (char)104 + (char)105", "hi", ""},
       {NotationId::kCsharp, "(char)104 + (char)105", "", "adds the codes"},
       {NotationId::kPowershell, "[char[]](105, 101, 120) -join ''", "iex", ""},

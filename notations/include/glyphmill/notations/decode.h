@@ -39,6 +39,7 @@ class TextSink;
 //         "\127" -> "W" (a legacy octal escape, read as outside strict mode)
 //   python: bytes([104, 0x69]) -> "hi"   b"\x68i" -> "hi"  chr(104.0) -> refused: a float
 //         ''.join(map(chr, [104, 105])) -> "hi"          bytes([104]).decode() -> "h"
+//         bytes([104]) + 'i' -> refused: bytes and text do not join (a TypeError)
 //   c:    {104, 105} -> "hi"             "\x68" "i" -> "hi"  "\x1234" -> refused: > 0xFF
 //   csharp: "" + (char)104 + (char)105 -> "hi"   (char)104 + (char)105 -> refused: 209
 //   powershell: [char[]](105, 101, 120) -join '' -> "iex"    "I$([char]69)X" -> "IEX"
