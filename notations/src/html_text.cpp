@@ -40,7 +40,9 @@ bool ReadHtmlText(std::string_view text, std::size_t& pos, bool final, bool scan
     if (pos + 1 < text.size() && text[pos + 1] == '#') {
       // &#97; &#x61; as a browser reads them: any number of digits (leading
       // zeros too), the ';' optional, the reference ending at the first byte
-      // that is no digit.
+      // that is no digit. Unlike a browser, &#128; to &#159; stay those
+      // codes (a browser reads them as windows-1252 bytes: &#128; is the
+      // euro sign), as the HTML writer writes such codes.
       const bool hex = pos + 2 < text.size() && Lower(text[pos + 2]) == 'x';
       const unsigned radix = hex ? 16 : 10;
       const std::size_t from = pos + (hex ? 3 : 2);
