@@ -224,6 +224,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           pos = p;
           first_term_ = true;
           kind_ = Kind::kNone;
+          alone_ = false;
           stage_ = Stage::kTerm;
           // "s = ", "s += ", "s &= ": the rest of the statement is the expression.
           std::size_t q = p;
@@ -332,6 +333,14 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           }
           const unsigned group = groups_.empty() ? 0 : static_cast<unsigned char>(groups_.back());
           const bool comma_joins = (group & kConcatGroup) != 0;
+          if (joiner != 0 && alone_) {
+            // The + joins to the separator: no constant part is the text.
+            if (mode_ == ReadMode::kScan) {
+              numeric_ = true;
+              return {false, p};
+            }
+            Fail(p, "-join binds looser than + in powershell: put the -join in parentheses");
+          }
           if (joiner != 0 || adjacent || (comma_joins && text[p] == ',')) {
             joiner_offset_ = base_ + p;
             pos = p + (joiner != 0 ? joiner : adjacent ? 0 : 1);
@@ -479,7 +488,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {
   return {stage_, list_,      string_,     first_term_, after_join_, groups_,
-          kind_,  term_kind_, bytes_term_, codes_,      literals_};
+          kind_,  term_kind_, bytes_term_, alone_,      codes_,      literals_};
 }
 
 void ExpressionReader::Restore(const Snapshot& saved) {
@@ -491,6 +500,7 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   groups_ = saved.groups;
   kind_ = saved.kind;
   term_kind_ = saved.term_kind;
+  alone_ = saved.alone;
   bytes_term_ = saved.bytes_term;
   codes_ = saved.codes;
   literals_ = saved.literals;
@@ -677,6 +687,15 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     const std::size_t after = opened;
     switch (construct.form) {
       case CodeForm::kList:
+        if (construct.alone) {
+          // After a + here, or before this scan's start ('x' + [char[]](105) -join '').
+          std::size_t before = p;
+          while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+          if (after_join_ || (before > 0 && text[before - 1] == '+')) {
+            Fail(p, "-join binds looser than + in powershell: put the -join in parentheses");
+          }
+        }
+        alone_ = construct.alone;
         term_kind_ = KindOf(construct);
         bytes_term_ = construct.unit == Unit::kBytes;
         list_ = &construct;

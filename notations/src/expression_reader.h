@@ -41,7 +41,8 @@ class ExpressionReader {
   bool Partial() const { return partial_; }
   // True when a scan's expression is no text in its language: a char plus a
   // char adds their codes in PowerShell and C# ([char]104 + [char]105 is 209);
-  // Python's bytes and str do not join.
+  // Python's bytes and str do not join; a + after PowerShell's binary -join
+  // joins to its separator.
   bool Numeric() const { return numeric_; }
   // String literals begun so far.
   std::size_t Literals() const { return literals_; }
@@ -61,6 +62,7 @@ class ExpressionReader {
     Kind kind;
     Kind term_kind;
     bool bytes_term;
+    bool alone;
     std::size_t codes;
     std::size_t literals;
   };
@@ -108,6 +110,7 @@ class ExpressionReader {
   Kind term_kind_ = Kind::kNone;   // of the term just read, not yet joined
   std::size_t joiner_offset_ = 0;  // in the whole input, of the last joiner
   bool numeric_ = false;
+  bool alone_ = false;       // the term read is a whole expression only (binary -join)
   bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))
   HtmlTextState html_;
   HexPairReader hex_;

@@ -188,9 +188,9 @@ constexpr std::array kCsharpCodes = {
 constexpr std::array kPowershellCodes = {
     CodeConstruct{"[char]", CodeForm::kCast, "", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"[char[]](", CodeForm::kList, ") -join ''", Unit::kUtf16, 0, kUtf16Max, false,
-                  ") -join \"\""},
+                  ") -join \"\"", true},
     CodeConstruct{"[char[]]@(", CodeForm::kList, ") -join ''", Unit::kUtf16, 0, kUtf16Max, false,
-                  ") -join \"\""},
+                  ") -join \"\"", true},
     CodeConstruct{"-join [char[]](", CodeForm::kList, ")", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"-join [char[]]@(", CodeForm::kList, ")", Unit::kUtf16, 0, kUtf16Max},
     CodeConstruct{"-join ([char[]](", CodeForm::kList, "))", Unit::kUtf16, 0, kUtf16Max},

@@ -60,6 +60,8 @@ struct CodeConstruct {
   std::int64_t max;
   bool wraps = false;             // out-of-range values wrap (ToUint16, a negative C char)
   std::string_view alt_closer{};  // a list's other closer: ") -join \"\""
+  // The whole expression only: PowerShell's binary -join binds looser than +.
+  bool alone = false;
 };
 
 enum class StringStyle : std::uint8_t {

@@ -124,7 +124,16 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
           --j;
           while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
         }
-        if (j >= 5 && StartsWith(text, j - 5, "-join", true) && j < i) return j - 5;
+        if (j >= 5 && StartsWith(text, j - 5, "-join", true) && j < i) {
+          // Unary, not $a -join [char[]](...).
+          std::size_t k = j - 5;
+          while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
+          const char before = k > 0 ? text[k - 1] : '\n';
+          if (IsIdentifierChar(before) || before == ')' || before == ']' || IsQuote(before)) {
+            return i;
+          }
+          return j - 5;
+        }
         return i;
       }
     }

@@ -24,9 +24,8 @@ namespace {
 
 // Found with the right text on the right line, out of 133.
 constexpr int kFoundAtLeast = 132;
-// Findings on lines where nothing may be reported, out of 53 such lines
-// (a script in an HTML page is read as JavaScript, comment and all).
-constexpr int kMustNotHitsAtMost = 24;
+// Findings on lines where nothing may be reported, out of 53 such lines.
+constexpr int kMustNotHitsAtMost = 23;
 
 struct Place {
   std::size_t line = 0;

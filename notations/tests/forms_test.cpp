@@ -210,6 +210,11 @@ const RefusedRow kRefusedRows[] = {
      "bytes and text do not join"},
     {"python adjacent bytes and text", NotationId::kPython, "b'h' 'i'", 5,
      "bytes and text do not join"},
+    // Binary -join binds looser than +: the + would join to its separator.
+    {"powershell binary join then plus", NotationId::kPowershell,
+     "[char[]](105, 120) -join '' + 'x'", 28, "-join binds looser than +"},
+    {"powershell plus then binary join", NotationId::kPowershell, "'x' + [char[]](105) -join ''", 6,
+     "-join binds looser than +"},
     // 64-bit VBA reads 2^ as a LongLong literal, then finds a 6 it cannot place.
     {"vb typed power", NotationId::kVb, "Chr(2^6+33)", 4, "2^ reads as a typed number in VBA"},
     {"vb quotient used further", NotationId::kVb, "Chr(233 / 2 * 2)", 8, "not a whole number"},
