@@ -262,6 +262,7 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
         break;
       }
       if (opener.bytes && static_cast<unsigned char>(c) >= 0x80) {
+        sink.Bytes(text.substr(pos, run - pos));  // as a piece that ended here would
         Fail(run, "a bytes literal holds ASCII characters only");
       }
       ++run;
