@@ -157,7 +157,7 @@ class Evaluator {
       value = Digits(8, start);
     } else {
       if (text_[pos_] != '.') value = Digits(10, start);
-      if (value != 0 && text_[start] == '0' && language_.id == NotationId::kPython) {
+      if (value != 0 && text_[start] == '0' && language_.leading_zero_refused) {
         Fail(start, "Python does not allow a leading zero");
       }
       Fraction(start);
@@ -303,7 +303,7 @@ class Evaluator {
       case Op::kPow: {
         // 0, 1 and -1 keep their size at any power; any other base
         // overflows within 63 steps.
-        if (b < 0 && language_.id == NotationId::kPython) {
+        if (b < 0 && language_.negative_power_is_float) {
           Fail(at, "** with a negative power gives a float, which is not a character code");
         }
         if (a == 1) return 1;

@@ -324,7 +324,9 @@ constexpr Language kPython{
     .bytes_are_typed = true,
     .c_prefixes = true,
     .python_octal = true,
+    .leading_zero_refused = true,
     .underscores = true,
+    .negative_power_is_float = true,
     .continuation = "\\",
     .line_comment = "#",
 };

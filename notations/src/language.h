@@ -113,18 +113,20 @@ struct Language {
   bool char_first_adds = false;     // a char plus anything is a sum (PowerShell)
   bool bytes_are_typed = false;     // bytes and text do not join (Python 3)
   // Numbers
-  bool vb_prefixes = false;         // &H68 &O150 &B1101000
-  bool c_prefixes = false;          // 0x68 0b1101000
-  bool python_octal = false;        // 0o150
-  bool leading_zero_octal = false;  // 0150 (C, sloppy JavaScript)
-  bool underscores = false;         // 1_000
-  bool fractions = false;           // 104.0 reads as 104
-  bool char_constants = false;      // 'a' (C, C#)
-  std::string_view suffixes{};      // type letters after a number: "uUlL", "&%^!#@"
-  bool js_bitwise = false;          // bitwise operators on 32-bit integers
-  bool quotient_rounds = false;     // a / that is not whole rounds half to even (VB's Chr)
-  std::string_view continuation{};  // " _" (VB), "`" (PowerShell), "\\" (C, Python)
-  std::string_view line_comment{};  // "//", "#", "--"
+  bool vb_prefixes = false;              // &H68 &O150 &B1101000
+  bool c_prefixes = false;               // 0x68 0b1101000
+  bool python_octal = false;             // 0o150
+  bool leading_zero_octal = false;       // 0150 (C, sloppy JavaScript)
+  bool leading_zero_refused = false;     // 0150 is an error (Python 3)
+  bool underscores = false;              // 1_000
+  bool fractions = false;                // 104.0 reads as 104
+  bool char_constants = false;           // 'a' (C, C#)
+  std::string_view suffixes{};           // type letters after a number: "uUlL", "&%^!#@"
+  bool js_bitwise = false;               // bitwise operators on 32-bit integers
+  bool quotient_rounds = false;          // a / that is not whole rounds half to even (VB's Chr)
+  bool negative_power_is_float = false;  // 2 ** -1 is 0.5 (Python), not 0 or 1
+  std::string_view continuation{};       // " _" (VB), "`" (PowerShell), "\\" (C, Python)
+  std::string_view line_comment{};       // "//", "#", "--"
   std::array<std::string_view, 2> block_comment{};  // "/*" and "*/", "<#" and "#>"
   // Backslash escapes in string literals
   std::uint8_t x_escape_digits = 0;      // most digits of \x (at least one); 0: exactly two
