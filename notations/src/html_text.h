@@ -1,6 +1,8 @@
 #pragma once
-// HTML text with numeric character references in it: &#97; &#x61; and, in a
-// whole input, the named references of markup (&amp; &lt; &gt; &quot; &apos;).
+// HTML text with numeric character references in it, read as a browser
+// ends them: &#97; &#x61; &#106&#97 (no ';') &#00097; and, in a whole input,
+// the named references of markup (&amp; &lt; &gt; &quot; &apos;; the first
+// four without ';' too).
 
 #include <cstddef>
 #include <string_view>
