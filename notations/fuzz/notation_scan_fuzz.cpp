@@ -1,6 +1,7 @@
 // The scanner on any input: what it finds lies in order inside the input, its
 // line and column agree with its offset, its span read on its own gives the
-// same text, and scanning in two pieces finds the same.
+// same text, and scanning in two pieces, or in small pieces (which end inside
+// strings, comments, escapes and <script> tags of the lexer), finds the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,16 +47,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!refused);
     FUZZ_CHECK(alone == f.text);
   }
-  Scanner scanner(name);
-  std::vector<FoundExpression> pieces;
-  const auto report = [&pieces](const FoundExpression& f) { pieces.push_back(f); };
-  scanner.Feed(input.body.substr(0, input.cut), report);
-  scanner.Feed(input.body.substr(input.cut), report);
-  scanner.Finish(report);
-  FUZZ_CHECK(pieces.size() == found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    FUZZ_CHECK(pieces[i].offset == found[i].offset && pieces[i].end == found[i].end &&
-               pieces[i].text == found[i].text);
+  const auto same = [&found](const std::vector<FoundExpression>& pieces) {
+    FUZZ_CHECK(pieces.size() == found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      FUZZ_CHECK(pieces[i].offset == found[i].offset && pieces[i].end == found[i].end &&
+                 pieces[i].text == found[i].text && pieces[i].notation == found[i].notation &&
+                 pieces[i].codes == found[i].codes && pieces[i].computed == found[i].computed &&
+                 pieces[i].literal == found[i].literal && pieces[i].cut == found[i].cut);
+    }
+  };
+  {
+    Scanner scanner(name);
+    std::vector<FoundExpression> pieces;
+    const auto report = [&pieces](const FoundExpression& f) { pieces.push_back(f); };
+    scanner.Feed(input.body.substr(0, input.cut), report);
+    scanner.Feed(input.body.substr(input.cut), report);
+    scanner.Finish(report);
+    same(pieces);
+  }
+  {
+    Scanner scanner(name);
+    std::vector<FoundExpression> pieces;
+    const auto report = [&pieces](const FoundExpression& f) { pieces.push_back(f); };
+    const std::size_t piece = 1 + input.cut % 13;
+    for (std::size_t at = 0; at < input.body.size(); at += piece) {
+      scanner.Feed(input.body.substr(at, piece), report);
+    }
+    scanner.Finish(report);
+    same(pieces);
   }
   return 0;
 }

@@ -64,6 +64,48 @@ bool EndsElement(std::string_view text, std::size_t end, std::string_view closer
   return text[end] == ',' || (!closer.empty() && text[end] == closer[0]);
 }
 
+// A scan gives up on a code's body this long, or at a call inside it ("f("),
+// which no constant holds: a failed attempt then costs little.
+constexpr std::size_t kScanBody = 1024;
+bool CallsInside(std::string_view text, std::size_t e) {
+  return text[e] == '(' && e > 0 && IsIdentifierChar(text[e - 1]);
+}
+
+// Whether text[begin, end) holds a word that is no operator: a name, which
+// no constant holds ("Chr(x)", "[char]$n").
+bool HoldsName(const Language& language, std::string_view text, std::size_t begin,
+               std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!IsIdentifierChar(text[i]) || IsDigit(text[i]) || (i > 0 && IsIdentifierChar(text[i - 1])))
+      continue;
+    std::size_t word_end = i;
+    while (word_end < end && IsIdentifierChar(text[word_end])) ++word_end;
+    if (!IsOperatorWord(language, text, i, word_end)) return true;
+    i = word_end - 1;
+  }
+  return false;
+}
+
+// True when text[begin, end) applies a binary operator: one that follows an
+// operand (a digit, a letter, a closing parenthesis). "0x44 -bxor 1", not "-1".
+bool Computes(const Language& language, std::string_view text, std::size_t begin, std::size_t end) {
+  text = text.substr(0, end);
+  char before = '\0';  // the last byte that is not blank
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    for (const Operator& op : language.binary) {
+      const bool word = IsIdentifierChar(op.token.back());
+      if ((IsIdentifierChar(before) || before == ')') && StartsWith(text, i, op.token, true) &&
+          (!word || i + op.token.size() >= end || !IsIdentifierChar(text[i + op.token.size()]))) {
+        return true;
+      }
+    }
+    before = c;
+  }
+  return false;
+}
+
 }  // namespace
 
 ExpressionReader::ExpressionReader(NotationId id, ReadMode mode)
@@ -273,6 +315,16 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           }
           pos = p;
           if (!Term(text, pos, final, sink)) return pause(p);
+          if (ended_ && numeric_) return {false, term_end_};
+          if (ended_) {
+            // A joined term that is none: the constant part before it, but
+            // none from inside a call that is not constant (CONCAT(...)).
+            if (!groups_.empty()) Fail(p, "not a constant inside the call");
+            sink.Restore(term_mark_);
+            codes_ = term_codes_;
+            partial_ = true;
+            return {false, term_end_};
+          }
           break;
         }
         case Stage::kAfter: {
@@ -333,6 +385,14 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           }
           const unsigned group = groups_.empty() ? 0 : static_cast<unsigned char>(groups_.back());
           const bool comma_joins = (group & kConcatGroup) != 0;
+          // PowerShell adds to a char first as to a number, whatever follows.
+          if (joiner != 0 && kind_ == Kind::kChar && language_.char_first_adds) {
+            if (mode_ == ReadMode::kWhole) {
+              throw InputFailure{base_ + p, "a char first adds the codes in powershell (a number, "
+                                            "not text); begin with \"\" + to join them as text"};
+            }
+            numeric_ = true;
+          }
           if (joiner != 0 && alone_) {
             // The + joins to the separator: no constant part is the text.
             if (mode_ == ReadMode::kScan) {
@@ -419,19 +479,22 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
               continue;
             }
             const char c = text[e];
+            if (mode_ == ReadMode::kScan && CallsInside(text, e))
+              Fail(p, "a call in a list element");
             if (c == '(') ++depth;
             if (c == ')' && depth > 0) {
               --depth;
               continue;
             }
             if (depth == 0 && (c == ',' || (!closer.empty() && c == closer[0]))) break;
-            if (mode_ == ReadMode::kScan && e - p > 4096) Fail(p, "a list element this long");
+            if (mode_ == ReadMode::kScan && e - p > kScanBody) Fail(p, "a list element this long");
           }
           if (e >= text.size() && !final) return pause(p);
           if (e >= text.size() && !closer.empty()) {
             Fail(p, "the list is not closed with " + std::string(closer));
           }
           Emit(*list_, EvaluateConstant(language_, text, p, e), p, sink);
+          computed_ = computed_ || Computes(language_, text, p, e);
           pos = e;
           stage_ = Stage::kListSeparator;
           break;
@@ -459,10 +522,12 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           break;
         }
         case Stage::kString:
-          if (!ReadStringBody(language_, *string_, text, pos, final, base_, sink, string_codes_)) {
+          if (!ReadStringBody(language_, *string_, text, pos, final, mode_ == ReadMode::kScan,
+                              base_, sink, string_codes_)) {
             return pause(pos);
           }
           codes_ += string_codes_.Codes();
+          literal_ = true;
           stage_ = Stage::kAfter;
           break;
       }
@@ -474,7 +539,9 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
       // A scan reports the constant part before the step that failed, but
       // not from inside a call that is not constant (CONCAT(CHAR(113),
       // (SELECT ...))): the codes within are expressions of their own.
-      if (mode_ == ReadMode::kScan && term_codes_ > 0 && groups_.empty()) {
+      if (mode_ == ReadMode::kScan && numeric_) return {false, term_end_};
+      if (mode_ == ReadMode::kScan && term_codes_ > 0 && groups_.empty() &&
+          failure.position < text.size()) {
         // Its constant part, without what the failed step gave.
         sink.Restore(term_mark_);
         codes_ = term_codes_;
@@ -504,6 +571,18 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   bytes_term_ = saved.bytes_term;
   codes_ = saved.codes;
   literals_ = saved.literals;
+}
+
+bool IsOperatorWord(const Language& language, std::string_view text, std::size_t i,
+                    std::size_t end) {
+  if (language.vb_prefixes && i > 0 && text[i - 1] == '&') return true;
+  const std::size_t from = i > 0 && text[i - 1] == '-' ? i - 1 : i;
+  for (const std::span<const Operator> ops : {language.binary, language.unary}) {
+    for (const Operator& op : ops) {
+      if (op.token.size() == end - from && StartsWith(text, from, op.token, true)) return true;
+    }
+  }
+  return false;
 }
 
 std::size_t ReadWhole(NotationId id, std::string_view text, std::string& out) {
@@ -646,6 +725,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
       if (EqualsName(name, constant.name, true)) {
         sink.Bytes(constant.text);
         term_kind_ = Kind::kText;
+        literal_ = true;
         pos = name_end;
         stage_ = Stage::kAfter;
         return true;
@@ -711,20 +791,25 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
             e = end - 1;
             continue;
           }
+          if (mode_ == ReadMode::kScan && (CallsInside(text, e) || e - after > kScanBody)) {
+            if (after_join_) return EndScan();
+            Fail(p, "a code call this long, or with a call inside");
+          }
           if (text[e] == '(') ++depth;
           if (text[e] == construct.closer[0] && depth == 0) break;
           if (text[e] == ')' && depth > 0) --depth;
-          if (mode_ == ReadMode::kScan && e - after > 4096) {
-            Fail(p, "a code call this long");
-          }
         }
         if (e >= text.size()) {
           if (!final) return false;
           Fail(p, "the call is not closed with " + std::string(construct.closer));
         }
+        if (mode_ == ReadMode::kScan && after_join_ && HoldsName(language_, text, after, e)) {
+          return EndScan();
+        }
         Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
         term_kind_ = KindOf(construct);
         bytes_term_ = construct.unit == Unit::kBytes;
+        computed_ = computed_ || Computes(language_, text, after, e);
         pos = e + 1;
         stage_ = Stage::kAfter;
         return true;
@@ -732,6 +817,10 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
       case CodeForm::kCast: {
         std::size_t end = after;
         std::int64_t value = 0;
+        if (mode_ == ReadMode::kScan && after_join_ && after < text.size() &&
+            (text[after] == '$' || HoldsName(language_, text, after, after + 1))) {
+          return EndScan();  // [char]$n, [char]x
+        }
         try {
           value = EvaluateOperand(language_, text, after, &end);
         } catch (const ReadFailure& failure) {
@@ -749,6 +838,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         if (end >= text.size() && !final) return false;
         Emit(construct, value, after, sink);
         term_kind_ = Kind::kChar;
+        computed_ = computed_ || Computes(language_, text, after, end);
         pos = end;
         stage_ = Stage::kAfter;
         return true;
@@ -794,6 +884,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     pos = p + 1;
     return true;
   }
+  if (mode_ == ReadMode::kScan && after_join_) return EndScan();
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
     if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"

@@ -46,6 +46,10 @@ class ExpressionReader {
   bool Numeric() const { return numeric_; }
   // String literals begun so far.
   std::size_t Literals() const { return literals_; }
+  // Whether a code came from arithmetic ("Chr(100 + 4)"), and whether a
+  // string literal or a named constant stands among the codes.
+  bool Computed() const { return computed_; }
+  bool Literal() const { return literal_; }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
@@ -84,6 +88,12 @@ class ExpressionReader {
   void OpenGroup(bool concat, std::size_t at);
   // Past the closer of the list being read at `pos`, or npos.
   std::size_t MatchCloser(std::string_view text, std::size_t pos) const;
+  // A scan's expression ends before a joined term that is none, without the
+  // cost of a refusal: "Chr(97) & name", "Chr(97) & Chr(f(1))".
+  bool EndScan() {
+    ended_ = true;
+    return true;
+  }
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
@@ -103,6 +113,9 @@ class ExpressionReader {
   bool partial_ = false;
   std::size_t codes_ = 0;
   std::size_t literals_ = 0;
+  bool computed_ = false;
+  bool ended_ = false;
+  bool literal_ = false;
   // One byte for each parenthesis open around terms: the kind of the
   // expression outside it, and whether commas join (SQL's CONCAT).
   std::string groups_;
@@ -115,6 +128,11 @@ class ExpressionReader {
   HtmlTextState html_;
   HexPairReader hex_;
 };
+
+// Whether the word text[i, end) in a code's body is one of the language's
+// operators (Xor, Mod, -bxor) or a VB prefix (&H41), which a constant may hold.
+bool IsOperatorWord(const Language& language, std::string_view text, std::size_t i,
+                    std::size_t end);
 
 // Reads all of `text` as one expression of `id` (any notation but chr$) and
 // appends what it stands for to `out`; returns how many codes it read.

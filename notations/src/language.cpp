@@ -285,6 +285,7 @@ constexpr Language kVb{
     .ignore_case = true,
     .codes = kVbCodes,
     .strings = kVbStrings,
+    .one_line_strings = true,
     .concatenation = kVbJoin,
     .binary = kVbBinary,
     .unary = kVbUnary,

@@ -101,6 +101,7 @@ struct Language {
   bool ignore_case = false;
   std::span<const CodeConstruct> codes{};
   std::span<const StringOpener> strings{};
+  bool one_line_strings = false;  // a scan ends a literal at its line's end (VB)
   std::span<const std::string_view> concatenation{};  // "&", "+", "||"
   bool adjacent_literals = false;                     // "ab" "cd" is one literal (C, Python)
   std::span<const Operator> binary{};

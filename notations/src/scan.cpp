@@ -3,21 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
+#include "arithmetic.h"
 #include "expression_reader.h"
+#include "glyphmill/text_place.h"
+#include "language.h"
 #include "text_cursor.h"
 #include "text_sink.h"
 
 namespace glyphmill::notations {
 namespace {
 
-// Bytes past the look-at point that a piece must hold, so that a call's name
-// and opening are whole before it is tried.
+// Bytes past the lexer that a piece must hold: a lexer step, a call's name
+// and opening look at most this far ahead.
 constexpr std::size_t kMargin = 64;
-// What a scan keeps of a long line before an expression, to find a literal
-// that begins it.
-constexpr std::size_t kMaxLineKept = 4096;
-constexpr std::size_t kMaxQuotesTried = 8;
+// Bytes kept before the lexer: a call's name and the blanks before its
+// bracket are looked for there, at most kMaxBlanks of them.
+constexpr std::size_t kKeptBehind = 128;
+constexpr std::size_t kMaxBlanks = 32;
+// What the first reading of an unfinished expression waits for.
+constexpr std::size_t kLeastRetry = 4096;
+// How much of a file of unknown language picks its lexical rules.
+constexpr std::size_t kSniffSize = 16384;
 
 constexpr std::array kScanned = {NotationId::kVb,         NotationId::kJs,  NotationId::kPython,
                                  NotationId::kPowershell, NotationId::kSql, NotationId::kCsharp,
@@ -35,17 +43,16 @@ constexpr std::array kExtensions = {
     Extension{".ps1", NotationId::kPowershell}, Extension{".psm1", NotationId::kPowershell},
     Extension{".sql", NotationId::kSql},        Extension{".cs", NotationId::kCsharp},
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
-    Extension{".htm", NotationId::kJs},         Extension{".html", NotationId::kJs},
 };
 
 constexpr std::array<std::string_view, 19> kCallNames = {"chr",
+                                                         "concat",
                                                          "encoding.ascii.getstring",
                                                          "encoding.utf8.getstring",
                                                          "system.text.encoding.ascii.getstring",
                                                          "system.text.encoding.utf8.getstring",
                                                          "string.fromcharcode.apply",
                                                          "string.fromcodepoint.apply",
-                                                         "concat",
                                                          "chr$",
                                                          "chrw",
                                                          "chrw$",
@@ -64,19 +71,7 @@ constexpr std::array<bool, 256> kCallNameStarts = [] {
   for (const std::string_view name : kCallNames) t[static_cast<unsigned char>(name[0])] = true;
   return t;
 }();
-
-// The bytes that can end a code call's name or start one: ( [ &, and the
-// backslash of an escape in a string literal.
-constexpr std::array<bool, 256> kTriggers = [] {
-  std::array<bool, 256> t{};
-  t['('] = true;
-  t['['] = true;
-  t['&'] = true;
-  t['\\'] = true;
-  return t;
-}();
-// How far back on its line an escape looks for the quote that opens its literal.
-constexpr std::size_t kMaxEscapeReach = 256;
+constexpr std::size_t kLongestCallName = 40;
 
 // PowerShell's bracketed types that begin an expression (lower case).
 constexpr std::array<std::string_view, 4> kBracketNames = {
@@ -90,106 +85,392 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 }
 
 bool IsNameChar(char c) { return IsIdentifierChar(c) || c == '.'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Where a code construct that `text[i]` belongs to starts, or npos.
+// Back from `i` over at most kMaxBlanks blanks.
+std::size_t BackOverBlanks(std::string_view text, std::size_t i) {
+  std::size_t j = i;
+  while (j > 0 && i - j < kMaxBlanks && IsBlank(text[j - 1])) --j;
+  return j > 0 && IsBlank(text[j - 1]) ? std::string_view::npos : j;
+}
+
+// Where a code construct that `text[i]` (a ( [ or &) belongs to starts, or npos.
 std::size_t CandidateStart(std::string_view text, std::size_t i) {
   const char c = text[i];
-  if (c == '\\') {
-    // An escape that writes a code (\x68 \u0068 \150): its literal starts at
-    // the nearest quote before it on the line, with a prefix letter (b'', @"").
-    const char e = i + 1 < text.size() ? Lower(text[i + 1]) : '\0';
-    if (e != 'x' && e != 'u' && !(e >= '0' && e <= '7')) return std::string_view::npos;
-    for (std::size_t j = i; j > 0 && i - j < kMaxEscapeReach; --j) {
-      const char q = text[j - 1];
-      if (q == '\n') break;
-      if (q != '"' && q != '\'' && q != '`') continue;
-      std::size_t start = j - 1;
-      if (start > 0 && (text[start - 1] == '@' || IsIdentifierChar(text[start - 1])) &&
-          (start == 1 || !IsNameChar(text[start - 2]))) {
-        --start;
-      }
-      return start;
-    }
-    return std::string_view::npos;
-  }
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
   if (c == '[') {
     if (StartsWith(text, i, "[char]", true)) return i;
     for (const std::string_view name : kBracketNames) {
-      if (StartsWith(text, i, name, true)) {
-        // -join [char[]](...), -join ([char[]](...))
-        std::size_t j = i;
-        while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
-        if (j > 0 && text[j - 1] == '(') {
-          --j;
-          while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
-        }
-        if (j >= 5 && StartsWith(text, j - 5, "-join", true) && j < i) {
-          // Unary, not $a -join [char[]](...).
-          std::size_t k = j - 5;
-          while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
-          const char before = k > 0 ? text[k - 1] : '\n';
-          if (IsIdentifierChar(before) || before == ')' || before == ']' || IsQuote(before)) {
-            return i;
-          }
-          return j - 5;
-        }
-        return i;
+      if (!StartsWith(text, i, name, true)) continue;
+      // -join [char[]](...), -join ([char[]](...)); not $a -join [char[]](...).
+      std::size_t k = i;
+      while (k > 0 && IsBlank(text[k - 1]) && i - k < kMaxBlanks) --k;
+      if (k > 0 && text[k - 1] == '(') {
+        --k;
+        while (k > 0 && IsBlank(text[k - 1]) && i - k < kMaxBlanks) --k;
       }
+      if (k >= 5 && k < i && StartsWith(text, k - 5, "-join", true)) {
+        std::size_t b = k - 5;
+        while (b > 0 && IsBlank(text[b - 1]) && k - b < kMaxBlanks) --b;
+        const char before = b > 0 ? text[b - 1] : '\n';
+        if (!IsIdentifierChar(before) && before != ')' && before != ']' && !IsQuote(before)) {
+          return k - 5;
+        }
+      }
+      return i;
     }
     // String["fromCharCode"](...)
     if (i >= 6 && StartsWith(text, i - 6, "String", false) &&
         (i == 6 || !IsNameChar(text[i - 7]))) {
       return i - 6;
     }
-    std::size_t j = i;
-    while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
-    if (j >= 8 && StartsWith(text, j - 8, "new byte", false) &&
+    const std::size_t j = BackOverBlanks(text, i);
+    if (j != std::string_view::npos && j >= 8 && StartsWith(text, j - 8, "new byte", false) &&
         (j == 8 || !IsNameChar(text[j - 9]))) {
       return j - 8;
     }
     return std::string_view::npos;
   }
   if (StartsWith(text, i, "(char)", false)) return i;
-  std::size_t j = i;
-  while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
+  std::size_t j = BackOverBlanks(text, i);
+  if (j == std::string_view::npos) return j;
   const std::size_t end = j;
-  while (j > 0 && IsNameChar(text[j - 1]) && end - j < 40) --j;
+  while (j > 0 && IsNameChar(text[j - 1]) && end - j < kLongestCallName) --j;
   if (j == end || (j > 0 && IsNameChar(text[j - 1]))) return std::string_view::npos;
-  std::string name(text.substr(j, end - j));
-  for (char& ch : name) ch = Lower(ch);
-  // Most names are none of these: the first byte tells without a memcmp.
-  const auto is = [&name](std::string_view known) {
-    return name.size() == known.size() && name[0] == known[0] && name == known;
-  };
+  std::array<char, kLongestCallName> name{};
+  for (std::size_t k = j; k < end; ++k) name[k - j] = Lower(text[k]);
+  const std::string_view lower(name.data(), end - j);
   // ''.join(...)
-  if (is(".join") && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) return j - 2;
+  if (lower == ".join" && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) {
+    return j - 2;
+  }
   // new string(new char[] {...})
-  if (is("string")) {
+  if (lower == "string") {
     std::size_t k = j;
-    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
+    while (k > 0 && IsBlank(text[k - 1]) && j - k < kMaxBlanks) --k;
     if (k < j && k >= 3 && StartsWith(text, k - 3, "new", false) &&
         (k == 3 || !IsNameChar(text[k - 4]))) {
       return k - 3;
     }
   }
-  if (!kCallNameStarts[static_cast<unsigned char>(name[0])]) return std::string_view::npos;
+  if (!kCallNameStarts[static_cast<unsigned char>(lower[0])]) return std::string_view::npos;
   for (const std::string_view known : kCallNames) {
-    if (is(known)) return j;
+    if (lower.size() == known.size() && lower == known) return j;
   }
   return std::string_view::npos;
+}
+
+// Lexical rules: each scanned language is lexed as one of these.
+enum class Family : unsigned char { kVb, kJs, kPython, kPowershell, kSql, kCsharp, kHtml };
+
+Family FamilyOf(NotationId id) {
+  switch (id) {
+    case NotationId::kJs:
+      return Family::kJs;
+    case NotationId::kPython:
+      return Family::kPython;
+    case NotationId::kPowershell:
+      return Family::kPowershell;
+    case NotationId::kSql:
+    case NotationId::kSqlPipes:
+      return Family::kSql;
+    case NotationId::kCsharp:
+      return Family::kCsharp;
+    case NotationId::kHtml:
+      return Family::kHtml;
+    default:
+      return Family::kVb;
+  }
+}
+
+// A family's code bytes that may change the lexical state or start a
+// candidate; the rest pass quickly while no string chain is open.
+using ByteSet = std::array<bool, 256>;
+constexpr ByteSet MakeSet(std::string_view bytes) {
+  ByteSet set{};
+  for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+constexpr std::array<ByteSet, 7> kCodeBytes = {
+    MakeSet("([&\"'rR\n"),       // vb
+    MakeSet("([&\"'`/{}<"),      // js (< for </script>)
+    MakeSet("([&\"'#rRbBuUfF"),  // python
+    MakeSet("([&\"'#<@`)"),      // powershell
+    MakeSet("([&\"'-/nN"),       // sql
+    MakeSet("([&\"'/@$"),        // csharp
+    MakeSet("&<(["),             // html
+};
+
+// A file's language from its first bytes: a #! line, an <html> tag, else the
+// family whose words and markers are most frequent (vb on a tie).
+struct Word {
+  std::string_view word;  // lower case
+  Family family;
+};
+constexpr Word kWords[] = {
+    {"dim", Family::kVb},           {"sub", Family::kVb},
+    {"wend", Family::kVb},          {"createobject", Family::kVb},
+    {"msgbox", Family::kVb},        {"byval", Family::kVb},
+    {"attribute", Family::kVb},     {"then", Family::kVb},
+    {"end", Family::kVb},           {"chrw", Family::kVb},
+    {"wscript", Family::kVb},       {"nothing", Family::kVb},
+    {"function", Family::kJs},      {"const", Family::kJs},
+    {"let", Family::kJs},           {"var", Family::kJs},
+    {"fromcharcode", Family::kJs},  {"document", Family::kJs},
+    {"window", Family::kJs},        {"console", Family::kJs},
+    {"typeof", Family::kJs},        {"undefined", Family::kJs},
+    {"require", Family::kJs},       {"def", Family::kPython},
+    {"import", Family::kPython},    {"elif", Family::kPython},
+    {"self", Family::kPython},      {"none", Family::kPython},
+    {"lambda", Family::kPython},    {"bytes", Family::kPython},
+    {"bytearray", Family::kPython}, {"print", Family::kPython},
+    {"param", Family::kPowershell}, {"foreach", Family::kPowershell},
+    {"iex", Family::kPowershell},   {"bxor", Family::kPowershell},
+    {"host", Family::kPowershell},  {"object", Family::kPowershell},
+    {"select", Family::kSql},       {"from", Family::kSql},
+    {"where", Family::kSql},        {"insert", Family::kSql},
+    {"exec", Family::kSql},         {"declare", Family::kSql},
+    {"varchar", Family::kSql},      {"nvarchar", Family::kSql},
+    {"nchar", Family::kSql},        {"table", Family::kSql},
+    {"using", Family::kCsharp},     {"namespace", Family::kCsharp},
+    {"public", Family::kCsharp},    {"static", Family::kCsharp},
+    {"void", Family::kCsharp},      {"byte", Family::kCsharp},
+};
+
+Family Sniff(std::string_view head) {
+  if (head.starts_with("#!")) {
+    const std::string_view line = head.substr(0, head.find('\n'));
+    if (line.find("node") != std::string_view::npos) return Family::kJs;
+    if (line.find("pwsh") != std::string_view::npos ||
+        line.find("powershell") != std::string_view::npos) {
+      return Family::kPowershell;
+    }
+    return Family::kPython;  // python, and the shells, whose comments are #
+  }
+  std::array<std::size_t, 7> score{};
+  auto add = [&score](Family family, std::size_t n = 1) {
+    score[static_cast<std::size_t>(family)] += n;
+  };
+  for (const std::string_view tag : {"<!doctype html", "<html"}) {
+    for (std::size_t at = head.find('<'); at != std::string_view::npos;
+         at = head.find('<', at + 1)) {
+      if (StartsWith(head, at, tag, true)) return Family::kHtml;
+    }
+  }
+  bool line_start = true;
+  char last = '\0';  // the line's last byte that is not blank
+  for (std::size_t i = 0; i < head.size();) {
+    const char c = head[i];
+    if (c == '\n') {
+      if (last == ':') add(Family::kPython);  // def f():, if x:
+      last = '\0';
+      line_start = true;
+      ++i;
+      continue;
+    }
+    if (IsBlank(c) || c == '\r') {
+      ++i;
+      continue;
+    }
+    const bool first = line_start;
+    line_start = false;
+    last = c;
+    if (IsIdentifierChar(c) && c != '$') {
+      std::size_t end = i;
+      while (end < head.size() && IsIdentifierChar(head[end]) && head[end] != '$') ++end;
+      if (end - i <= 16) {
+        std::array<char, 16> lower{};
+        for (std::size_t k = i; k < end; ++k) lower[k - i] = Lower(head[k]);
+        const std::string_view word(lower.data(), end - i);
+        for (const Word& w : kWords) {
+          if (word == w.word) add(w.family);
+        }
+      }
+      i = end;
+      continue;
+    }
+    if (first && c == '\'') add(Family::kVb, 2);
+    if (first && c == '#')
+      add(head.substr(i).starts_with("#include") ? Family::kCsharp : Family::kPython);
+    if (c == '/' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '*')) {
+      add(Family::kJs);
+      add(Family::kCsharp);
+    }
+    if (first && head.substr(i).starts_with("--")) add(Family::kSql, 2);
+    if (c == '$' && i + 1 < head.size() && IsIdentifierChar(head[i + 1])) add(Family::kPowershell);
+    if (head.substr(i).starts_with("[char]") || head.substr(i).starts_with("[Char]")) {
+      add(Family::kPowershell, 2);
+    }
+    if (c == '<' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '!')) {
+      add(Family::kHtml);
+    }
+    ++i;
+  }
+  std::size_t best = 0;
+  for (std::size_t f = 1; f < score.size(); ++f) {
+    if (score[f] > score[best]) best = f;
+  }
+  return static_cast<Family>(best);
+}
+
+NotationId MainId(Family family) {
+  switch (family) {
+    case Family::kVb:
+      return NotationId::kVb;
+    case Family::kJs:
+      return NotationId::kJs;
+    case Family::kPython:
+      return NotationId::kPython;
+    case Family::kPowershell:
+      return NotationId::kPowershell;
+    case Family::kSql:
+      return NotationId::kSql;
+    case Family::kCsharp:
+      return NotationId::kCsharp;
+    case Family::kHtml:
+      return NotationId::kHtml;
+  }
+  return NotationId::kVb;
+}
+
+// How far a code's body is looked at, as the reader does in a scan.
+constexpr std::size_t kScanBody = 1024;
+
+// Where `opener` ends when it stands at `pos`, with blanks where the reader
+// allows them (and a name at each ?), or npos.
+std::size_t Opened(const Language& language, std::string_view text, std::size_t pos,
+                   std::string_view opener) {
+  std::string_view bound;
+  for (const char o : opener) {
+    if (o == '?') {
+      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      std::size_t end = pos;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      const std::string_view name = text.substr(pos, end - pos);
+      if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
+      bound = name;
+      pos = end;
+      continue;
+    }
+    if (o == ' ' || (!IsIdentifierChar(o) && o != '$' && pos < text.size() && text[pos] != o)) {
+      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      if (o == ' ') continue;
+    }
+    if (pos >= text.size()) return std::string_view::npos;
+    if ((language.ignore_case ? Lower(text[pos]) : text[pos]) != o) return std::string_view::npos;
+    ++pos;
+  }
+  return pos;
+}
+
+// Whether the body of `construct`, opened at `after`, could be constant.
+bool MayBeConstant(const Language& language, const CodeConstruct& construct, std::string_view text,
+                   std::size_t after) {
+  std::size_t i = after;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  if (i >= text.size()) return true;
+  const char first = text[i];
+  if (!IsDigit(first) && std::strchr("(-+~&'.", first) == nullptr &&
+      !(construct.form == CodeForm::kList && first == construct.closer[0])) {
+    return false;
+  }
+  if (construct.form == CodeForm::kCast) return true;
+  const std::size_t bound = construct.form == CodeForm::kList ? kMaxExpression : kScanBody;
+  std::size_t depth = 0;
+  for (; i < text.size(); ++i) {
+    if (const std::size_t end = CommentEnd(language, text, i); end != std::string_view::npos) {
+      i = end - 1;
+      continue;
+    }
+    const char c = text[i];
+    if (i - after > bound) return false;
+    if (c == '(') {
+      // A cast such as C#'s (char) is an operator of the body.
+      bool cast = false;
+      for (const Operator& op : language.unary) {
+        if (op.token.front() == '(' && StartsWith(text, i, op.token, language.ignore_case)) {
+          i += op.token.size() - 1;
+          cast = true;
+          break;
+        }
+      }
+      if (cast) continue;
+      if (IsIdentifierChar(text[i - 1])) return false;  // a call
+      ++depth;
+      continue;
+    }
+    if (c == ')' && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (depth == 0 && c == construct.closer[0]) return true;
+    if (c == '"' || c == ';' || c == '{' || c == '}' || c == '[') return false;
+    if (IsIdentifierChar(c) && !IsDigit(c) && !IsIdentifierChar(text[i - 1])) {
+      std::size_t end = i;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      if (end >= text.size()) return true;
+      if (!IsOperatorWord(language, text, i, end)) return false;
+      i = end - 1;
+    }
+  }
+  return true;
+}
+
+// Whether `id`'s reader may read a code at `start`: one of its language's
+// constructs opens there, and what follows could be constant (no name that
+// is not an operator, no call, a call's body closed within kScanBody); or a
+// literal, a string cast or a CONCAT( opens there, which the reader decides.
+// A reading that fails costs an exception; this costs a look at the bytes.
+// When the text ends before this is known, the reader decides with more input.
+bool MayRead(NotationId id, std::string_view text, std::size_t start) {
+  const Language& language = LanguageOf(id);
+  for (const StringOpener& opener : language.strings) {
+    const std::size_t quote = start + opener.prefix.size();
+    if (quote < text.size() && text[quote] == opener.quote &&
+        StartsWith(text, start, opener.prefix, true)) {
+      return true;
+    }
+  }
+  for (const std::span<const std::string_view> openers :
+       {language.string_casts, language.concat_calls}) {
+    for (const std::string_view opener : openers) {
+      if (Opened(language, text, start, opener) != std::string_view::npos) return true;
+    }
+  }
+  for (const CodeConstruct& construct : language.codes) {
+    const std::size_t after = Opened(language, text, start, construct.opener);
+    if (after == std::string_view::npos) continue;
+    if (id == NotationId::kHtml) {
+      // &#97; &#x61; &#97 (a browser ends a reference at its first non-digit)
+      std::size_t i = after;
+      const bool hex = i < text.size() && Lower(text[i]) == 'x';
+      if (hex) ++i;
+      return i >= text.size() || (hex ? HexValue(text[i]) >= 0 : IsDigit(text[i]));
+    }
+    if (MayBeConstant(language, construct, text, after)) return true;
+  }
+  return false;
 }
 
 struct Attempt {
   bool found = false;
   bool need_more = false;
+  bool cut = false;
   std::size_t end = 0;
+  std::size_t codes = 0;
+  bool computed = false;
+  bool literal = false;
   bool partial = false;
   std::size_t numeric_end = 0;  // past an expression that is a number, not text
   std::string text;
 };
 
-Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool final) {
+// One reading at `start` of `text` (`final`: nothing follows it). A reading
+// that failed after codes where the text was cut (`cut_at`, npos when it was
+// not) still gives what it had read, as far as `cut_at`.
+Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool final,
+               std::size_t cut_at) {
   Attempt attempt;
   ExpressionReader reader(id, ReadMode::kScan);
   TextSink sink;
@@ -208,17 +489,622 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
     attempt.found = reader.Codes() > 0 && result.position > start;
     attempt.end = result.position;
     attempt.partial = reader.Partial();
-  } catch (const InputFailure&) {
-    attempt.found = false;
+  } catch (const InputFailure& failure) {
+    attempt.found =
+        cut_at != std::string_view::npos && reader.Codes() > 0 && failure.offset + 64 >= cut_at;
+    attempt.end = cut_at;
   }
+  attempt.codes = reader.Codes();
+  attempt.computed = reader.Computed();
+  attempt.literal = reader.Literal();
   return attempt;
 }
 
+enum class Lex : unsigned char { kCode, kLineComment, kBlock, kString, kScriptTag, kRegex };
+
+// Whether a / at `i` of JavaScript begins a regular expression rather than
+// a division: it follows an operator, an opening bracket, a comma or a word
+// such as return (looked for over at most kMaxBlanks blanks).
+bool BeginsRegex(std::string_view text, std::size_t i, bool file_start) {
+  std::size_t j = i;
+  while (j > 0 && i - j < kMaxBlanks && IsSpace(text[j - 1])) --j;
+  if (j == 0) return file_start;
+  const char before = text[j - 1];
+  if (std::strchr("(,=:[!&|?{};+-*%<>~^", before) != nullptr) return true;
+  if (!IsIdentifierChar(before)) return false;
+  std::size_t k = j;
+  while (k > 0 && j - k < 8 && IsIdentifierChar(text[k - 1])) --k;
+  if (k > 0 && IsIdentifierChar(text[k - 1])) return false;
+  const std::string_view word = text.substr(k, j - k);
+  for (const std::string_view keyword : {"return", "typeof", "case", "throw", "else", "in", "of"}) {
+    if (word == keyword) return true;
+  }
+  return false;
+}
+enum class Chain : unsigned char { kNone, kString, kJoin };
+
 }  // namespace
 
-Scanner::Scanner(std::string_view file_name) {
+bool Notable(const FoundExpression& found) {
+  if (found.cut) return true;  // no ordinary code has an expression this long
+  if (found.notation == NotationId::kHtml) {
+    // Pages write < > & " ' and blanks as entities; hidden text has letters.
+    std::size_t letters = 0;
+    for (const char c : found.text) letters += (Lower(c) >= 'a' && Lower(c) <= 'z') ? 1 : 0;
+    return found.codes >= 2 && letters >= 2;
+  }
+  return found.codes >= 2 || found.computed || (found.literal && found.codes >= 1);
+}
+
+struct Scanner::Impl {
+  std::vector<NotationId> preferred;  // from the file name; empty: every language
+  bool decided = false;               // the lexical rules are chosen
+  Family family = Family::kVb;        // the file's lexical rules
+  std::string buffer;
+  std::size_t buffer_offset = 0;  // file offset of buffer[0]
+  std::size_t lex = 0;            // next buffer position the lexer looks at
+  std::size_t floor = 0;          // buffer position an expression may start from
+  std::size_t counted = 0;        // buffer position up to which places are counted
+  PlaceCounter place;             // of buffer[counted]
+  std::size_t retry_size = 0;     // an unfinished expression is read again at this size
+
+  // The lexer's state.
+  Lex state = Lex::kCode;
+  char quote = '\0';
+  char escape = '\0';           // '\\', '`' or none
+  bool doubles = false;         // "" stands for one quote
+  bool one_line = false;        // the line's end ends the literal
+  bool triple = false;          // Python """...""
+  bool literal = true;          // a string literal of the readers (not a quoted name)
+  bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
+  std::string_view terminator;  // of a block comment or a here-string
+  bool in_script = false;       // html: inside <script>...</script>
+  bool in_class = false;        // js: inside [...] of a regular expression
+  std::array<unsigned, 8> braces{};  // { or ( depth in each open ${ or $(
+  std::size_t templates = 0;
+  // A run of string literals joined by concatenation that a code may go on.
+  Chain chain = Chain::kNone;
+  std::size_t chain_start = 0;   // file offset of the run's first literal
+  std::size_t chain_last = 0;    // and of its last, when a reader cannot read the first
+  std::size_t string_start = 0;  // file offset of the run of the literal being lexed
+  std::size_t last_start = 0;    // and of the literal itself
+  bool code_escape = false;      // the literal being lexed holds an escape that writes a code
+  // File offset of a closed literal with such escapes, to be read; npos: none.
+  std::size_t pending_literal = std::string_view::npos;
+  std::size_t pending_last = 0;  // the literal itself, when the run is not read
+
+  Family Lexing() const { return in_script ? Family::kJs : family; }
+  void OpenString(std::size_t prefix_start, char q, char esc, bool dbl, bool single_line,
+                  bool is_literal) {
+    const bool joins =
+        chain == Chain::kJoin || (chain == Chain::kString && Lexing() == Family::kPython);
+    string_start = joins ? chain_start : buffer_offset + prefix_start;
+    last_start = buffer_offset + prefix_start;
+    state = Lex::kString;
+    quote = q;
+    escape = esc;
+    doubles = dbl;
+    one_line = single_line;
+    triple = false;
+    literal = is_literal;
+    interpolates = false;
+    code_escape = false;
+    chain = Chain::kNone;
+  }
+  void CloseString() {
+    state = Lex::kCode;
+    if (literal && code_escape) {
+      pending_literal = string_start;  // the run it ends: 'sr' + "\x63"
+      pending_last = last_start;
+    }
+    code_escape = false;
+    if (literal) {
+      chain = Chain::kString;
+      chain_start = string_start;
+      chain_last = last_start;
+    } else {
+      chain = Chain::kNone;
+    }
+  }
+  void Step(std::size_t& i, bool final);
+  // Code inside ${...} or $(...) of a string: counts `open` and `close`, and
+  // at the `close` that ends it goes back into the string; true then.
+  bool Interpolated(std::size_t& i, char open, char close);
+  void StepCode(std::size_t& i);
+  void Advance(std::size_t to);
+  // The readers tried at a candidate, best first.
+  std::span<const NotationId> Readers(std::array<NotationId, 9>& room) const;
+  // Reads at a candidate; false when it waits for more input.
+  bool TryAt(std::size_t candidate, bool final, const Report& report);
+  void Run(bool final, const Report& report);
+};
+
+void Scanner::Impl::Advance(std::size_t to) {
+  if (to <= counted) return;
+  place.Advance(std::string_view(buffer).substr(counted, to - counted));
+  counted = to;
+}
+
+// One token of code at `i`; `i` ends past it. At most kMargin bytes ahead
+// are looked at, and at most kKeptBehind behind.
+void Scanner::Impl::StepCode(std::size_t& i) {
+  const std::string_view text(buffer);
+  const char c = text[i];
+  const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+  const bool word_start = i == 0 || !IsIdentifierChar(text[i - 1]);
+  const Family lexing = Lexing();
+  // A name may stand between a join and its bracket: "ab" & Chr(13), "" + new byte[] {.
+  auto other = [&] {
+    if (!IsSpace(c) && !(chain == Chain::kJoin && IsNameChar(c))) chain = Chain::kNone;
+    ++i;
+  };
+  auto join = [&](std::size_t size) {
+    chain = chain == Chain::kString ? Chain::kJoin : Chain::kNone;
+    i += size;
+  };
+  auto comment = [&](std::size_t size) {
+    state = Lex::kLineComment;
+    i += size;
+  };
+  auto block = [&](std::size_t size, std::string_view end) {
+    state = Lex::kBlock;
+    terminator = end;
+    i += size;
+  };
+  switch (lexing) {
+    case Family::kVb:
+      if (c == '"') {
+        OpenString(i, '"', '\0', true, true, true);
+        ++i;
+        return;
+      }
+      if (c == '\'') return comment(1);
+      if ((c == 'r' || c == 'R') && word_start && StartsWith(text, i, "rem", true) &&
+          (i + 3 >= text.size() || IsSpace(text[i + 3]))) {
+        return comment(3);
+      }
+      if (c == '&' || c == '+') return join(1);
+      if (c == '_' && i > 0 && IsBlank(text[i - 1])) {
+        std::size_t after = i + 1;
+        if (after < text.size() && text[after] == '\r') ++after;
+        if (after < text.size() && text[after] == '\n') {
+          i = after + 1;  // a line continued: still blanks
+          return;
+        }
+      }
+      if (c == '\n') {
+        chain = Chain::kNone;  // the statement ends
+        ++i;
+        return;
+      }
+      return other();
+    case Family::kJs:
+    case Family::kCsharp:
+      if (c == '/' && next == '/') return comment(2);
+      if (c == '/' && next == '*') return block(2, "*/");
+      if (lexing == Family::kJs) {
+        if (c == '/' && BeginsRegex(text, i, buffer_offset == 0)) {
+          state = Lex::kRegex;  // /["']/g holds no string
+          in_class = false;
+          chain = Chain::kNone;
+          ++i;
+          return;
+        }
+        if (c == '"' || c == '\'') {
+          OpenString(i, c, '\\', false, true, true);
+          ++i;
+          return;
+        }
+        if (c == '`') {
+          OpenString(i, '`', '\\', false, false, true);  // a literal until ${
+          interpolates = true;
+          ++i;
+          return;
+        }
+        if (Interpolated(i, '{', '}')) return;
+      } else {
+        // C#: "..." and '.', @"..." verbatim, $"..." interpolated.
+        std::size_t q = i;
+        bool verbatim = false;
+        bool interpolated = false;
+        while (q < i + 2 && (text[q] == '@' || text[q] == '$') && q + 1 < text.size()) {
+          verbatim = verbatim || text[q] == '@';
+          interpolated = interpolated || text[q] == '$';
+          ++q;
+        }
+        if (text[q] == '"' && (q == i || word_start)) {
+          OpenString(i, '"', verbatim ? '\0' : '\\', verbatim, !verbatim, !interpolated);
+          i = q + 1;
+          return;
+        }
+        if (c == '\'') {
+          OpenString(i, '\'', '\\', false, true, false);
+          ++i;
+          return;
+        }
+      }
+      if (c == '+') return join(1);
+      if (c == '<' && in_script) return other();
+      return other();
+    case Family::kPython: {
+      // A literal's prefix (r, b, f, u, rb, ...) and its quote, or a triple quote.
+      std::size_t q = i;
+      if (word_start) {
+        while (q < i + 2 && q < text.size() && std::strchr("rRbBuUfF", text[q]) != nullptr &&
+               text[q] != '\0')
+          ++q;
+      }
+      if (q < text.size() && (text[q] == '"' || text[q] == '\'') && (q == i || word_start)) {
+        const char quote_char = text[q];
+        const bool is_triple =
+            q + 2 < text.size() && text[q + 1] == quote_char && text[q + 2] == quote_char;
+        bool formatted = false;
+        for (std::size_t k = i; k < q; ++k) formatted = formatted || Lower(text[k]) == 'f';
+        OpenString(i, quote_char, '\\', false, !is_triple, !formatted);
+        triple = is_triple;
+        i = q + (is_triple ? 3 : 1);
+        return;
+      }
+      if (c == '#') return comment(1);
+      if (c == '+') return join(1);
+      if (c == '\\' && (next == '\n' || next == '\r')) {
+        i += 2;
+        return;
+      }
+      return other();
+    }
+    case Family::kPowershell:
+      if (c == '@' && (next == '"' || next == '\'')) {
+        std::size_t after = i + 2;
+        if (after < text.size() && text[after] == '\r') ++after;
+        if (after < text.size() && text[after] == '\n') {
+          chain = Chain::kNone;
+          return block(after + 1 - i, next == '"' ? "\n\"@" : "\n'@");
+        }
+      }
+      if (c == '\'') {
+        OpenString(i, '\'', '\0', true, false, true);
+        ++i;
+        return;
+      }
+      if (c == '"') {
+        OpenString(i, '"', '`', true, false, true);
+        interpolates = true;
+        ++i;
+        return;
+      }
+      if (Interpolated(i, '(', ')')) return;
+      if (c == '<' && next == '#') return block(2, "#>");
+      if (c == '#') return comment(1);
+      if (c == '`') {
+        i += 2;  // an escaped byte, or a line continued
+        return;
+      }
+      if (c == '+') return join(1);
+      return other();
+    case Family::kSql:
+      if (c == '\'' || ((c == 'n' || c == 'N') && next == '\'' && word_start)) {
+        OpenString(i, '\'', '\0', true, false, true);
+        i += c == '\'' ? 1 : 2;
+        return;
+      }
+      if (c == '"') {
+        OpenString(i, '"', '\0', true, false, false);  // a quoted name
+        ++i;
+        return;
+      }
+      if (c == '-' && next == '-') return comment(2);
+      if (c == '/' && next == '*') return block(2, "*/");
+      if (c == '+') return join(1);
+      if (c == '|' && next == '|') return join(2);
+      return other();
+    case Family::kHtml:
+      if (c == '<' && StartsWith(text, i, "<!--", false)) return block(4, "-->");
+      if (c == '<' && StartsWith(text, i, "<script", true) && i + 7 < text.size() &&
+          (IsSpace(text[i + 7]) || text[i + 7] == '>')) {
+        state = Lex::kScriptTag;
+        i += 7;
+        return;
+      }
+      return other();
+  }
+}
+
+bool Scanner::Impl::Interpolated(std::size_t& i, char open, char close) {
+  if (templates == 0) return false;
+  const char c = buffer[i];
+  if (c == open) ++braces[templates - 1];
+  if (c != close) return false;
+  if (braces[templates - 1] > 0) {
+    --braces[templates - 1];
+    return false;
+  }
+  --templates;
+  state = Lex::kString;
+  const bool js = close == '}';
+  quote = js ? '`' : '"';
+  escape = js ? '\\' : '`';
+  doubles = !js;
+  one_line = false;
+  triple = false;
+  literal = false;  // a string with code in it is no constant
+  interpolates = true;
+  chain = Chain::kNone;
+  ++i;
+  return true;
+}
+
+void Scanner::Impl::Step(std::size_t& i, bool final) {
+  const std::string_view text(buffer);
+  if (in_script && text[i] == '<' && StartsWith(text, i, "</script", true)) {
+    in_script = false;
+    state = Lex::kCode;
+    templates = 0;
+    chain = Chain::kNone;
+    i += 8;
+    return;
+  }
+  switch (state) {
+    case Lex::kCode:
+      StepCode(i);
+      return;
+    case Lex::kLineComment: {
+      while (i < text.size() && text[i] != '\n' && !(in_script && text[i] == '<')) ++i;
+      if (i < text.size() && text[i] == '\n') state = Lex::kCode;
+      if (i < text.size() && text[i] == '<' && !StartsWith(text, i, "</script", true)) ++i;
+      return;
+    }
+    case Lex::kBlock: {
+      if (StartsWith(text, i, terminator, false)) {
+        i += terminator.size();
+        state = Lex::kCode;
+        return;
+      }
+      ++i;
+      const char first = terminator.front();
+      while (i < text.size() && text[i] != first && !(in_script && text[i] == '<')) ++i;
+      return;
+    }
+    case Lex::kRegex: {
+      const char c = text[i];
+      if (c == '\\') {
+        i += 2;
+      } else if (c == '\n' || c == '\r') {
+        state = Lex::kCode;  // no regular expression after all
+      } else {
+        if (c == '/' && !in_class) state = Lex::kCode;
+        if (c == '[') in_class = true;
+        if (c == ']') in_class = false;
+        ++i;
+      }
+      return;
+    }
+    case Lex::kScriptTag:
+      while (i < text.size() && text[i] != '>') ++i;
+      if (i < text.size()) {
+        ++i;
+        in_script = true;
+        state = Lex::kCode;
+        chain = Chain::kNone;
+      }
+      return;
+    case Lex::kString: {
+      const char c = text[i];
+      if (escape != '\0' && c == escape) {
+        // \x68 \u0068 \150 `u{68}: a literal of such escapes is an expression.
+        const char e = i + 1 < text.size() ? Lower(text[i + 1]) : '\0';
+        code_escape = code_escape || e == 'x' || e == 'u' || (e >= '0' && e <= '7');
+        i += 2;
+        return;
+      }
+      if (c == quote) {
+        if (triple) {
+          if (i + 2 < text.size() && text[i + 1] == quote && text[i + 2] == quote) {
+            i += 3;
+            CloseString();
+          } else {
+            ++i;
+          }
+          return;
+        }
+        if (doubles && i + 1 < text.size() && text[i + 1] == quote) {
+          i += 2;
+          return;
+        }
+        ++i;
+        CloseString();
+        return;
+      }
+      if (one_line && (c == '\n' || c == '\r')) {
+        state = Lex::kCode;  // not closed on its line: no literal
+        chain = Chain::kNone;
+        return;
+      }
+      if (interpolates && c == '$' && i + 1 < text.size() &&
+          text[i + 1] == (quote == '`' ? '{' : '(') && templates < braces.size()) {
+        braces[templates++] = 0;
+        state = Lex::kCode;
+        chain = Chain::kNone;
+        i += 2;
+        return;
+      }
+      ++i;
+      while (i < text.size()) {
+        const char d = text[i];
+        if (d == quote || d == escape || d == '\n' || d == '\r' || d == '$' || d == '<') break;
+        ++i;
+      }
+      return;
+    }
+  }
+  (void) final;
+}
+
+std::span<const NotationId> Scanner::Impl::Readers(std::array<NotationId, 9>& room) const {
+  if (!preferred.empty()) {
+    if (preferred.front() == NotationId::kHtml) {
+      room[0] = in_script ? NotationId::kJs : NotationId::kHtml;
+      return {room.data(), 1};
+    }
+    return preferred;
+  }
+  std::size_t n = 0;
+  room[n++] = in_script ? NotationId::kJs : MainId(family);
+  for (const NotationId id : kScanned) {
+    if (id != room[0]) room[n++] = id;
+  }
+  return {room.data(), n};
+}
+
+bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& report) {
+  std::array<NotationId, 9> room{};
+  const std::span<const NotationId> ids = Readers(room);
+  // A literal run before the candidate may begin the expression: "ab" & Chr(13).
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::array<std::size_t, 3> starts = {candidate, kNone, kNone};
+  if (templates > 0 && Lexing() == Family::kPowershell && last_start >= buffer_offset + floor) {
+    starts = {last_start - buffer_offset, candidate, kNone};  // "I$([char]69)X"
+  } else if (chain == Chain::kJoin && chain_start >= buffer_offset + floor) {
+    starts = {chain_start - buffer_offset, candidate, kNone};
+    if (chain_last > chain_start) starts = {starts[0], chain_last - buffer_offset, candidate};
+  }
+  std::size_t numeric_end = 0;
+  for (const std::size_t start : starts) {
+    if (start == std::string_view::npos) break;
+    // At most kMaxExpression of the expression is held: an expression that
+    // still goes on there is read as if the input ended, and is cut.
+    const bool can_cut = buffer.size() - start >= kMaxExpression;
+    const std::string_view text =
+        std::string_view(buffer).substr(0, can_cut ? start + kMaxExpression : buffer.size());
+    Attempt best;
+    NotationId best_id = ids.front();
+    for (const NotationId id : ids) {
+      if (!MayRead(id, text, candidate)) continue;
+      Attempt attempt = ReadAt(id, text, start, final && !can_cut, std::string_view::npos);
+      if (attempt.need_more && can_cut) {
+        attempt = ReadAt(id, text, start, true, text.size());
+        attempt.cut = true;
+      }
+      if (attempt.need_more) {
+        retry_size = start + std::max(kLeastRetry, 2 * (buffer.size() - start));
+        retry_size = std::min(retry_size, start + kMaxExpression);
+        return false;
+      }
+      numeric_end = std::max(numeric_end, attempt.numeric_end);
+      if (attempt.found && attempt.end > candidate && (!best.found || attempt.end > best.end)) {
+        best = std::move(attempt);
+        best_id = id;
+      }
+    }
+    if (!best.found) continue;
+    // Places only move forward: an expression starts past the one before.
+    Advance(start);
+    const TextPlace at = place.Place();
+    FoundExpression found;
+    found.offset = buffer_offset + start;
+    found.end = buffer_offset + best.end;
+    found.line = at.line;
+    found.column = at.column;
+    found.notation = best_id;
+    found.text = std::move(best.text);
+    found.codes = best.codes;
+    found.computed = best.computed;
+    found.literal = best.literal;
+    found.cut = best.cut;
+    found.partial = best.partial;
+    Advance(best.end);
+    const TextPlace after = place.Place();
+    found.end_line = after.line;
+    found.end_column = after.column;
+    report(found);
+    floor = best.end;
+    chain = Chain::kNone;
+    return true;
+  }
+  // A number, not text ([char]104 + [char]105): none of its parts is reported.
+  if (numeric_end > candidate) {
+    floor = numeric_end;
+    chain = Chain::kNone;
+  }
+  return true;
+}
+
+void Scanner::Impl::Run(bool final, const Report& report) {
+  retry_size = 0;
+  if (!decided) {
+    if (!final && buffer.size() < kSniffSize) return;
+    family = Sniff(std::string_view(buffer).substr(0, kSniffSize));
+    decided = true;
+  }
+  const std::size_t limit =
+      final ? buffer.size() : (buffer.size() > kMargin ? buffer.size() - kMargin : 0);
+  const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
+  const std::string_view text(buffer);
+  const bool every = preferred.empty();
+  while (lex < limit) {
+    if (pending_literal != std::string_view::npos) {
+      const std::size_t before = floor;
+      const std::size_t start = pending_literal - buffer_offset;
+      if (start >= floor && !TryAt(start, final, report)) break;
+      const std::size_t last = pending_last - buffer_offset;
+      if (floor == before && last > start && last >= floor && !TryAt(last, final, report)) break;
+      pending_literal = std::string_view::npos;
+      if (floor > lex) chain = Chain::kNone;
+    }
+    if (state == Lex::kCode) {
+      const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
+      if (chain == Chain::kNone) {
+        while (lex < limit && !interesting[data[lex]]) ++lex;
+        if (lex >= limit) break;
+      }
+      const char c = text[lex];
+      const bool html_text = Lexing() == Family::kHtml;
+      // A page of known extension holds entities outside its scripts; a file
+      // of unknown language may hold any code anywhere.
+      const bool trigger = html_text && !every
+                               ? c == '&'
+                               : (c == '(' || c == '[' || ((every || html_text) && c == '&'));
+      if (trigger && lex >= floor) {
+        const std::size_t candidate = CandidateStart(text, lex);
+        if (candidate != std::string_view::npos && candidate >= floor) {
+          if (!TryAt(candidate, final, report)) break;
+          if (floor > lex) chain = Chain::kNone;
+        }
+      }
+    }
+    Step(lex, final);
+  }
+  if (final) return;
+  // Keep kKeptBehind bytes before the lexer, and an open literal run.
+  std::size_t keep = lex > kKeptBehind ? lex - kKeptBehind : 0;
+  if (pending_literal != std::string_view::npos) {
+    keep = std::min(keep, pending_literal - buffer_offset);
+  }
+  if (chain != Chain::kNone || state == Lex::kString) {
+    const std::size_t run =
+        state == Lex::kString && chain == Chain::kNone ? string_start : chain_start;
+    if (run >= buffer_offset && lex + buffer_offset - run < kMaxExpression) {
+      keep = std::min(keep, run - buffer_offset);
+    } else if (run < buffer_offset + keep) {
+      chain = Chain::kNone;  // too long to begin an expression
+      literal = false;
+    }
+  }
+  Advance(keep);
+  buffer.erase(0, keep);
+  buffer_offset += keep;
+  lex -= keep;
+  floor = floor > keep ? floor - keep : 0;
+  counted -= std::min(counted, keep);
+}
+
+Scanner::Scanner(std::string_view file_name) : impl_(std::make_unique<Impl>()) {
   for (const Extension& extension : kExtensions) {
-    if (EndsWithIgnoringCase(file_name, extension.suffix)) preferred_.push_back(extension.id);
+    if (EndsWithIgnoringCase(file_name, extension.suffix)) {
+      impl_->preferred.push_back(extension.id);
+      impl_->family = FamilyOf(extension.id);
+      impl_->decided = true;
+    }
   }
 }
 
@@ -227,140 +1113,12 @@ Scanner::Scanner(Scanner&&) noexcept = default;
 Scanner& Scanner::operator=(Scanner&&) noexcept = default;
 
 void Scanner::Feed(std::string_view chunk, const Report& report) {
-  buffer_.append(chunk);
-  if (buffer_.size() < retry_size_) return;
-  Run(false, report);
+  impl_->buffer.append(chunk);
+  if (impl_->buffer.size() < impl_->retry_size) return;
+  impl_->Run(false, report);
 }
 
-void Scanner::Finish(const Report& report) { Run(true, report); }
-
-void Scanner::Advance(std::size_t to) {
-  for (std::size_t i = counted_; i < to; ++i) {
-    const void* hit = std::memchr(buffer_.data() + i, '\n', to - i);
-    if (hit == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data());
-    ++line_;
-    line_start_ = buffer_offset_ + i + 1;
-  }
-  counted_ = std::max(counted_, to);
-}
-
-bool Scanner::TryAt(std::size_t candidate, bool final, const Report& report, bool* need_more) {
-  const std::string_view text(buffer_);
-  const std::span<const NotationId> ids =
-      preferred_.empty() ? std::span<const NotationId>(kScanned) : preferred_;
-  Attempt best;
-  NotationId best_id = ids.front();
-  std::size_t numeric_end = 0;
-  for (const NotationId id : ids) {
-    Attempt attempt = ReadAt(id, text, candidate, final);
-    if (attempt.need_more) {
-      *need_more = true;
-      return false;
-    }
-    if (attempt.numeric_end > numeric_end) {
-      numeric_end = attempt.numeric_end;
-      if (!best.found) best_id = id;
-    }
-    if (attempt.found && (!best.found || attempt.end > best.end)) {
-      best = std::move(attempt);
-      best_id = id;
-    }
-  }
-  if (!best.found && numeric_end <= candidate) return false;
-  // A number, not text ([char]104 + [char]105): none of its parts is
-  // reported, unless a literal before it makes it text ("" + [char]104 + ...).
-  if (!best.found) best.end = numeric_end;
-  // A string literal earlier on the line may begin the expression: "ab" & Chr(13).
-  std::size_t start = candidate;
-  Advance(candidate);
-  const std::size_t line_begin =
-      std::max(floor_, line_start_ >= buffer_offset_ ? line_start_ - buffer_offset_ : 0);
-  std::size_t tried = 0;
-  for (std::size_t q = line_begin; q < candidate && tried < kMaxQuotesTried; ++q) {
-    if (!IsQuote(text[q])) continue;
-    ++tried;
-    // A prefix letter may open the literal: @"C:\x\" b'\x68'.
-    const bool prefixed = q > line_begin && (text[q - 1] == '@' || IsIdentifierChar(text[q - 1])) &&
-                          (q - 1 == line_begin || !IsNameChar(text[q - 2]));
-    bool taken = false;
-    for (const std::size_t from : {prefixed ? q - 1 : q, q}) {
-      Attempt attempt = ReadAt(best_id, text, from, final);
-      if (attempt.need_more) {
-        *need_more = true;
-        return false;
-      }
-      if (attempt.found && attempt.end >= best.end) {
-        best = std::move(attempt);
-        start = from;
-        taken = true;
-        break;
-      }
-    }
-    if (taken) break;
-  }
-  if (!best.found) {
-    floor_ = numeric_end;
-    scan_ = numeric_end;
-    return true;
-  }
-  Advance(start);
-  FoundExpression found;
-  found.offset = buffer_offset_ + start;
-  found.end = buffer_offset_ + best.end;
-  found.line = line_;
-  found.column = found.offset - line_start_ + 1;
-  found.notation = best_id;
-  found.text = std::move(best.text);
-  found.partial = best.partial;
-  Advance(best.end);
-  found.end_line = line_;
-  found.end_column = found.end - line_start_ + 1;
-  report(found);
-  floor_ = best.end;
-  scan_ = best.end;
-  return true;
-}
-
-void Scanner::Run(bool final, const Report& report) {
-  const std::size_t limit =
-      final ? buffer_.size() : (buffer_.size() > kMargin ? buffer_.size() - kMargin : 0);
-  retry_size_ = 0;
-  while (scan_ < limit) {
-    std::size_t i = scan_;
-    const auto* data = reinterpret_cast<const unsigned char*>(buffer_.data());
-    while (i < limit && !kTriggers[data[i]]) ++i;
-    if (i >= limit) {
-      scan_ = limit;
-      break;
-    }
-    const std::size_t candidate = CandidateStart(buffer_, i);
-    if (candidate == std::string_view::npos || candidate < floor_) {
-      scan_ = i + 1;
-      continue;
-    }
-    bool need_more = false;
-    if (TryAt(candidate, final, report, &need_more)) continue;
-    if (need_more) {
-      retry_size_ = buffer_.size() * 2;
-      scan_ = candidate;
-      break;
-    }
-    scan_ = i + 1;
-  }
-  if (final) return;
-  // Keep the line before the look-at point (for a literal that begins an
-  // expression there), at most kMaxLineKept of it.
-  Advance(scan_);
-  std::size_t keep = line_start_ >= buffer_offset_ ? line_start_ - buffer_offset_ : 0;
-  keep = std::max({keep, floor_, scan_ > kMaxLineKept ? scan_ - kMaxLineKept : 0});
-  keep = std::min(keep, scan_);
-  buffer_.erase(0, keep);
-  buffer_offset_ += keep;
-  scan_ -= keep;
-  floor_ = floor_ > keep ? floor_ - keep : 0;
-  counted_ -= std::min(counted_, keep);
-}
+void Scanner::Finish(const Report& report) { impl_->Run(true, report); }
 
 std::vector<FoundExpression> ScanText(std::string_view text, std::string_view file_name) {
   std::vector<FoundExpression> found;

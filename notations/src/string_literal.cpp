@@ -242,16 +242,18 @@ bool Subexpression(const Language& language, std::string_view text, std::size_t&
 }  // namespace
 
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
-                    std::size_t& pos, bool final, std::size_t base, TextSink& sink,
+                    std::size_t& pos, bool final, bool scan, std::size_t base, TextSink& sink,
                     StringCodes& codes) {
   const char quote = opener.quote;
   const bool escapes = opener.style == StringStyle::kC || opener.style == StringStyle::kJs ||
                        opener.style == StringStyle::kPython ||
                        opener.style == StringStyle::kPowershell;
   const char escape = opener.style == StringStyle::kPowershell ? '`' : '\\';
-  const bool one_line = opener.style != StringStyle::kPowershell &&
-                        opener.style != StringStyle::kDoubledQuote && !opener.verbatim &&
-                        !opener.template_literal;
+  // A VB string ends on its line; a scan must not read on into the next.
+  const bool one_line =
+      (opener.style != StringStyle::kPowershell && opener.style != StringStyle::kDoubledQuote &&
+       !opener.verbatim && !opener.template_literal) ||
+      (scan && language.one_line_strings);
   const bool dollar = opener.style == StringStyle::kPowershell || opener.template_literal;
   for (;;) {
     std::size_t run = pos;

@@ -22,10 +22,11 @@ struct StringCodes {
 
 // Reads on from `pos` (just past the opening quote, or where the last call
 // stopped) to past the closing quote; false when the piece ended first (not
-// `final`), `pos` then at the first byte still to read. `base` is the offset
-// of text[0] in the whole input. Throws ReadFailure.
+// `final`), `pos` then at the first byte still to read. `scan`: the literal
+// stands in a source file. `base` is the offset of text[0] in the whole
+// input. Throws ReadFailure.
 bool ReadStringBody(const Language& language, const StringOpener& opener, std::string_view text,
-                    std::size_t& pos, bool final, std::size_t base, TextSink& sink,
+                    std::size_t& pos, bool final, bool scan, std::size_t base, TextSink& sink,
                     StringCodes& codes);
 
 }  // namespace glyphmill::notations

@@ -23,9 +23,9 @@ namespace glyphmill::notations {
 namespace {
 
 // Found with the right text on the right line, out of 133.
-constexpr int kFoundAtLeast = 132;
+constexpr int kFoundAtLeast = 133;
 // Findings on lines where nothing may be reported, out of 53 such lines.
-constexpr int kMustNotHitsAtMost = 23;
+constexpr int kMustNotHitsAtMost = 0;
 
 struct Place {
   std::size_t line = 0;
@@ -138,9 +138,9 @@ Tally Compare(const std::string& file, std::string_view source,
     ++tally.expected;
     const int hit = unused_on_line(place.line, &place.text);
     if (hit >= 0) {
-      used[hit] = true;
+      used[static_cast<std::size_t>(hit)] = true;
       ++tally.found;
-      const std::size_t column = CharacterColumn(source, findings[hit]);
+      const std::size_t column = CharacterColumn(source, findings[static_cast<std::size_t>(hit)]);
       if (column != place.column) {
         ++tally.column_differs;
         note(place.line,
@@ -158,10 +158,10 @@ Tally Compare(const std::string& file, std::string_view source,
     if (matched) continue;
     const int other = unused_on_line(place.line, nullptr);
     if (other >= 0) {
-      used[other] = true;
+      used[static_cast<std::size_t>(other)] = true;
       ++tally.wrong;
-      note(place.line, "wrong: \"" + EscapeForLine(findings[other].text) + "\", expected \"" +
-                           EscapeForLine(place.text) + "\"");
+      note(place.line, "wrong: \"" + EscapeForLine(findings[static_cast<std::size_t>(other)].text) +
+                           "\", expected \"" + EscapeForLine(place.text) + "\"");
     } else {
       ++tally.missed;
       note(place.line, "missed: \"" + EscapeForLine(place.text) + "\"");

@@ -47,9 +47,9 @@ struct Grammar {
 
 std::string RandomExpression(std::mt19937& random, const Grammar& grammar, int depth) {
   if (depth == 0 || random() % 4 == 0) {
-    const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 150, 255, 300, 1000};
+    const unsigned kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 150, 255, 300, 1000};
     return std::to_string(kinds[random() % std::size(kinds)] +
-                          (random() % 3 == 0 ? random() % 99 : 0));
+                          (random() % 3 == 0 ? random() % 99 : 0U));
   }
   switch (random() % 5) {
     case 0:
@@ -85,6 +85,7 @@ void CompareWithTheLanguage(const Oracle& oracle, unsigned seed) {
   if (std::string(oracle.tool).find("NOTFOUND") != std::string::npos) GTEST_SKIP();
   std::mt19937 random(seed);
   std::vector<std::string> expressions;
+  expressions.reserve(1500);
   for (int i = 0; i < 1500; ++i) expressions.push_back(RandomExpression(random, oracle.grammar, 3));
   const auto dir = std::filesystem::temp_directory_path() /
                    ("glyphmill-arithmetic-" + std::to_string(seed) + "-" +

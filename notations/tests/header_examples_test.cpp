@@ -97,6 +97,52 @@ TEST(HeaderExamples, Scan) {
   EXPECT_EQ(partial[0].text, "h");
   EXPECT_TRUE(partial[0].partial);
   EXPECT_TRUE(ScanText("$x = [char]104 + [char]105\n", "a.ps1").empty());
+  const struct {
+    const char* name;
+    std::string_view source;
+    std::string_view text;  // empty: nothing found
+    std::size_t column;
+  } rows[] = {
+      {"a.bas", "Chr(104) & \"i\" & _\n Chr(33)", "hi!", 1},
+      {"a.bas", "x = \"ab\" & Chr(13)", "ab\r", 5},
+      {"a.bas", "Debug.Print \"Use Chr(65) & Chr(66)\"", "", 0},
+      {"a.js", "// String.fromCharCode(104, 105)", "", 0},
+      {"a.html", "<p>&#72;&#105;</p>", "Hi", 4},
+      {"a.bas", "MyChr(104), Chr(x)", "", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    const std::vector<FoundExpression> scanned = ScanText(row.source, row.name);
+    ASSERT_EQ(scanned.size(), row.text.empty() ? 0U : 1U);
+    if (row.text.empty()) continue;
+    EXPECT_EQ(scanned[0].text, row.text);
+    EXPECT_EQ(scanned[0].line, 1U);
+    EXPECT_EQ(scanned[0].column, row.column);
+  }
+}
+
+TEST(HeaderExamples, Notable) {
+  const struct {
+    const char* name;
+    std::string_view source;
+    bool notable;
+  } rows[] = {
+      {"a.bas", "Chr(104) & Chr(105)", true},
+      {"a.bas", "\"ab\" & Chr(13)", true},
+      {"a.bas", "Chr(&H64 Xor 12)", true},
+      {"a.html", "&#72;&#105;", true},
+      {"a.html", "&#39;", false},
+      {"a.html", "&#38;&#38;", false},
+      {"a.py", "bytes([255])", false},
+      {"a.bas", "Chr(34)", false},
+      {"a.html", "&#160;&#160;", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    const std::vector<FoundExpression> found = ScanText(row.source, row.name);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(Notable(found[0]), row.notable);
+  }
 }
 
 }  // namespace

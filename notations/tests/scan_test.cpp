@@ -101,6 +101,248 @@ TEST(Scan, SourceWithoutExpressionsFindsNothing) {
   EXPECT_TRUE(ScanText(source).empty());
 }
 
+struct Found {
+  std::size_t offset;
+  std::string_view text;
+};
+
+struct LexicalCase {
+  const char* name;
+  std::string_view source;
+  std::vector<Found> found;  // offsets counted by hand
+};
+
+// Code inside a string literal or a comment is text, in every language; a
+// literal joined to a code begins the expression.
+const LexicalCase kLexicalCases[] = {
+    {"a.bas",
+     "Debug.Print \"Use Chr(65) & Chr(66)\"\n"
+     "' Chr(65) & Chr(66)\n"
+     "Rem Chr(65) & Chr(66)\n"
+     "x = \"ab\" & Chr(13)\n",
+     {{82, "ab\r"}}},
+    // A VB string ends on its line: the quote on line 1 does not hide line 2.
+    {"a.bas", "s = \"open\ny = Chr(104) & Chr(105)\n", {{14, "hi"}}},
+    {"a.bas", "s = \"\"\"\"\"\"\"\" Chr(104) & Chr(105)\n", {{13, "hi"}}},
+    {"a.js",
+     "var s = \"String.fromCharCode(104, 105)\"; // String.fromCharCode(104, 105)\n"
+     "/* String.fromCharCode(104, 105) */ t = 'a\\'String.fromCharCode(104)';\n"
+     "u = `String.fromCharCode(104) ${String.fromCharCode(104, 105)}`;\n"
+     "v = \"a\" + \"b\" + String.fromCharCode(99);\n",
+     {{177, "hi"}, {214, "abc"}}},
+    // A regular expression holds no string; a division is no regular expression.
+    {"a.js",
+     "s = t.replace(/[\"/']/g, '') + String.fromCharCode(104, 105);\n"
+     "x = a / 2 + \"b\" + String.fromCharCode(99); y = 'a' / 1;\n",
+     {{30, "hi"}, {73, "bc"}}},
+    {"a.py",
+     "x = \"chr(104) + chr(105)\"  # chr(104) + chr(105)\n"
+     "\"\"\"\nchr(104) + chr(105) \" ' \n\"\"\"\n"
+     "y = rb'\\'chr(104)' + b\"ab\" + bytes([13, 10])\n",
+     {{103, "ab\r\n"}}},
+    {"a.ps1",
+     "# [char]72 + [char]105\n"
+     "<# [char]72 +\n[char]105 #>\n"
+     "$s = @\"\n[char]72 + [char]105\n\"@\n"
+     "$a = 'it''s [char]72' + [char]72 + [char]105\n",
+     {{87, "it's [char]72Hi"}}},
+    // Code inside $(...) of a double-quoted string is code; a ( in it nests.
+    // PowerShell adds to a char first as to a number: neither sum is text.
+    {"a.ps1", "$c = \"I$([char]69 + ('x')) [char]1\" + [char]72 + [char]105\n", {}},
+    {"a.ps1",
+     "$c = \"I$('' + [char]69) [char]1\" + '' + [char]72 + [char]105\n",
+     {{9, "E"}, {35, "Hi"}}},
+    {"a.sql",
+     "-- CHAR(72) + CHAR(105)\n"
+     "/* CHAR(72) + CHAR(105) */ SELECT 'CHAR(72)', N'x' + CHAR(72) + CHAR(105);\n",
+     {{70, "xHi"}}},
+    // A verbatim string may end in a backslash.
+    {"a.cs",
+     "var p = @\"C:\\x\\\" + (char)104 + \"i\"; // (char)104 + (char)105\n"
+     "var q = \"\\\"(char)104\";\n",
+     {{8, "C:\\x\\hi"}}},
+    {"a.html",
+     "<p>&#72;&#105;</p><!-- &#72;&#105; -->\n"
+     "<script type=\"text/javascript\">var a = String.fromCharCode(104, 105); "
+     "// String.fromCharCode(1)\n</script><b>&#72;&#105;</b>\n",
+     {{3, "Hi"}, {78, "hi"}, {147, "Hi"}}},
+};
+
+std::vector<FoundExpression> ScanInPieces(std::string_view source, std::string_view name,
+                                          std::size_t piece) {
+  Scanner scanner(name);
+  std::vector<FoundExpression> found;
+  const auto report = [&found](const FoundExpression& f) { found.push_back(f); };
+  for (std::size_t at = 0; at < source.size(); at += piece) {
+    scanner.Feed(source.substr(at, piece), report);
+  }
+  scanner.Finish(report);
+  return found;
+}
+
+TEST(Scan, CodeInStringsAndCommentsIsText) {
+  for (const LexicalCase& c : kLexicalCases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + std::string(c.source));
+    for (const std::size_t piece : {c.source.size(), std::size_t{1}, std::size_t{7}}) {
+      const std::vector<FoundExpression> found = ScanInPieces(c.source, c.name, piece);
+      ASSERT_EQ(found.size(), c.found.size()) << piece;
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].offset, c.found[i].offset);
+        EXPECT_EQ(found[i].text, c.found[i].text);
+      }
+    }
+  }
+}
+
+// Without a known extension the file's own words choose its language, which
+// wins a tie; every language's expressions are still found.
+TEST(Scan, UnknownExtensionTakesTheFilesLanguage) {
+  const struct {
+    std::string_view source;
+    NotationId notation;
+    std::string_view text;
+  } rows[] = {
+      {"import os\n\ndef f():\n    # chr(1) + chr(2)\n    return chr(104) + chr(105)\n",
+       NotationId::kPython, "hi"},
+      {"#!/usr/bin/env python3\nx = chr(104) + chr(105)\n", NotationId::kPython, "hi"},
+      {"Dim s As String\ns = Chr(104) + Chr(105) ' Chr(1) & Chr(2)\n", NotationId::kVb, "hi"},
+      {"const s = String.fromCharCode(104, 105); // String.fromCharCode(1)\n", NotationId::kJs,
+       "hi"},
+      {"<!DOCTYPE html>\n<p>&#72;&#105;</p><script>x = String.fromCharCode(104, 105)</script>",
+       NotationId::kHtml, "Hi"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    const std::vector<FoundExpression> found = ScanText(row.source, "notes.txt");
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().notation, row.notation);
+    EXPECT_EQ(found.front().text, row.text);
+    const std::vector<FoundExpression> pieces = ScanInPieces(row.source, "notes.txt", 5);
+    ASSERT_EQ(pieces.size(), found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(pieces[i].offset, found[i].offset);
+      EXPECT_EQ(pieces[i].notation, found[i].notation);
+    }
+  }
+  // The script of an HTML page is read as JavaScript.
+  const std::vector<FoundExpression> page = ScanText(rows[4].source, "notes.txt");
+  ASSERT_EQ(page.size(), 2U);
+  EXPECT_EQ(page[1].notation, NotationId::kJs);
+  EXPECT_EQ(page[1].text, "hi");
+  // Outside its scripts such a page may still hold any language's code.
+  const std::vector<FoundExpression> pre =
+      ScanText("<html><pre>x = Chr(104) & Chr(105)</pre></html>", "notes.txt");
+  ASSERT_EQ(pre.size(), 1U);
+  EXPECT_EQ(pre[0].notation, NotationId::kVb);
+  EXPECT_EQ(pre[0].text, "hi");
+}
+
+// What an analyst reads, and what ordinary code writes as one code.
+TEST(Scan, NotableIsTextBuiltFromCodes) {
+  const struct {
+    const char* name;
+    std::string_view source;
+    bool notable;
+  } rows[] = {
+      {"a.bas", "x = Chr(104) & Chr(105)", true},
+      {"a.bas", "x = \"say \" & Chr(34)", true},
+      {"a.bas", "x = \"ab\" & Chr(13)", true},
+      {"a.bas", "x = Chr(13) & Chr(10)", true},
+      {"a.bas", "x = Chr(&H64 Xor 12)", true},
+      {"a.bas", "x = Chr(34)", false},
+      {"a.bas", "x = Chr(&H22)", false},
+      {"a.ps1", "$x = [char](0x44 -bxor 1)", true},
+      {"a.ps1", "$x = [char]27", false},
+      {"a.js", "x = String.fromCharCode(104, 105)", true},
+      {"a.js", "x = String.fromCharCode(0x20)", false},
+      {"a.js", "x = String.fromCharCode(-1 >>> 16)", true},
+      {"a.py", "x = bytes([255])", false},
+      {"a.py", "x = chr(100 + 4)", true},
+      {"a.html", "it&#39;s", false},
+      {"a.html", "&#72;&#105;", true},
+      {"a.html", "&#38;&#38;&#60;&#62;", false},
+      {"a.html", "&#37;&#52;&#48;", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    const std::vector<FoundExpression> found = ScanText(row.source, row.name);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(Notable(found[0]), row.notable);
+  }
+}
+
+// Past kMaxExpression an expression is reported as far as it was read, cut;
+// one that never closes costs no more than that, in pieces or whole.
+TEST(Scan, ExpressionPastTheLimitIsCut) {
+  std::string chain = "x = Chr(104)";
+  while (chain.size() < kMaxExpression + 100) chain += " & Chr(105)";
+  chain += "\ny = Chr(104) & Chr(105)\n";
+  std::string list = "a = String.fromCharCode(104";
+  while (list.size() < 2 * kMaxExpression) list += ", 105";
+  const struct {
+    const char* name;
+    const std::string& source;
+  } rows[] = {{"a.bas", chain}, {"a.js", list}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const std::size_t piece : {row.source.size(), std::size_t{65536}, std::size_t{1000}}) {
+      const std::vector<FoundExpression> found = ScanInPieces(row.source, row.name, piece);
+      ASSERT_GE(found.size(), 1U) << piece;
+      EXPECT_TRUE(found[0].cut);
+      EXPECT_TRUE(Notable(found[0]));
+      EXPECT_EQ(found[0].offset, 4U);
+      EXPECT_LE(found[0].end - found[0].offset, kMaxExpression);
+      EXPECT_GT(found[0].end - found[0].offset, kMaxExpression - 64);
+      EXPECT_EQ(found[0].text.substr(0, 3), "hii");
+      EXPECT_EQ(found[0].text.size(), found[0].codes);
+      if (row.source == chain) {
+        // The chain goes on after the cut; the last line is whole.
+        EXPECT_FALSE(found.back().cut);
+        EXPECT_EQ(found.back().text, "hi");
+        EXPECT_EQ(found.back().line, 2U);
+      } else {
+        EXPECT_EQ(found.size(), 1U);
+      }
+    }
+  }
+}
+
+// A literal that never closes: the code before it is reported, cut, and
+// printed by default; the scan holds no more than the limit of it.
+TEST(Scan, UnclosedLiteralAfterACodeIsCut) {
+  for (const char* name : {"a.ps1", "a.bas", "a.txt"}) {
+    SCOPED_TRACE(name);
+    std::string source =
+        std::string_view(name) == "a.ps1" ? "$x = '' + [char]97 + 'b" : "x = Chr(97) & \"b";
+    source.resize(3 * kMaxExpression, 'b');
+    for (const std::size_t piece : {source.size(), std::size_t{4096}}) {
+      const std::vector<FoundExpression> found = ScanInPieces(source, name, piece);
+      ASSERT_EQ(found.size(), 1U);
+      EXPECT_EQ(found[0].offset, std::string_view(name) == "a.ps1" ? 5U : 4U);
+      EXPECT_TRUE(found[0].cut);
+      EXPECT_TRUE(Notable(found[0]));
+      EXPECT_EQ(found[0].text.substr(0, 3), "abb");
+      EXPECT_LE(found[0].end - found[0].offset, kMaxExpression);
+    }
+  }
+}
+
+// Hostile bodies are refused without reading on: a cast of 200000 nested
+// parentheses, a call that never closes, calls inside calls.
+TEST(Scan, DeepOrUnclosedBodiesAreNoExpression) {
+  const std::string deep = "$a = [char]" + std::string(200000, '(') + "72" +
+                           std::string(200000, ')') + "\n$b = '' + [char]72 + [char]105\n";
+  std::vector<FoundExpression> found = ScanText(deep, "a.ps1");
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].text, "Hi");
+  std::string calls;
+  for (int i = 0; i < 1000; ++i) calls += "Chr(Chr(";
+  calls += "\nx = Chr(104) & Chr(105)\n";
+  found = ScanText(calls, "a.bas");
+  ASSERT_EQ(found.size(), 1U);
+  EXPECT_EQ(found[0].text, "hi");
+}
+
 TEST(Scan, EscapeForLineKeepsOneLine) {
   const struct {
     std::string_view bytes;

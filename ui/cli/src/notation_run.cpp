@@ -356,6 +356,42 @@ std::string JsonString(std::string_view bytes) {
   return out + "\"";
 }
 
+// Whether `bytes` is UTF-8: whole sequences, shortest forms, no surrogates.
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = b < 0x80                ? 1
+                               : b >= 0xF0 && b < 0xF5 ? 4
+                               : b >= 0xE0             ? 3
+                               : b >= 0xC2             ? 2
+                                                       : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    std::uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const std::uint32_t least = length == 2   ? 0x80
+                                : length == 3 ? 0x800
+                                : length == 4 ? 0x10000
+                                              : 0;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Characters of `text`: every byte but one that goes on a UTF-8 sequence.
+std::size_t Characters(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) != 0x80 || i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80) ++count;
+  }
+  return count;
+}
+
 std::string Hex(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
@@ -399,22 +435,47 @@ RunStatus RunScan(const Options& options, std::string& error) {
   for (const std::string& input : options.inputs.empty() ? standard_input : options.inputs) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
+    const std::string file_hex = IsUtf8(label) ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
+    gn::SourceText source;
     const auto report = [&](const gn::FoundExpression& found) {
+      // What an analyst reads (gn::Notable), unless --all; --min-length on top.
+      if (!options.all && !gn::Notable(found)) return;
+      if (options.min_length > 0 && Characters(found.text) < options.min_length) return;
       const std::string notation(gn::NotationName(found.notation));
       if (options.json) {
-        out += "{\"file\":" + JsonString(label) + ",\"line\":" + std::to_string(found.line) +
-               ",\"column\":" + std::to_string(found.column) +
-               ",\"end\":{\"line\":" + std::to_string(found.end_line) +
-               ",\"column\":" + std::to_string(found.end_column) + "},\"notation\":\"" + notation +
-               "\",\"text\":" + JsonString(found.text) + ",\"hex\":\"" + Hex(found.text) + "\"" +
-               (found.partial ? ",\"partial\":true" : "") + "}\n";
+        out += "{\"file\":" + JsonString(label);
+        out += file_hex;
+        out += ",\"line\":" + std::to_string(found.line);
+        out += ",\"column\":" + std::to_string(found.column);
+        out += ",\"end\":{\"line\":" + std::to_string(found.end_line);
+        out += ",\"column\":" + std::to_string(found.end_column);
+        out += "}";
+        // Bytes of the file: after a UTF-8 mark; none for UTF-16, whose text
+        // is not the file's bytes.
+        if (!source.IsUtf16()) {
+          const std::size_t mark = source.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0;
+          out += ",\"offset\":" + std::to_string(found.offset + mark);
+          out += ",\"end_offset\":" + std::to_string(found.end + mark);
+        }
+        out += ",\"notation\":\"";
+        out += notation;
+        out += "\",\"text\":" + JsonString(found.text);
+        out += ",\"hex\":\"" + Hex(found.text);
+        out += "\",\"codes\":" + std::to_string(found.codes);
+        out += found.cut ? ",\"cut\":true" : ",\"cut\":false";
+        if (found.partial) out += ",\"partial\":true";
+        out += "}\n";
       } else {
         out += label;
-        out += ":" + std::to_string(found.line) + ":" + std::to_string(found.column) + ": ";
+        out += ':';
+        out += std::to_string(found.line);
+        out += ':';
+        out += std::to_string(found.column);
+        out += ": ";
         out += notation;
         out += ": \"";
         out += gn::EscapeForLine(found.text);
-        out += "\"\n";
+        out += found.cut ? "\" (cut)\n" : "\"\n";
       }
       if (out.size() >= kWriteSize && written) {
         std::string write_error;
@@ -427,7 +488,6 @@ RunStatus RunScan(const Options& options, std::string& error) {
     // what the files before it gave, and the others are still scanned, as
     // grep does; a failed write ends the run.
     std::string read_error;
-    gn::SourceText source;
     std::string text;
     const auto take = [&](const std::function<void()>& source_step) {
       text.clear();

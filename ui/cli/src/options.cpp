@@ -22,7 +22,7 @@ constexpr CommandSpec kCommands[] = {
     {"encode", Command::kEncode, "turns text into code notation: \"abc\" gives CHR$(97, 98, 99)"},
     {"decode", Command::kDecode, "turns code notation back into text"},
     {"scan", Command::kScan,
-     "prints every code expression found in source files\n"
+     "prints text built from codes found in source files\n"
      "and what it says: FILE:LINE:COLUMN: NOTATION: \"text\""},
 };
 
@@ -125,7 +125,27 @@ constexpr OptionSpec kOptions[] = {
        return true;
      },
      "scan: one JSON object per expression: file, line,\n"
-     "column, end, notation, text and hex"},
+     "column, end, offset, end_offset, notation, text,\n"
+     "hex, codes, cut"},
+    {"all", '\0', nullptr, nullptr, Only(Command::kScan),
+     [](Options& options, const char*, std::string&) {
+       options.all = true;
+       return true;
+     },
+     "scan: also one code alone (&#39; Chr(34))"},
+    {"min-length", '\0', "N", "a number of characters", Only(Command::kScan),
+     [](Options& options, const char* value, std::string& error) {
+       char* end = nullptr;
+       const unsigned long length = std::strtoul(value, &end, 10);
+       if (*value < '0' || *value > '9' || *end != '\0' || length > 1000000000) {
+         error =
+             "--min-length takes a number from 0 to 1000000000, not '" + std::string(value) + "'";
+         return false;
+       }
+       options.min_length = length;
+       return true;
+     },
+     "scan: only text of N characters or more"},
     {"help", 'h', nullptr, nullptr, kEveryCommand,
      [](Options& options, const char*, std::string&) {
        options.action = Action::kHelp;

@@ -32,6 +32,8 @@ struct Options {
   bool literals = false;                 // encode: string literals for printable runs
   std::optional<std::size_t> width;      // encode: line width
   bool json = false;                     // scan: one JSON object per line
+  bool all = false;                      // scan: every expression, not only the notable ones
+  std::size_t min_length = 0;            // scan: fewer characters of text are not printed
 };
 
 struct ParseResult {

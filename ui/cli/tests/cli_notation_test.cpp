@@ -277,11 +277,95 @@ TEST_F(CliScan, PrintsEachExpressionOnOneLine) {
 
 TEST_F(CliScan, JsonHasTheSpanAndTheBytes) {
   const std::string file = Write("page.js", "let a = String.fromCharCode(0xff, 10);\n");
-  const ProcessResult r = testing::RunCli({"scan", "--json", file});
+  const ProcessResult r = testing::RunCli({"scan", "--json", "--all", file});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out, "{\"file\":\"" + file +
                        "\",\"line\":1,\"column\":9,\"end\":{\"line\":1,\"column\":38},"
-                       "\"notation\":\"js\",\"text\":\"\xC3\xBF\\u000a\",\"hex\":\"c3bf0a\"}\n");
+                       "\"offset\":8,\"end_offset\":37,"
+                       "\"notation\":\"js\",\"text\":\"\xC3\xBF\\u000a\",\"hex\":\"c3bf0a\","
+                       "\"codes\":2,\"cut\":false}\n");
+}
+
+// By default one code alone is not printed; --all prints it, --min-length
+// counts characters of the text (the euro sign is one).
+TEST_F(CliScan, PrintsWhatIsNotableUnlessAll) {
+  const std::string file = Write("page.js",
+                                 "a = String.fromCharCode(39);\n"
+                                 "b = String.fromCharCode(104, 105);\n"
+                                 "c = String.fromCharCode(0x20AC, 33, 33);\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } rows[] = {
+      {{"scan", file}, file + ":2:5: js: \"hi\"\n" + file + ":3:5: js: \"\xE2\x82\xAC!!\"\n"},
+      {{"scan", "--all", file},
+       file + ":1:5: js: \"'\"\n" + file + ":2:5: js: \"hi\"\n" + file +
+           ":3:5: js: \"\xE2\x82\xAC!!\"\n"},
+      {{"scan", "--min-length", "3", file}, file + ":3:5: js: \"\xE2\x82\xAC!!\"\n"},
+      {{"scan", "--all", "--min-length=4", file}, ""},
+  };
+  for (const auto& row : rows) {
+    const ProcessResult r = testing::RunCli(row.args);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, row.out);
+  }
+  const ProcessResult bad = testing::RunCli({"scan", "--min-length", "x", file});
+  EXPECT_EQ(bad.exit_status, 2);
+  EXPECT_NE(bad.err.find("--min-length takes a number"), std::string::npos) << bad.err;
+}
+
+// Offsets count the bytes of the file, its UTF-8 mark too; a UTF-16 file's
+// findings have none (its text is not its bytes), only lines and columns.
+TEST_F(CliScan, JsonOffsetsAreBytesOfTheFile) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string_view offsets;  // as the JSON line holds them, or "" for none
+  } rows[] = {
+      {"plain.js", "x = String.fromCharCode(104, 105);\n", "\"offset\":4,\"end_offset\":33,"},
+      {"marked.js", "\xEF\xBB\xBFx = String.fromCharCode(104, 105);\n",
+       "\"offset\":7,\"end_offset\":36,"},
+      {"wide.js",
+       std::string("\xFF\xFE"
+                   "x\0=\0 \0",
+                   8) +
+           std::string("S\0t\0r\0i\0n\0g\0.\0f\0r\0o\0m\0C\0h\0a\0r\0C\0o\0d\0e\0(\0"
+                       "1\0"
+                       "0\0"
+                       "4\0,\0 \0"
+                       "1\0"
+                       "0\0"
+                       "5\0)\0;\0",
+                       60),
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProcessResult r = testing::RunCli({"scan", "--json", Write(row.name, row.bytes)});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    ASSERT_NE(r.out.find("\"text\":\"hi\""), std::string::npos) << r.out;
+    if (row.offsets.empty()) {
+      EXPECT_EQ(r.out.find("offset"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(row.offsets), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A file name that is not UTF-8 cannot be told from JSON's text: its bytes
+// come along as hex.
+TEST_F(CliScan, JsonGivesTheBytesOfANameThatIsNotUtf8) {
+  const std::string file = Write("a\xFF.js", "x = String.fromCharCode(104, 105);\n");
+  const ProcessResult r = testing::RunCli({"scan", "--json", file});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  std::string hex;
+  for (const char c : file) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    hex += kHex[static_cast<unsigned char>(c) >> 4];
+    hex += kHex[static_cast<unsigned char>(c) & 0xF];
+  }
+  EXPECT_NE(r.out.find(",\"file_hex\":\"" + hex + "\","), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("61ff2e6a73\""), std::string::npos) << hex;  // "a\xff.js" at its end
 }
 
 // As grep does: each file that cannot be read is named as the scan reaches

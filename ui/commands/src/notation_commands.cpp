@@ -1,6 +1,8 @@
 #include "glyphmill/notation_commands.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "glyphmill/notations/decode.h"
 #include "glyphmill/notations/detect.h"
@@ -8,6 +10,20 @@
 
 namespace glyphmill {
 namespace {
+
+// Why no notation reads the lower box, and where the reader that read
+// furthest stopped.
+std::string NoNotationReads(std::string_view notation) {
+  notations::AutoDecoder automatic;
+  std::string out;
+  try {
+    automatic.Feed(notation, out);
+    automatic.Finish(out);
+  } catch (const notations::NotationError& error) {
+    return "Lower box, " + error.Describe();
+  }
+  return "No notation reads the lower box whole";
+}
 
 bool CountsBytes(notations::NotationId id) {
   return notations::NotationUnits(id).front() == notations::Unit::kBytes;
@@ -60,7 +76,7 @@ CommandResult RunNotationDecodeCommand(BoxAccess& bytes, BoxAccess& text,
     }
     if (!id) {
       id = notations::DetectNotation(notation);
-      if (!id) return Unconvertible("No notation reads the lower box whole");
+      if (!id) return Unconvertible(NoNotationReads(notation));
       if (*id == notations::NotationId::kChrDollar) {
         read_as = *id;
         return RunDecodeCommand(bytes);

@@ -127,9 +127,11 @@ TEST(NotationCommands, DetectsOrSaysWhyNot) {
   EXPECT_NE(refused.error.find("not a constant: x"), std::string::npos) << refused.error;
   EXPECT_EQ(s.utf8[Box::kUpper], "Hi");  // unchanged
 
-  s.utf8[Box::kLower] = "nothing to read";
+  // Detection names the reader that read furthest and where it stopped.
+  s.utf8[Box::kLower] = "Chr(72) & _\r\n  Chr(x)";
   EXPECT_EQ(RunNotationDecodeCommand(bytes, text, std::nullopt, read_as).error,
-            "No notation reads the lower box whole");
+            "Lower box, line 2, column 7: no notation reads this input whole; the vb reader "
+            "came furthest and stopped here: not a constant: x");
 }
 
 }  // namespace
