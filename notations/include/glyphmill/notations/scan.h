@@ -58,10 +58,10 @@ inline constexpr std::size_t kMaxExpression = std::size_t{1} << 20;
 // code a constant (Chr(x) is no expression, and ends one before it: what
 // came before is reported, marked partial). Its text is what Decode makes of
 // it, by the same readers; a sum of chars, a number in PowerShell and C#, is
-// no text and is not reported. The file
-// name's extension tells the language (.bas .cls .frm .vba .vbs: vb; .js
-// .mjs: js; .py: python; .ps1 .psm1: powershell; .sql: sql; .cs: csharp;
-// .htm .html: html, with <script> elements read as js). With another
+// no text and is not reported. The file name's extension tells the
+// language (.bas .cls .frm .vba .vbs: vb; .js .mjs: js; .py: python; .ps1
+// .psm1: powershell; .sql: sql; .cs: csharp; .htm .html: html, with
+// <script> elements read as js). With another
 // extension the language whose words and comment markers fill the first
 // 16 KiB (or a #! line) gives the lexical rules, and every language's
 // expressions are tried, the longest winning, that language first on a tie.
