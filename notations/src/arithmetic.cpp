@@ -157,7 +157,7 @@ class Evaluator {
       value = Digits(8, start);
     } else {
       if (text_[pos_] != '.') value = Digits(10, start);
-      if (value != 0 && text_[start] == '0' && language_.id == NotationId::kPython) {
+      if (value != 0 && text_[start] == '0' && language_.leading_zero_refused) {
         Fail(start, "Python does not allow a leading zero");
       }
       Fraction(start);
@@ -167,6 +167,15 @@ class Evaluator {
            language_.suffixes.find(text_[pos_]) != std::string_view::npos) {
       ++pos_;
       ++letters;
+    }
+    if (letters > 0 && text_[pos_ - 1] == '^' && pos_ < text_.size() &&
+        (IsIdentifierChar(text_[pos_]) || text_[pos_] == '(')) {
+      // 64-bit VBA's LongLong type character: 2^6 is the number 2^ and then a 6.
+      std::size_t operand_end = pos_;
+      while (operand_end < text_.size() && IsIdentifierChar(text_[operand_end])) ++operand_end;
+      const std::string digits(text_.substr(start, pos_ - 1 - start));
+      Fail(start, digits + "^ reads as a typed number in VBA; write " + digits + " ^ " +
+                      std::string(text_.substr(pos_, operand_end - pos_)));
     }
     if (pos_ < text_.size() && IsIdentifierChar(text_[pos_])) {
       Fail(start, "not a number: letters after the digits");
@@ -242,7 +251,11 @@ class Evaluator {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   }
 
-  std::int64_t Apply(Op op, std::int64_t a, std::int64_t b, std::size_t at) const {
+  std::int64_t Apply(Op op, std::int64_t a, std::int64_t b, std::size_t at) {
+    // A rounded quotient stands only as the whole value (see kDivExact).
+    if (inexact_at_ != std::string_view::npos) {
+      Fail(inexact_at_, "the quotient is not a whole number, and is used further");
+    }
     std::int64_t r = 0;
     const bool js = language_.js_bitwise;
     switch (op) {
@@ -269,7 +282,18 @@ class Evaluator {
         if (a == INT64_MIN && b == -1) Fail(at, "the value is too large");
         const std::int64_t q = a / b;
         const std::int64_t m = a % b;
-        if (op == Op::kDivExact && m != 0) Fail(at, "the quotient is not a whole number");
+        if (op == Op::kDivExact && m != 0) {
+          if (!language_.quotient_rounds) Fail(at, "the quotient is not a whole number");
+          // VB's / gives a Double, which Chr takes as CLng does: rounded
+          // half to even (233 / 2 is 116, 235 / 2 is 118). Read exactly only
+          // as the whole argument.
+          inexact_at_ = at;
+          const std::int64_t sign = (a < 0) != (b < 0) ? -1 : 1;
+          const std::uint64_t twice = 2 * static_cast<std::uint64_t>(m < 0 ? -m : m);
+          const std::uint64_t divisor = static_cast<std::uint64_t>(b < 0 ? -b : b);
+          if (twice > divisor || (twice == divisor && q % 2 != 0)) return q + sign;
+          return q;
+        }
         const bool floor_step = m != 0 && ((m < 0) != (b < 0));
         if (op == Op::kDivFloor) return floor_step ? q - 1 : q;
         if (op == Op::kModFloor) return floor_step ? m + b : m;
@@ -279,7 +303,7 @@ class Evaluator {
       case Op::kPow: {
         // 0, 1 and -1 keep their size at any power; any other base
         // overflows within 63 steps.
-        if (b < 0 && language_.id == NotationId::kPython) {
+        if (b < 0 && language_.negative_power_is_float) {
           Fail(at, "** with a negative power gives a float, which is not a character code");
         }
         if (a == 1) return 1;
@@ -329,15 +353,42 @@ class Evaluator {
   const Language& language_;
   std::string_view text_;
   std::size_t pos_;
+  std::size_t inexact_at_ = std::string_view::npos;  // of a rounded quotient
   int depth_ = 0;
 };
 
 }  // namespace
 
+std::size_t CommentEnd(const Language& language, std::string_view text, std::size_t pos) {
+  const std::string_view line = language.line_comment;
+  if (!line.empty() && StartsWith(text, pos, line, false)) {
+    const std::size_t end = text.find('\n', pos + line.size());
+    return end == std::string_view::npos ? text.size() : end;
+  }
+  const std::string_view open = language.block_comment[0];
+  if (!open.empty() && StartsWith(text, pos, open, false)) {
+    const std::string_view close = language.block_comment[1];
+    const std::size_t end = text.find(close, pos + open.size());
+    return end == std::string_view::npos ? text.size() : end + close.size();
+  }
+  return std::string_view::npos;
+}
+
+bool MayOpenComment(const Language& language, std::string_view rest) {
+  const std::string_view line = language.line_comment;
+  const std::string_view open = language.block_comment[0];
+  return !rest.empty() && ((rest.size() < line.size() && line.substr(0, rest.size()) == rest) ||
+                           (rest.size() < open.size() && open.substr(0, rest.size()) == rest));
+}
+
 std::size_t SkipBlanks(const Language& language, std::string_view text, std::size_t pos) {
   const std::string_view cont = language.continuation;
   while (pos < text.size()) {
     const char c = text[pos];
+    if (const std::size_t end = CommentEnd(language, text, pos); end != std::string_view::npos) {
+      pos = end;
+      continue;
+    }
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       // VB's " _" continuation: a blank, an underscore, the line's end.
       if (cont == " _" && pos + 1 < text.size() && text[pos + 1] == '_') {

@@ -11,8 +11,17 @@
 
 namespace glyphmill::notations {
 
-// Passes over blanks, line breaks and the language's line continuations.
+// Passes over blanks, line breaks, comments and the language's line
+// continuations. A comment that the text ends inside runs to its end.
 std::size_t SkipBlanks(const Language& language, std::string_view text, std::size_t pos);
+
+// Where a comment that starts at `pos` ends (the line break after a line
+// comment, past the close of a block), or npos when none starts there.
+std::size_t CommentEnd(const Language& language, std::string_view text, std::size_t pos);
+
+// True when `rest`, the end of a piece, may be the start of a comment opener
+// ("/" of "//"), so that more input can make it one.
+bool MayOpenComment(const Language& language, std::string_view rest);
 
 // The value of all of text[begin, end). Throws ReadFailure.
 //   vb "&H64 Xor 12" -> 104     vb "208 \ 2" -> 104    python "-2**2" -> -4

@@ -6,6 +6,7 @@
 #include "arithmetic.h"
 #include "glyphmill/notations/decode.h"
 #include "read_failure.h"
+#include "string_literal.h"
 #include "text_cursor.h"
 
 namespace glyphmill::notations {
@@ -14,6 +15,11 @@ namespace {
 [[noreturn]] void Fail(std::size_t pos, std::string message) {
   throw ReadFailure{pos, std::move(message)};
 }
+
+// Group bytes: the kind outside the group, and whether commas join in it.
+constexpr unsigned kKindBits = 3;
+constexpr unsigned kConcatGroup = 4;
+constexpr std::size_t kMaxGroups = 200;
 
 // How far before a piece's end a refusal may still be undone by more input.
 constexpr std::size_t kLookahead = 64;
@@ -57,8 +63,6 @@ bool EndsElement(std::string_view text, std::size_t end, std::string_view closer
   if (end >= text.size()) return false;
   return text[end] == ',' || (!closer.empty() && text[end] == closer[0]);
 }
-
-bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 // A scan gives up on a code's body this long, or at a call inside it ("f("),
 // which no constant holds: a failed attempt then costs little.
@@ -105,15 +109,21 @@ bool Computes(const Language& language, std::string_view text, std::size_t begin
 }  // namespace
 
 ExpressionReader::ExpressionReader(NotationId id, ReadMode mode)
-    : id_(id),
-      language_(LanguageOf(id)),
+    : language_(LanguageOf(id)),
       mode_(mode),
       stage_(mode == ReadMode::kWhole ? Stage::kStatement : Stage::kTerm) {
-  if (id == NotationId::kDecimal) {
-    list_ = &language_.codes.front();
-    stage_ = Stage::kList;
+  switch (language_.body) {
+    case Body::kExpression:
+      break;
+    case Body::kBareList:
+      list_ = &language_.codes.front();
+      stage_ = Stage::kList;
+      break;
+    case Body::kHtmlText:
+    case Body::kHexPairs:
+      stage_ = Stage::kTerm;
+      break;
   }
-  if (id == NotationId::kHtml || id == NotationId::kHex) stage_ = Stage::kTerm;
 }
 
 std::size_t ExpressionReader::Skip(std::string_view text, std::size_t pos) const {
@@ -137,7 +147,9 @@ std::size_t ExpressionReader::Skip(std::string_view text, std::size_t pos) const
 
 bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos) const {
   const std::string_view cont = language_.continuation;
-  if (cont.empty() || pos >= text.size()) return false;
+  if (pos >= text.size()) return false;
+  if (MayOpenComment(language_, text.substr(pos))) return true;
+  if (cont.empty()) return false;
   std::string_view rest = text.substr(pos);
   if (rest.back() == '\r') rest.remove_suffix(1);
   if (cont == " _") {
@@ -149,8 +161,20 @@ bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos)
 std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos,
                                           std::string_view opener) const {
   // A blank in the opener stands for any blanks; blanks may also come before
-  // a bracket or a dot ("Chr (97)", "new byte[]{").
+  // a bracket or a dot ("Chr (97)", "new byte[]{"). A ? stands for a name,
+  // the same at each ?.
+  std::string_view bound;
   for (const char o : opener) {
+    if (o == '?') {
+      pos = Skip(text, pos);
+      std::size_t end = pos;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      const std::string_view name = text.substr(pos, end - pos);
+      if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
+      bound = name;
+      pos = end;
+      continue;
+    }
     if (o == ' ') {
       pos = Skip(text, pos);
       continue;
@@ -195,6 +219,17 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                                   std::size_t base, TextSink& sink) {
   base_ = base;
   term_end_ = pos;
+  term_mark_ = sink.Save();
+  term_codes_ = codes_;
+  // A scan notes where each whole term ends, to report the constant part of
+  // an expression that goes on with something else.
+  const auto term_ends = [&](std::size_t at) {
+    term_end_ = at;
+    if (mode_ == ReadMode::kScan) {
+      term_mark_ = sink.Save();
+      term_codes_ = codes_;
+    }
+  };
   for (;;) {
     // A step either completes or leaves the state and the output as it found
     // them, so that a piece that ends inside it is read again from its start
@@ -202,8 +237,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
     // instead. A step sees at most kMaxStep bytes from its start, in a whole
     // input as in pieces, so that where the input is cut never changes what
     // it reads or refuses.
-    const bool resumable =
-        stage_ == Stage::kString || id_ == NotationId::kHtml || id_ == NotationId::kHex;
+    const bool resumable = stage_ == Stage::kString || language_.body == Body::kHtmlText ||
+                           language_.body == Body::kHexPairs;
     const Snapshot saved = Save();
     const TextSink::Mark saved_output = sink.Save();
     const std::size_t start = pos;
@@ -225,11 +260,13 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (after_join_) Fail(p, "an expression is missing after this");
-            if (groups_ != 0) Fail(p, "a ( is not closed");
+            if (!groups_.empty()) Fail(p, "a ( is not closed");
             return {false, p};
           }
           pos = p;
           first_term_ = true;
+          kind_ = Kind::kNone;
+          alone_ = false;
           stage_ = Stage::kTerm;
           // "s = ", "s += ", "s &= ": the rest of the statement is the expression.
           std::size_t q = p;
@@ -258,12 +295,14 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
         }
         case Stage::kTerm: {
           // HTML is text with entities in it, blanks and all.
-          if (id_ == NotationId::kHtml) {
-            if (!Html(text, pos, final, sink)) return pause(pos);
-            return {false, mode_ == ReadMode::kScan ? term_end_ : pos};
+          if (language_.body == Body::kHtmlText) {
+            const bool scan = mode_ == ReadMode::kScan;
+            html_.end = term_end_;
+            if (!ReadHtmlText(text, pos, final, scan, base_, sink, html_)) return pause(pos);
+            return {false, scan ? html_.end : pos};
           }
-          if (id_ == NotationId::kHex) {
-            if (!Hex(text, pos, final, sink)) return pause(pos);
+          if (language_.body == Body::kHexPairs) {
+            if (!hex_.Read(text, pos, final, sink)) return pause(pos);
             return {false, pos};
           }
           const std::size_t p = Skip(text, pos);
@@ -275,30 +314,57 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                  after_join_ ? "an expression is missing after this" : "an expression is missing");
           }
           pos = p;
-          try {
-            if (!Term(text, pos, final, sink)) return pause(p);
-            if (ended_) return {false, term_end_};
-          } catch (const ReadFailure&) {
-            if (mode_ == ReadMode::kScan && after_join_) return {false, term_end_};
-            throw;
+          if (!Term(text, pos, final, sink)) return pause(p);
+          if (ended_ && numeric_) return {false, term_end_};
+          if (ended_) {
+            // A joined term that is none: the constant part before it, but
+            // none from inside a call that is not constant (CONCAT(...)).
+            if (!groups_.empty()) Fail(p, "not a constant inside the call");
+            sink.Restore(term_mark_);
+            codes_ = term_codes_;
+            partial_ = true;
+            return {false, term_end_};
           }
           break;
         }
         case Stage::kAfter: {
+          // The term just read joins the expression, as the text .decode()
+          // makes of bytes where one follows.
+          if (term_kind_ != Kind::kNone) {
+            const std::size_t p = Skip(text, pos);
+            if (!final && p + kLookahead > text.size() && bytes_term_ &&
+                !language_.bytes_decoders.empty()) {
+              return pause(pos);  // a .decode() may follow
+            }
+            std::size_t decoded = std::string_view::npos;
+            for (const std::string_view decoder : language_.bytes_decoders) {
+              if (bytes_term_ && decoded == std::string_view::npos) {
+                decoded = MatchOpener(text, p, decoder);
+              }
+            }
+            if (decoded != std::string_view::npos) {
+              pos = decoded;
+              term_kind_ = Kind::kText;
+            }
+            bytes_term_ = false;
+            const Kind kind = term_kind_;
+            term_kind_ = Kind::kNone;
+            Join(kind);
+          }
           // What the fast path reads is a step of its own: a pause later
           // must not read it again.
           if (const std::size_t fast = PlainChain(text, pos, final, sink); fast != pos) {
             pos = fast;
-            term_end_ = pos;
+            term_ends(pos);
             break;
           }
-          term_end_ = pos;
+          term_ends(pos);
           const std::size_t p = Skip(text, pos);
           if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (mode_ == ReadMode::kScan) return {false, term_end_};
-            if (groups_ != 0) Fail(p, "a ( is not closed");
+            if (!groups_.empty()) Fail(p, "a ( is not closed");
             stage_ = Stage::kStatement;
             return {false, p};
           }
@@ -317,27 +383,50 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
                 adjacent || (language_.adjacent_literals && q < text.size() &&
                              text[q] == opener.quote && StartsWith(text, p, opener.prefix, true));
           }
-          if (joiner != 0 || adjacent) {
-            pos = p + joiner;
+          const unsigned group = groups_.empty() ? 0 : static_cast<unsigned char>(groups_.back());
+          const bool comma_joins = (group & kConcatGroup) != 0;
+          // PowerShell adds to a char first as to a number, whatever follows.
+          if (joiner != 0 && kind_ == Kind::kChar && language_.char_first_adds) {
+            if (mode_ == ReadMode::kWhole) {
+              throw InputFailure{base_ + p, "a char first adds the codes in powershell (a number, "
+                                            "not text); begin with \"\" + to join them as text"};
+            }
+            numeric_ = true;
+          }
+          if (joiner != 0 && alone_) {
+            // The + joins to the separator: no constant part is the text.
+            if (mode_ == ReadMode::kScan) {
+              numeric_ = true;
+              return {false, p};
+            }
+            Fail(p, "-join binds looser than + in powershell: put the -join in parentheses");
+          }
+          if (joiner != 0 || adjacent || (comma_joins && text[p] == ',')) {
+            joiner_offset_ = base_ + p;
+            pos = p + (joiner != 0 ? joiner : adjacent ? 0 : 1);
             stage_ = Stage::kTerm;
             after_join_ = true;
             break;
           }
-          if (text[p] == ')' && groups_ > 0) {
-            --groups_;
+          if (text[p] == ')' && !groups_.empty()) {
+            // The group is one term of the expression outside it.
+            const Kind inner = comma_joins ? Kind::kText : kind_;
+            kind_ = static_cast<Kind>(group & kKindBits);
+            groups_.pop_back();
+            Join(inner);
             pos = p + 1;
-            term_end_ = pos;
+            term_ends(pos);
             break;
           }
           if (mode_ == ReadMode::kWhole) {
-            if (text[p] == ';' && groups_ == 0) {
+            if (text[p] == ';' && groups_.empty()) {
               pos = p + 1;
               first_term_ = true;
               after_join_ = false;
               stage_ = Stage::kStatement;
               break;
             }
-            if (IsIdentifierChar(text[p]) && !variable_.empty() && groups_ == 0) {
+            if (IsIdentifierChar(text[p]) && !variable_.empty() && groups_.empty()) {
               pos = p;
               first_term_ = true;
               after_join_ = false;
@@ -345,6 +434,12 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
               break;
             }
             Fail(p, "unexpected text after the expression");
+          }
+          // String.fromCharCode(104).toUpperCase(), "abc"[0]: the text is
+          // used further, so it is only the constant part.
+          if (text[p] == '[' ||
+              (text[p] == '.' && p + 1 < text.size() && IsIdentifierChar(text[p + 1]))) {
+            partial_ = true;
           }
           return {false, term_end_};
         }
@@ -357,7 +452,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             Fail(p, "the list is not closed with " + std::string(closer));
           }
           if (!closer.empty()) {
-            const std::size_t end = MatchOpener(text, p, closer);
+            const std::size_t end = MatchCloser(text, p);
             if (end != std::string_view::npos) {
               pos = end;
               stage_ = Stage::kAfter;
@@ -378,6 +473,11 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           int depth = 0;
           std::size_t e = p;
           for (; e < text.size(); ++e) {
+            if (const std::size_t end = CommentEnd(language_, text, e);
+                end != std::string_view::npos) {
+              e = end - 1;
+              continue;
+            }
             const char c = text[e];
             if (mode_ == ReadMode::kScan && CallsInside(text, e))
               Fail(p, "a call in a list element");
@@ -415,14 +515,18 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             stage_ = Stage::kList;
             break;
           }
-          const std::size_t end = MatchOpener(text, p, list_->closer);
+          const std::size_t end = MatchCloser(text, p);
           if (end == std::string_view::npos) Fail(p, "a comma or the list's end is missing");
           pos = end;
           stage_ = Stage::kAfter;
           break;
         }
         case Stage::kString:
-          if (!StringBody(text, pos, final, sink)) return pause(pos);
+          if (!ReadStringBody(language_, *string_, text, pos, final, mode_ == ReadMode::kScan,
+                              base_, sink, string_codes_)) {
+            return pause(pos);
+          }
+          codes_ += string_codes_.Codes();
           literal_ = true;
           stage_ = Stage::kAfter;
           break;
@@ -432,13 +536,26 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
       if (!final && !resumable && failure.position + kLookahead >= text.size()) {
         return pause(start);
       }
+      // A scan reports the constant part before the step that failed, but
+      // not from inside a call that is not constant (CONCAT(CHAR(113),
+      // (SELECT ...))): the codes within are expressions of their own.
+      if (mode_ == ReadMode::kScan && numeric_) return {false, term_end_};
+      if (mode_ == ReadMode::kScan && term_codes_ > 0 && groups_.empty() &&
+          failure.position < text.size()) {
+        // Its constant part, without what the failed step gave.
+        sink.Restore(term_mark_);
+        codes_ = term_codes_;
+        partial_ = true;
+        return {false, term_end_};
+      }
       throw InputFailure{base + failure.position, failure.message};
     }
   }
 }
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {
-  return {stage_, list_, string_, first_term_, after_join_, groups_, codes_, literals_};
+  return {stage_, list_,      string_,     first_term_, after_join_, groups_,
+          kind_,  term_kind_, bytes_term_, alone_,      codes_,      literals_};
 }
 
 void ExpressionReader::Restore(const Snapshot& saved) {
@@ -448,6 +565,10 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   first_term_ = saved.first_term;
   after_join_ = saved.after_join;
   groups_ = saved.groups;
+  kind_ = saved.kind;
+  term_kind_ = saved.term_kind;
+  alone_ = saved.alone;
+  bytes_term_ = saved.bytes_term;
   codes_ = saved.codes;
   literals_ = saved.literals;
 }
@@ -486,6 +607,7 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
       if (StartsWith(text, q, join, false)) joiner = join.size();
     }
     if (joiner == 0) break;
+    const std::size_t joiner_at = q;
     q += joiner;
     if (q < text.size() && text[q] == ' ') ++q;
     const CodeConstruct* plain = nullptr;
@@ -506,7 +628,9 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
     } else if (text[end] != plain->closer[0] || plain->closer.size() != 1) {
       break;
     }
+    joiner_offset_ = base_ + joiner_at;
     Emit(*plain, value, after, sink);
+    Join(KindOf(*plain));
     pos = end + 1;
   }
   return pos;
@@ -531,6 +655,54 @@ std::size_t ExpressionReader::PlainList(std::string_view text, std::size_t pos, 
   return pos;
 }
 
+std::size_t ExpressionReader::MatchCloser(std::string_view text, std::size_t pos) const {
+  const std::size_t end = MatchOpener(text, pos, list_->closer);
+  if (end != std::string_view::npos || list_->alt_closer.empty()) return end;
+  return MatchOpener(text, pos, list_->alt_closer);
+}
+
+void ExpressionReader::OpenGroup(bool concat, std::size_t at) {
+  if (groups_.size() >= kMaxGroups) {
+    Fail(at, "parentheses nested deeper than " + std::to_string(kMaxGroups));
+  }
+  groups_.push_back(static_cast<char>(static_cast<unsigned>(kind_) | (concat ? kConcatGroup : 0)));
+  kind_ = Kind::kNone;
+}
+
+ExpressionReader::Kind ExpressionReader::KindOf(const CodeConstruct& construct) const {
+  if (construct.form == CodeForm::kCast) return Kind::kChar;
+  return construct.unit == Unit::kBytes && language_.bytes_are_typed ? Kind::kBytes : Kind::kText;
+}
+
+void ExpressionReader::Join(Kind kind) {
+  // PowerShell adds to a char first as to a number; C# only a char to a char.
+  const bool adds = kind_ == Kind::kChar && (kind == Kind::kChar ? language_.char_sum_is_number
+                                                                 : language_.char_first_adds);
+  if (adds) {
+    if (mode_ == ReadMode::kWhole) {
+      // At the joiner, which an earlier piece may have held.
+      throw InputFailure{joiner_offset_,
+                         std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
+                             " adds the codes in " + std::string(NotationName(language_.id)) +
+                             " (a number, not text); begin with \"\" + to join them as text"};
+    }
+    numeric_ = true;
+    return;
+  }
+  if ((kind_ == Kind::kBytes) != (kind == Kind::kBytes) && kind_ != Kind::kNone) {
+    if (mode_ == ReadMode::kWhole) {
+      throw InputFailure{joiner_offset_, "bytes and text do not join in " +
+                                             std::string(NotationName(language_.id)) +
+                                             " (add .decode())"};
+    }
+    numeric_ = true;
+    return;
+  }
+  if (kind_ == Kind::kNone || (kind_ == Kind::kChar && kind == Kind::kText)) {
+    kind_ = kind;  // a char and then text is text (C#)
+  }
+}
+
 bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
   const std::size_t p = pos;
   // Most terms are decided by their first few bytes: wait for them.
@@ -544,6 +716,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   if (name_end > p && (!variable_.empty() || !language_.constants.empty())) {
     const std::string_view name = text.substr(p, name_end - p);
     if (first && EqualsName(name, variable_, language_.ignore_case)) {
+      term_kind_ = Kind::kText;
       pos = name_end;
       stage_ = Stage::kAfter;
       return true;
@@ -551,6 +724,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     for (const NamedConstant& constant : language_.constants) {
       if (EqualsName(name, constant.name, true)) {
         sink.Bytes(constant.text);
+        term_kind_ = Kind::kText;
         literal_ = true;
         pos = name_end;
         stage_ = Stage::kAfter;
@@ -569,31 +743,41 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     const std::int64_t value = PlainDecimal(text, &end);
     if (end > after && end < text.size() && text[end] == construct.closer[0]) {
       Emit(construct, value, after, sink);
+      term_kind_ = KindOf(construct);
+      bytes_term_ = construct.unit == Unit::kBytes;
       pos = end + 1;
       stage_ = Stage::kAfter;
       return true;
     }
     break;
   }
-  for (const StringOpener& opener : language_.strings) {
-    if (!StartsWith(text, p, opener.prefix, true)) continue;
-    const std::size_t q = p + opener.prefix.size();
-    if (q >= text.size()) {
-      if (!final) return false;
-      continue;
-    }
-    if (text[q] != opener.quote) continue;
-    string_ = &opener;
-    ++literals_;
-    pos = q + 1;
-    stage_ = Stage::kString;
-    return true;
-  }
+  // Code constructs before literals: the '' of ''.join(map(chr, [...])).
+  // The longest opener wins: String.fromCharCode(...[ over String.fromCharCode(.
+  const CodeConstruct* matched = nullptr;
+  std::size_t opened = std::string_view::npos;
   for (const CodeConstruct& construct : language_.codes) {
-    const std::size_t after = MatchOpener(text, p, construct.opener);
-    if (after == std::string_view::npos) continue;
+    const std::size_t end = MatchOpener(text, p, construct.opener);
+    if (end != std::string_view::npos && (matched == nullptr || end > opened)) {
+      matched = &construct;
+      opened = end;
+    }
+  }
+  if (matched != nullptr) {
+    const CodeConstruct& construct = *matched;
+    const std::size_t after = opened;
     switch (construct.form) {
       case CodeForm::kList:
+        if (construct.alone) {
+          // After a + here, or before this scan's start ('x' + [char[]](105) -join '').
+          std::size_t before = p;
+          while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+          if (after_join_ || (before > 0 && text[before - 1] == '+')) {
+            Fail(p, "-join binds looser than + in powershell: put the -join in parentheses");
+          }
+        }
+        alone_ = construct.alone;
+        term_kind_ = KindOf(construct);
+        bytes_term_ = construct.unit == Unit::kBytes;
         list_ = &construct;
         pos = after;
         stage_ = Stage::kList;
@@ -602,6 +786,11 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         std::size_t e = after;
         int depth = 0;
         for (; e < text.size(); ++e) {
+          if (const std::size_t end = CommentEnd(language_, text, e);
+              end != std::string_view::npos) {
+            e = end - 1;
+            continue;
+          }
           if (mode_ == ReadMode::kScan && (CallsInside(text, e) || e - after > kScanBody)) {
             if (after_join_) return EndScan();
             Fail(p, "a code call this long, or with a call inside");
@@ -618,6 +807,8 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
           return EndScan();
         }
         Emit(construct, EvaluateConstant(language_, text, after, e), after, sink);
+        term_kind_ = KindOf(construct);
+        bytes_term_ = construct.unit == Unit::kBytes;
         computed_ = computed_ || Computes(language_, text, after, e);
         pos = e + 1;
         stage_ = Stage::kAfter;
@@ -632,12 +823,21 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         }
         try {
           value = EvaluateOperand(language_, text, after, &end);
-        } catch (const ReadFailure&) {
-          if (!final && Skip(text, after) >= text.size()) return false;
+        } catch (const ReadFailure& failure) {
+          // A name that runs to the piece's end may go on: its message too.
+          std::size_t operand_end = failure.position;
+          while (operand_end < text.size() &&
+                 (IsIdentifierChar(text[operand_end]) || text[operand_end] == '.')) {
+            ++operand_end;
+          }
+          if (!final && (Skip(text, after) >= text.size() || operand_end >= text.size())) {
+            return false;
+          }
           throw;
         }
         if (end >= text.size() && !final) return false;
         Emit(construct, value, after, sink);
+        term_kind_ = Kind::kChar;
         computed_ = computed_ || Computes(language_, text, after, end);
         pos = end;
         stage_ = Stage::kAfter;
@@ -645,8 +845,41 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
       }
     }
   }
+  // [string][char]73: what follows is text.
+  for (const std::string_view cast : language_.string_casts) {
+    if (!StartsWith(text, p, cast, language_.ignore_case)) continue;
+    Join(Kind::kText);
+    first_term_ = first;
+    pos = p + cast.size();
+    return true;
+  }
+  for (const std::string_view call : language_.concat_calls) {
+    const std::size_t after = MatchOpener(text, p, call);
+    if (after == std::string_view::npos) continue;
+    OpenGroup(true, p);
+    first_term_ = first;
+    pos = after;
+    return true;
+  }
+  for (const StringOpener& opener : language_.strings) {
+    if (!StartsWith(text, p, opener.prefix, true)) continue;
+    const std::size_t q = p + opener.prefix.size();
+    if (q >= text.size()) {
+      if (!final) return false;
+      continue;
+    }
+    if (text[q] != opener.quote) continue;
+    string_ = &opener;
+    string_codes_ = {};
+    ++literals_;
+    term_kind_ = opener.bytes && language_.bytes_are_typed ? Kind::kBytes : Kind::kText;
+    bytes_term_ = opener.bytes;
+    pos = q + 1;
+    stage_ = Stage::kString;
+    return true;
+  }
   if (text[p] == '(' && mode_ == ReadMode::kWhole) {
-    ++groups_;
+    OpenGroup(false, p);
     first_term_ = first;
     pos = p + 1;
     return true;
@@ -654,345 +887,13 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   if (mode_ == ReadMode::kScan && after_join_) return EndScan();
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
+    if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"
     if (after < text.size() && text[after] == '(') {
       Fail(p, "not a constant: a call of " + std::string(text.substr(p, name_end - p)));
     }
     Fail(p, "not a constant: " + std::string(text.substr(p, name_end - p)));
   }
   Fail(p, "a code or a string literal is missing here");
-}
-
-bool ExpressionReader::StringBody(std::string_view text, std::size_t& pos, bool final,
-                                  TextSink& sink) {
-  const StringOpener& opener = *string_;
-  const char quote = opener.quote;
-  const bool escapes = opener.style == StringStyle::kC || opener.style == StringStyle::kJs ||
-                       opener.style == StringStyle::kPython ||
-                       opener.style == StringStyle::kPowershell;
-  const char escape = opener.style == StringStyle::kPowershell ? '`' : '\\';
-  // A VB string ends on its line; a scan must not read on into the next.
-  const bool one_line = (opener.style != StringStyle::kPowershell &&
-                         opener.style != StringStyle::kDoubledQuote && !opener.verbatim) ||
-                        (mode_ == ReadMode::kScan && id_ == NotationId::kVb);
-  for (;;) {
-    std::size_t run = pos;
-    while (run < text.size()) {
-      const char c = text[run];
-      if (c == quote || (escapes && c == escape) || (one_line && EndsLine(c)) ||
-          (opener.style == StringStyle::kPowershell && c == '$')) {
-        break;
-      }
-      if (opener.bytes && static_cast<unsigned char>(c) >= 0x80) {
-        Fail(run, "a bytes literal holds ASCII characters only");
-      }
-      ++run;
-    }
-    sink.Bytes(text.substr(pos, run - pos));
-    pos = run;
-    if (pos >= text.size()) {
-      if (!final) return false;
-      Fail(pos, "the string literal is not closed");
-    }
-    const char c = text[pos];
-    if (EndsLine(c) && one_line) Fail(pos, "the string literal is not closed on its line");
-    if (c == quote) {
-      const bool doubles = opener.style == StringStyle::kDoubledQuote ||
-                           opener.style == StringStyle::kPowershell || opener.verbatim;
-      if (doubles) {
-        if (pos + 1 >= text.size() && !final) return false;
-        if (pos + 1 < text.size() && text[pos + 1] == quote) {
-          sink.Byte(static_cast<unsigned char>(quote));
-          pos += 2;
-          continue;
-        }
-      }
-      ++pos;
-      return true;
-    }
-    if (c == '$') {
-      if (pos + 1 >= text.size() && !final) return false;
-      const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-      if (IsIdentifierChar(next) || next == '{' || next == '(') {
-        Fail(pos, "not a constant: $ in a double-quoted string inserts a variable");
-      }
-      sink.Byte('$');
-      ++pos;
-      continue;
-    }
-    if (!Escape(text, pos, final, sink)) return false;
-  }
-}
-
-bool ExpressionReader::Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
-  const StringOpener& opener = *string_;
-  const StringStyle style = opener.style;
-  const std::size_t start = pos;
-  if (pos + 1 >= text.size()) {
-    if (!final) return false;
-    Fail(pos, "the string literal is not closed");
-  }
-  const char e = text[pos + 1];
-  // Reads up to `most` digits of `base` after position `from`; false when the
-  // piece ended while more digits could still come.
-  auto digits = [&](std::size_t from, int base, std::size_t least, std::size_t most,
-                    std::uint32_t* value) -> std::size_t {
-    std::size_t i = from;
-    std::uint64_t v = 0;
-    while (i < text.size() && i - from < most) {
-      const int d = HexValue(text[i]);
-      if (d < 0 || d >= base) break;
-      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-      if (v > 0x10FFFF * 16ULL) Fail(start, "the escape's value is too large");
-      ++i;
-    }
-    if (i >= text.size() && i - from < most && !final) return std::string_view::npos;
-    if (i - from < least) Fail(start, "an escape with too few digits");
-    *value = static_cast<std::uint32_t>(v);
-    return i;
-  };
-  std::uint32_t value = 0;
-  std::size_t end = std::string_view::npos;
-  // {1F600} from `from` on, as `u{...} and \u{...} write a code point.
-  auto braced = [&](std::size_t from) {
-    end = digits(from, 16, 1, 6, &value);
-    if (end == std::string_view::npos) return false;
-    if (end >= text.size() || text[end] != '}') Fail(start, "a code point in braces without }");
-    sink.CodePoint(value, base_ + start);
-    pos = end + 1;
-    return true;
-  };
-  auto simple = [&](char from) -> int {
-    switch (from) {
-      case 'n':
-        return '\n';
-      case 't':
-        return '\t';
-      case 'r':
-        return '\r';
-      case 'a':
-        return style == StringStyle::kJs ? -1 : '\a';
-      case 'b':
-        return '\b';
-      case 'f':
-        return '\f';
-      case 'v':
-        return '\v';
-      case 'e':
-        return style == StringStyle::kPowershell ? 0x1B : -1;
-      case '\\':
-      case '\'':
-      case '"':
-      case '?':
-      case '`':
-      case '$':
-        return from;
-      default:
-        return -1;
-    }
-  };
-  if (style == StringStyle::kPowershell) {
-    if (e == '0') {
-      sink.Byte(0);
-      pos += 2;
-      return true;
-    }
-    if (e == 'u') {
-      if (pos + 2 >= text.size() && !final) return false;
-      if (pos + 2 >= text.size() || text[pos + 2] != '{') Fail(start, "`u without {");
-      return braced(pos + 3);
-    }
-    if (e == '\n' || e == '\r') {
-      sink.Byte(static_cast<unsigned char>(e));
-      pos += 2;
-      return true;
-    }
-    const int s = simple(e);
-    sink.Byte(static_cast<unsigned char>(s >= 0 ? s : e));
-    pos += 2;
-    return true;
-  }
-  if (e == '\n' &&
-      (style == StringStyle::kJs || style == StringStyle::kPython || style == StringStyle::kC)) {
-    pos += 2;  // a line continued inside the literal
-    return true;
-  }
-  if (e == 'x') {
-    if (style == StringStyle::kC) {
-      // C's \x takes every hex digit that follows; C#'s up to four.
-      const bool csharp = id_ == NotationId::kCsharp;
-      end = digits(pos + 2, 16, 1, csharp ? 4 : 64, &value);
-      if (end == std::string_view::npos) return false;
-      if (csharp) {
-        sink.Utf16(value, base_ + start);
-      } else {
-        if (value > 0xFF)
-          Fail(start, "\\x" + std::string(text.substr(pos + 2, end - pos - 2)) +
-                          " is out of range for a byte");
-        sink.Byte(static_cast<unsigned char>(value));
-      }
-    } else {
-      end = digits(pos + 2, 16, 2, 2, &value);
-      if (end == std::string_view::npos) return false;
-      if (opener.bytes || id_ == NotationId::kC) {
-        sink.Byte(static_cast<unsigned char>(value));
-      } else if (style == StringStyle::kJs) {
-        sink.Utf16(value, base_ + start);
-      } else {
-        sink.CodePoint(value, base_ + start);
-      }
-    }
-    pos = end;
-    return true;
-  }
-  if ((e == 'u' || e == 'U') && !opener.bytes) {
-    if (style == StringStyle::kJs && e == 'u' && pos + 2 < text.size() && text[pos + 2] == '{') {
-      return braced(pos + 3);
-    }
-    if (style == StringStyle::kJs && e == 'U') {
-      sink.Byte('U');
-      pos += 2;
-      return true;
-    }
-    end = digits(pos + 2, 16, e == 'u' ? 4 : 8, e == 'u' ? 4 : 8, &value);
-    if (end == std::string_view::npos) return false;
-    if (value > 0x10FFFFu) Fail(start, "the escape is beyond U+10FFFF");
-    if (e == 'u' && (style == StringStyle::kJs || id_ == NotationId::kCsharp)) {
-      sink.Utf16(value, base_ + start);
-    } else {
-      sink.CodePoint(value, base_ + start);
-    }
-    pos = end;
-    return true;
-  }
-  if (e >= '0' && e <= '7' && style != StringStyle::kJs &&
-      !(id_ == NotationId::kCsharp && e != '0')) {
-    end = digits(pos + 1, 8, 1, id_ == NotationId::kCsharp ? 1 : 3, &value);
-    if (end == std::string_view::npos) return false;
-    if (opener.bytes || id_ == NotationId::kC) {
-      if (value > 0xFF) Fail(start, "the octal escape is out of range for a byte");
-      sink.Byte(static_cast<unsigned char>(value));
-    } else {
-      sink.CodePoint(value, base_ + start);
-    }
-    pos = end;
-    return true;
-  }
-  if (style == StringStyle::kJs && e == '0') {
-    if (pos + 2 >= text.size() && !final) return false;
-    if (pos + 2 < text.size() && IsDigit(text[pos + 2])) Fail(start, "a legacy octal escape");
-    sink.Byte(0);
-    pos += 2;
-    return true;
-  }
-  if (style == StringStyle::kPython && e == 'N') Fail(start, "\\N{...} names are not read");
-  const int s = simple(e);
-  if (s >= 0 && !(style == StringStyle::kPython && (e == '?' || e == '`' || e == '$'))) {
-    sink.Byte(static_cast<unsigned char>(s));
-  } else if (style == StringStyle::kPython) {
-    sink.Byte('\\');  // Python keeps an unknown escape as it is
-    sink.Byte(static_cast<unsigned char>(e));
-  } else if (style == StringStyle::kJs) {
-    sink.Byte(static_cast<unsigned char>(e));  // JavaScript drops the backslash
-  } else {
-    Fail(start, std::string("the escape \\") + e + " is not read");
-  }
-  pos += 2;
-  return true;
-}
-
-bool ExpressionReader::Html(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
-  struct Entity {
-    std::string_view name;
-    char text;
-  };
-  static constexpr Entity kEntities[] = {
-      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
-  while (pos < text.size()) {
-    const std::size_t amp = text.find('&', pos);
-    const std::size_t run_end = amp == std::string_view::npos ? text.size() : amp;
-    if (mode_ == ReadMode::kScan && run_end > pos) return true;
-    sink.Bytes(text.substr(pos, run_end - pos));
-    pos = run_end;
-    if (pos >= text.size()) break;
-    // An entity: &#97; &#x61; &amp;
-    std::size_t semicolon = pos + 1;
-    while (semicolon < text.size() && semicolon - pos < 12 && text[semicolon] != ';' &&
-           text[semicolon] != '&')
-      ++semicolon;
-    if (semicolon >= text.size() && !final) return false;
-    if (semicolon >= text.size() || text[semicolon] != ';') {
-      if (mode_ == ReadMode::kScan) return true;
-      Fail(pos, "an & that starts no entity (write &amp;)");
-    }
-    if (pos + 1 < text.size() && text[pos + 1] == '#') {
-      const bool hex = pos + 2 < text.size() && Lower(text[pos + 2]) == 'x';
-      const std::size_t from = pos + (hex ? 3 : 2);
-      std::uint64_t value = 0;
-      if (from == semicolon) Fail(pos, "an entity without digits");
-      for (std::size_t i = from; i < semicolon; ++i) {
-        const int d = HexValue(text[i]);
-        if (d < 0 || d >= (hex ? 16 : 10)) Fail(pos, "not a number in the entity");
-        value = value * (hex ? 16 : 10) + static_cast<unsigned>(d);
-      }
-      if (value > 0x10FFFF) Fail(pos, "the entity is beyond U+10FFFF");
-      sink.CodePoint(static_cast<std::uint32_t>(value), base_ + pos);
-      ++codes_;
-    } else {
-      bool known = false;
-      if (mode_ == ReadMode::kWhole) {
-        for (const Entity& entity : kEntities) {
-          if (text.substr(pos + 1, semicolon - pos) == entity.name) {
-            sink.Byte(static_cast<unsigned char>(entity.text));
-            known = true;
-          }
-        }
-      }
-      if (!known) {
-        if (mode_ == ReadMode::kScan) return true;
-        Fail(pos,
-             "an entity that is not read: " + std::string(text.substr(pos, semicolon + 1 - pos)));
-      }
-    }
-    pos = semicolon + 1;
-    term_end_ = pos;
-  }
-  return final || mode_ == ReadMode::kScan ? true : false;
-}
-
-bool ExpressionReader::Hex(std::string_view text, std::size_t& pos, bool final, TextSink& sink) {
-  // Pairs of hex digits; blanks, commas, colons and 0x or \x before a pair may separate them.
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const int d = HexValue(c);
-    // A 0 that may begin 0x waits for the byte after it.
-    if (hex_digits_ == 0 && c == '0' && pos + 1 >= text.size() && !final) return false;
-    if (d >= 0 &&
-        !(hex_digits_ == 0 && c == '0' && pos + 1 < text.size() && Lower(text[pos + 1]) == 'x')) {
-      hex_value_ = hex_value_ * 16 + static_cast<unsigned>(d);
-      if (++hex_digits_ == 2) {
-        sink.Byte(static_cast<unsigned char>(hex_value_));
-        ++codes_;
-        hex_digits_ = 0;
-        hex_value_ = 0;
-      }
-      ++pos;
-      continue;
-    }
-    if (hex_digits_ != 0) Fail(pos, "a hex byte needs two digits");
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':') {
-      ++pos;
-      continue;
-    }
-    if ((c == '0' || c == '\\') && pos + 1 < text.size() && Lower(text[pos + 1]) == 'x') {
-      pos += 2;
-      continue;
-    }
-    if ((c == '0' || c == '\\') && pos + 1 >= text.size() && !final) return false;
-    Fail(pos, std::string("not a hex digit: '") + c + "'");
-  }
-  if (!final) return false;
-  if (hex_digits_ != 0) Fail(pos - 1, "a hex byte needs two digits");
-  return true;
 }
 
 }  // namespace glyphmill::notations

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "hex_pairs.h"
+#include "html_text.h"
 #include "language.h"
+#include "string_literal.h"
 #include "text_sink.h"
 
 namespace glyphmill::notations {
@@ -32,7 +35,15 @@ class ExpressionReader {
                   TextSink& sink);
 
   // Codes read so far (a scan only reports expressions with at least one).
-  std::size_t Codes() const { return codes_; }
+  std::size_t Codes() const { return codes_ + html_.codes + hex_.Codes(); }
+  // True when a scan's expression went on with something not constant: it
+  // ends where its constant part does.
+  bool Partial() const { return partial_; }
+  // True when a scan's expression is no text in its language: a char plus a
+  // char adds their codes in PowerShell and C# ([char]104 + [char]105 is 209);
+  // Python's bytes and str do not join; a + after PowerShell's binary -join
+  // joins to its separator.
+  bool Numeric() const { return numeric_; }
   // String literals begun so far.
   std::size_t Literals() const { return literals_; }
   // Whether a code came from arithmetic ("Chr(100 + 4)"), and whether a
@@ -42,6 +53,8 @@ class ExpressionReader {
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
+  // What the expression so far is, as its language types it.
+  enum class Kind : unsigned char { kNone, kText, kChar, kBytes };
 
   struct Snapshot {
     Stage stage;
@@ -49,7 +62,11 @@ class ExpressionReader {
     const StringOpener* string;
     bool first_term;
     bool after_join;
-    std::size_t groups;
+    std::string groups;
+    Kind kind;
+    Kind term_kind;
+    bool bytes_term;
+    bool alone;
     std::size_t codes;
     std::size_t literals;
   };
@@ -58,44 +75,58 @@ class ExpressionReader {
 
   std::size_t Skip(std::string_view text, std::size_t pos) const;
   // True when the blanks that Skip stopped at `pos` may still go on: the
-  // piece ends inside a line continuation ("`", "\\", " _" and a CR), so
-  // more input can make it one.
+  // piece ends inside a line continuation ("`", "\\", " _" and a CR) or in
+  // the first bytes of a comment's opener ("/" of "//"), so more input can
+  // make it one.
   bool MayContinueBlanks(std::string_view text, std::size_t pos) const;
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
+  // Joins a term of `kind` to the expression so far.
+  void Join(Kind kind);
+  Kind KindOf(const CodeConstruct& construct) const;
+  void OpenGroup(bool concat, std::size_t at);
+  // Past the closer of the list being read at `pos`, or npos.
+  std::size_t MatchCloser(std::string_view text, std::size_t pos) const;
   // A scan's expression ends before a joined term that is none, without the
   // cost of a refusal: "Chr(97) & name", "Chr(97) & Chr(f(1))".
   bool EndScan() {
     ended_ = true;
     return true;
   }
-  bool StringBody(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool Escape(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool Html(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
-  bool Hex(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
-  NotationId id_;
   const Language& language_;
   ReadMode mode_;
   Stage stage_;
   std::size_t base_ = 0;
   const CodeConstruct* list_ = nullptr;
   const StringOpener* string_ = nullptr;
-  std::string variable_;  // of "s = ...", which later statements may start with
+  StringCodes string_codes_;  // of the literal being read
+  std::string variable_;      // of "s = ...", which later statements may start with
   bool first_term_ = true;
   bool after_join_ = false;
-  std::size_t term_end_ = 0;  // end of the last whole term, for a scan
+  std::size_t term_end_ = 0;    // end of the last whole term, for a scan
+  TextSink::Mark term_mark_{};  // the output there
+  std::size_t term_codes_ = 0;  // the codes there
+  bool partial_ = false;
   std::size_t codes_ = 0;
   std::size_t literals_ = 0;
   bool computed_ = false;
   bool ended_ = false;
   bool literal_ = false;
-  std::size_t groups_ = 0;      // parentheses open around terms
-  std::size_t hex_digits_ = 0;  // hex: digits of the byte being read
-  unsigned hex_value_ = 0;
+  // One byte for each parenthesis open around terms: the kind of the
+  // expression outside it, and whether commas join (SQL's CONCAT).
+  std::string groups_;
+  Kind kind_ = Kind::kNone;
+  Kind term_kind_ = Kind::kNone;   // of the term just read, not yet joined
+  std::size_t joiner_offset_ = 0;  // in the whole input, of the last joiner
+  bool numeric_ = false;
+  bool alone_ = false;       // the term read is a whole expression only (binary -join)
+  bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))
+  HtmlTextState html_;
+  HexPairReader hex_;
 };
 
 // Whether the word text[i, end) in a code's body is one of the language's

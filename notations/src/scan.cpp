@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "arithmetic.h"
 #include "expression_reader.h"
 #include "glyphmill/text_place.h"
 #include "language.h"
@@ -44,7 +45,14 @@ constexpr std::array kExtensions = {
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
 };
 
-constexpr std::array<std::string_view, 12> kCallNames = {"chr",
+constexpr std::array<std::string_view, 19> kCallNames = {"chr",
+                                                         "concat",
+                                                         "encoding.ascii.getstring",
+                                                         "encoding.utf8.getstring",
+                                                         "system.text.encoding.ascii.getstring",
+                                                         "system.text.encoding.utf8.getstring",
+                                                         "string.fromcharcode.apply",
+                                                         "string.fromcodepoint.apply",
                                                          "chr$",
                                                          "chrw",
                                                          "chrw$",
@@ -56,6 +64,20 @@ constexpr std::array<std::string_view, 12> kCallNames = {"chr",
                                                          "bytearray",
                                                          "string.fromcharcode",
                                                          "string.fromcodepoint"};
+
+// The first bytes of those names, to pass over most names at once.
+constexpr std::array<bool, 256> kCallNameStarts = [] {
+  std::array<bool, 256> t{};
+  for (const std::string_view name : kCallNames) t[static_cast<unsigned char>(name[0])] = true;
+  return t;
+}();
+constexpr std::size_t kLongestCallName = 40;
+
+// PowerShell's bracketed types that begin an expression (lower case).
+constexpr std::array<std::string_view, 4> kBracketNames = {
+    "[char[]]", "[string]", "[text.encoding]", "[system.text.encoding]"};
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
@@ -79,6 +101,30 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
   if (c == '[') {
     if (StartsWith(text, i, "[char]", true)) return i;
+    for (const std::string_view name : kBracketNames) {
+      if (!StartsWith(text, i, name, true)) continue;
+      // -join [char[]](...), -join ([char[]](...)); not $a -join [char[]](...).
+      std::size_t k = i;
+      while (k > 0 && IsBlank(text[k - 1]) && i - k < kMaxBlanks) --k;
+      if (k > 0 && text[k - 1] == '(') {
+        --k;
+        while (k > 0 && IsBlank(text[k - 1]) && i - k < kMaxBlanks) --k;
+      }
+      if (k >= 5 && k < i && StartsWith(text, k - 5, "-join", true)) {
+        std::size_t b = k - 5;
+        while (b > 0 && IsBlank(text[b - 1]) && k - b < kMaxBlanks) --b;
+        const char before = b > 0 ? text[b - 1] : '\n';
+        if (!IsIdentifierChar(before) && before != ')' && before != ']' && !IsQuote(before)) {
+          return k - 5;
+        }
+      }
+      return i;
+    }
+    // String["fromCharCode"](...)
+    if (i >= 6 && StartsWith(text, i - 6, "String", false) &&
+        (i == 6 || !IsNameChar(text[i - 7]))) {
+      return i - 6;
+    }
     const std::size_t j = BackOverBlanks(text, i);
     if (j != std::string_view::npos && j >= 8 && StartsWith(text, j - 8, "new byte", false) &&
         (j == 8 || !IsNameChar(text[j - 9]))) {
@@ -90,13 +136,27 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   std::size_t j = BackOverBlanks(text, i);
   if (j == std::string_view::npos) return j;
   const std::size_t end = j;
-  while (j > 0 && IsNameChar(text[j - 1]) && end - j < 24) --j;
+  while (j > 0 && IsNameChar(text[j - 1]) && end - j < kLongestCallName) --j;
   if (j == end || (j > 0 && IsNameChar(text[j - 1]))) return std::string_view::npos;
-  std::array<char, 24> name{};
+  std::array<char, kLongestCallName> name{};
   for (std::size_t k = j; k < end; ++k) name[k - j] = Lower(text[k]);
   const std::string_view lower(name.data(), end - j);
+  // ''.join(...)
+  if (lower == ".join" && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) {
+    return j - 2;
+  }
+  // new string(new char[] {...})
+  if (lower == "string") {
+    std::size_t k = j;
+    while (k > 0 && IsBlank(text[k - 1]) && j - k < kMaxBlanks) --k;
+    if (k < j && k >= 3 && StartsWith(text, k - 3, "new", false) &&
+        (k == 3 || !IsNameChar(text[k - 4]))) {
+      return k - 3;
+    }
+  }
+  if (!kCallNameStarts[static_cast<unsigned char>(lower[0])]) return std::string_view::npos;
   for (const std::string_view known : kCallNames) {
-    if (lower == known) return j;
+    if (lower.size() == known.size() && lower == known) return j;
   }
   return std::string_view::npos;
 }
@@ -278,10 +338,21 @@ NotationId MainId(Family family) {
 constexpr std::size_t kScanBody = 1024;
 
 // Where `opener` ends when it stands at `pos`, with blanks where the reader
-// allows them, or npos.
+// allows them (and a name at each ?), or npos.
 std::size_t Opened(const Language& language, std::string_view text, std::size_t pos,
                    std::string_view opener) {
+  std::string_view bound;
   for (const char o : opener) {
+    if (o == '?') {
+      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      std::size_t end = pos;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      const std::string_view name = text.substr(pos, end - pos);
+      if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
+      bound = name;
+      pos = end;
+      continue;
+    }
     if (o == ' ' || (!IsIdentifierChar(o) && o != '$' && pos < text.size() && text[pos] != o)) {
       while (pos < text.size() && IsBlank(text[pos])) ++pos;
       if (o == ' ') continue;
@@ -293,61 +364,91 @@ std::size_t Opened(const Language& language, std::string_view text, std::size_t 
   return pos;
 }
 
+// Whether the body of `construct`, opened at `after`, could be constant.
+bool MayBeConstant(const Language& language, const CodeConstruct& construct, std::string_view text,
+                   std::size_t after) {
+  std::size_t i = after;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  if (i >= text.size()) return true;
+  const char first = text[i];
+  if (!IsDigit(first) && std::strchr("(-+~&'.", first) == nullptr &&
+      !(construct.form == CodeForm::kList && first == construct.closer[0])) {
+    return false;
+  }
+  if (construct.form == CodeForm::kCast) return true;
+  const std::size_t bound = construct.form == CodeForm::kList ? kMaxExpression : kScanBody;
+  std::size_t depth = 0;
+  for (; i < text.size(); ++i) {
+    if (const std::size_t end = CommentEnd(language, text, i); end != std::string_view::npos) {
+      i = end - 1;
+      continue;
+    }
+    const char c = text[i];
+    if (i - after > bound) return false;
+    if (c == '(') {
+      // A cast such as C#'s (char) is an operator of the body.
+      bool cast = false;
+      for (const Operator& op : language.unary) {
+        if (op.token.front() == '(' && StartsWith(text, i, op.token, language.ignore_case)) {
+          i += op.token.size() - 1;
+          cast = true;
+          break;
+        }
+      }
+      if (cast) continue;
+      if (IsIdentifierChar(text[i - 1])) return false;  // a call
+      ++depth;
+      continue;
+    }
+    if (c == ')' && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (depth == 0 && c == construct.closer[0]) return true;
+    if (c == '"' || c == ';' || c == '{' || c == '}' || c == '[') return false;
+    if (IsIdentifierChar(c) && !IsDigit(c) && !IsIdentifierChar(text[i - 1])) {
+      std::size_t end = i;
+      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+      if (end >= text.size()) return true;
+      if (!IsOperatorWord(language, text, i, end)) return false;
+      i = end - 1;
+    }
+  }
+  return true;
+}
+
 // Whether `id`'s reader may read a code at `start`: one of its language's
 // constructs opens there, and what follows could be constant (no name that
-// is not an operator, no call, a call's body closed within kScanBody). A
-// reading that fails costs an exception; this costs a look at the bytes. When
-// the text ends before this is known, the reader decides with more input.
+// is not an operator, no call, a call's body closed within kScanBody); or a
+// literal, a string cast or a CONCAT( opens there, which the reader decides.
+// A reading that fails costs an exception; this costs a look at the bytes.
+// When the text ends before this is known, the reader decides with more input.
 bool MayRead(NotationId id, std::string_view text, std::size_t start) {
   const Language& language = LanguageOf(id);
+  for (const StringOpener& opener : language.strings) {
+    const std::size_t quote = start + opener.prefix.size();
+    if (quote < text.size() && text[quote] == opener.quote &&
+        StartsWith(text, start, opener.prefix, true)) {
+      return true;
+    }
+  }
+  for (const std::span<const std::string_view> openers :
+       {language.string_casts, language.concat_calls}) {
+    for (const std::string_view opener : openers) {
+      if (Opened(language, text, start, opener) != std::string_view::npos) return true;
+    }
+  }
   for (const CodeConstruct& construct : language.codes) {
     const std::size_t after = Opened(language, text, start, construct.opener);
     if (after == std::string_view::npos) continue;
     if (id == NotationId::kHtml) {
-      // &#97; or &#x61;
+      // &#97; &#x61; &#97 (a browser ends a reference at its first non-digit)
       std::size_t i = after;
       const bool hex = i < text.size() && Lower(text[i]) == 'x';
       if (hex) ++i;
-      const std::size_t digits = i;
-      while (i < text.size() && i - after < 12 && (hex ? HexValue(text[i]) >= 0 : IsDigit(text[i])))
-        ++i;
-      if (i >= text.size()) return true;
-      return i > digits && text[i] == ';';
+      return i >= text.size() || (hex ? HexValue(text[i]) >= 0 : IsDigit(text[i]));
     }
-    std::size_t i = after;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    if (i >= text.size()) return true;
-    const char first = text[i];
-    if (!IsDigit(first) && std::strchr("(-+~&'.", first) == nullptr &&
-        !(construct.form == CodeForm::kList && first == construct.closer[0])) {
-      return false;
-    }
-    if (construct.form == CodeForm::kCast) return true;
-    const std::size_t bound = construct.form == CodeForm::kList ? kMaxExpression : kScanBody;
-    std::size_t depth = 0;
-    for (; i < text.size(); ++i) {
-      const char c = text[i];
-      if (i - after > bound) return false;
-      if (c == '(') {
-        if (IsIdentifierChar(text[i - 1])) return false;  // a call
-        ++depth;
-        continue;
-      }
-      if (c == ')' && depth > 0) {
-        --depth;
-        continue;
-      }
-      if (depth == 0 && c == construct.closer[0]) return true;
-      if (c == '"' || c == ';' || c == '{' || c == '}' || c == '[') return false;
-      if (IsIdentifierChar(c) && !IsDigit(c) && !IsIdentifierChar(text[i - 1])) {
-        std::size_t end = i;
-        while (end < text.size() && IsIdentifierChar(text[end])) ++end;
-        if (end >= text.size()) return true;
-        if (!IsOperatorWord(language, text, i, end)) return false;
-        i = end - 1;
-      }
-    }
-    return true;
+    if (MayBeConstant(language, construct, text, after)) return true;
   }
   return false;
 }
@@ -360,6 +461,8 @@ struct Attempt {
   std::size_t codes = 0;
   bool computed = false;
   bool literal = false;
+  bool partial = false;
+  std::size_t numeric_end = 0;  // past an expression that is a number, not text
   std::string text;
 };
 
@@ -378,9 +481,14 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
       attempt.need_more = true;
       return attempt;
     }
+    if (reader.Numeric()) {
+      attempt.numeric_end = result.position;
+      return attempt;
+    }
     sink.Finish();
     attempt.found = reader.Codes() > 0 && result.position > start;
     attempt.end = result.position;
+    attempt.partial = reader.Partial();
   } catch (const InputFailure& failure) {
     attempt.found =
         cut_at != std::string_view::npos && reader.Codes() > 0 && failure.offset + 64 >= cut_at;
@@ -460,6 +568,10 @@ struct Scanner::Impl {
   std::size_t chain_last = 0;    // and of its last, when a reader cannot read the first
   std::size_t string_start = 0;  // file offset of the run of the literal being lexed
   std::size_t last_start = 0;    // and of the literal itself
+  bool code_escape = false;      // the literal being lexed holds an escape that writes a code
+  // File offset of a closed literal with such escapes, to be read; npos: none.
+  std::size_t pending_literal = std::string_view::npos;
+  std::size_t pending_last = 0;  // the literal itself, when the run is not read
 
   Family Lexing() const { return in_script ? Family::kJs : family; }
   void OpenString(std::size_t prefix_start, char q, char esc, bool dbl, bool single_line,
@@ -476,10 +588,16 @@ struct Scanner::Impl {
     triple = false;
     literal = is_literal;
     interpolates = false;
+    code_escape = false;
     chain = Chain::kNone;
   }
   void CloseString() {
     state = Lex::kCode;
+    if (literal && code_escape) {
+      pending_literal = string_start;  // the run it ends: 'sr' + "\x63"
+      pending_last = last_start;
+    }
+    code_escape = false;
     if (literal) {
       chain = Chain::kString;
       chain_start = string_start;
@@ -578,7 +696,7 @@ void Scanner::Impl::StepCode(std::size_t& i) {
           return;
         }
         if (c == '`') {
-          OpenString(i, '`', '\\', false, false, false);
+          OpenString(i, '`', '\\', false, false, true);  // a literal until ${
           interpolates = true;
           ++i;
           return;
@@ -773,6 +891,9 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
     case Lex::kString: {
       const char c = text[i];
       if (escape != '\0' && c == escape) {
+        // \x68 \u0068 \150 `u{68}: a literal of such escapes is an expression.
+        const char e = i + 1 < text.size() ? Lower(text[i + 1]) : '\0';
+        code_escape = code_escape || e == 'x' || e == 'u' || (e >= '0' && e <= '7');
         i += 2;
         return;
       }
@@ -841,10 +962,13 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
   // A literal run before the candidate may begin the expression: "ab" & Chr(13).
   constexpr std::size_t kNone = std::string_view::npos;
   std::array<std::size_t, 3> starts = {candidate, kNone, kNone};
-  if (chain == Chain::kJoin && chain_start >= buffer_offset + floor) {
+  if (templates > 0 && Lexing() == Family::kPowershell && last_start >= buffer_offset + floor) {
+    starts = {last_start - buffer_offset, candidate, kNone};  // "I$([char]69)X"
+  } else if (chain == Chain::kJoin && chain_start >= buffer_offset + floor) {
     starts = {chain_start - buffer_offset, candidate, kNone};
     if (chain_last > chain_start) starts = {starts[0], chain_last - buffer_offset, candidate};
   }
+  std::size_t numeric_end = 0;
   for (const std::size_t start : starts) {
     if (start == std::string_view::npos) break;
     // At most kMaxExpression of the expression is held: an expression that
@@ -866,6 +990,7 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
         retry_size = std::min(retry_size, start + kMaxExpression);
         return false;
       }
+      numeric_end = std::max(numeric_end, attempt.numeric_end);
       if (attempt.found && attempt.end > candidate && (!best.found || attempt.end > best.end)) {
         best = std::move(attempt);
         best_id = id;
@@ -886,6 +1011,7 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     found.computed = best.computed;
     found.literal = best.literal;
     found.cut = best.cut;
+    found.partial = best.partial;
     Advance(best.end);
     const TextPlace after = place.Place();
     found.end_line = after.line;
@@ -894,6 +1020,11 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     floor = best.end;
     chain = Chain::kNone;
     return true;
+  }
+  // A number, not text ([char]104 + [char]105): none of its parts is reported.
+  if (numeric_end > candidate) {
+    floor = numeric_end;
+    chain = Chain::kNone;
   }
   return true;
 }
@@ -911,6 +1042,15 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   const std::string_view text(buffer);
   const bool every = preferred.empty();
   while (lex < limit) {
+    if (pending_literal != std::string_view::npos) {
+      const std::size_t before = floor;
+      const std::size_t start = pending_literal - buffer_offset;
+      if (start >= floor && !TryAt(start, final, report)) break;
+      const std::size_t last = pending_last - buffer_offset;
+      if (floor == before && last > start && last >= floor && !TryAt(last, final, report)) break;
+      pending_literal = std::string_view::npos;
+      if (floor > lex) chain = Chain::kNone;
+    }
     if (state == Lex::kCode) {
       const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
       if (chain == Chain::kNone) {
@@ -937,6 +1077,9 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   if (final) return;
   // Keep kKeptBehind bytes before the lexer, and an open literal run.
   std::size_t keep = lex > kKeptBehind ? lex - kKeptBehind : 0;
+  if (pending_literal != std::string_view::npos) {
+    keep = std::min(keep, pending_literal - buffer_offset);
+  }
   if (chain != Chain::kNone || state == Lex::kString) {
     const std::size_t run =
         state == Lex::kString && chain == Chain::kNone ? string_start : chain_start;

@@ -23,9 +23,9 @@ namespace glyphmill::notations {
 namespace {
 
 // Found with the right text on the right line, out of 133.
-constexpr int kFoundAtLeast = 78;
+constexpr int kFoundAtLeast = 133;
 // Findings on lines where nothing may be reported, out of 53 such lines.
-constexpr int kMustNotHitsAtMost = 23;
+constexpr int kMustNotHitsAtMost = 0;
 
 struct Place {
   std::size_t line = 0;

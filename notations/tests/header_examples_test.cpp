@@ -34,6 +34,23 @@ TEST(HeaderExamples, Decode) {
       {NotationId::kSql, "CHAR(104) + 'i'", "hi", ""},
       {NotationId::kSql, "CHR(104) || CHR(105)", "hi", ""},
       {NotationId::kHtml, "a&#98;&amp;", "ab&", ""},
+      {NotationId::kHtml, "&#106&#97", "ja", ""},
+      {NotationId::kHtml, "&#00097;", "a", ""},
+      {NotationId::kVb, "Chr(233 / 2)", "t", ""},
+      {NotationId::kVb, "Chr(2^6)", "", "2^ reads as a typed number in VBA"},
+      {NotationId::kJs, "String.fromCharCode.apply(null, [104, 105])", "hi", ""},
+      {NotationId::kJs, "String[\"fromCharCode\"](104)", "h", ""},
+      {NotationId::kJs, "\"\\127\"", "W", ""},
+      {NotationId::kPython, "''.join(map(chr, [104, 105]))", "hi", ""},
+      {NotationId::kPython, "bytes([104]).decode()", "h", ""},
+      {NotationId::kPython, "bytes([104]) + 'i'", "", "bytes and text do not join"},
+      {NotationId::kCsharp, "\"\" + (char)104 + (char)105", "hi", ""},
+      {NotationId::kCsharp, "(char)104 + (char)105", "", "adds the codes"},
+      {NotationId::kPowershell, "[char[]](105, 101, 120) -join ''", "iex", ""},
+      {NotationId::kPowershell, "\"I$([char]69)X\"", "IEX", ""},
+      {NotationId::kPowershell, "[string][char]73 + [char]69", "IE", ""},
+      {NotationId::kPowershell, "[char]73 + [char]69", "", "adds the codes"},
+      {NotationId::kSql, "CONCAT(CHAR(104, 105), '!')", "hi!", ""},
       {NotationId::kHex, "68 69", "hi", ""},
       {NotationId::kDecimal, "104, 105", "hi", ""},
   };
@@ -75,6 +92,11 @@ TEST(HeaderExamples, Scan) {
       ScanText("x = Chr(104) & \"i\" & _\n    Chr(33)\ny = MyChr(104) & Chr(x)\n", "a.bas");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].text, "hi!");
+  const std::vector<FoundExpression> partial = ScanText("x = Chr(104) & Chr(x)\n", "a.bas");
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_EQ(partial[0].text, "h");
+  EXPECT_TRUE(partial[0].partial);
+  EXPECT_TRUE(ScanText("$x = [char]104 + [char]105\n", "a.ps1").empty());
   const struct {
     const char* name;
     std::string_view source;

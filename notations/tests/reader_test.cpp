@@ -50,6 +50,12 @@ const ReadRow kReadRows[] = {
     {"js escapes", NotationId::kJs, "'\\x68\\u0069' + \"\\u{1F600}\\n\"", "hi\xF0\x9F\x98\x80\n"},
     {"js pair in calls", NotationId::kJs,
      "String.fromCharCode(0xD83D) + String.fromCharCode(0xDE00)", "\xF0\x9F\x98\x80"},
+    // Outside strict mode: \40 then "0", \0 then "8", \8 as "8" (node).
+    {"js legacy octal runs", NotationId::kJs, "'\\400\\08\\8'",
+     std::string_view(" 0\0"
+                      "88",
+                      5)},
+    {"js template literal", NotationId::kJs, "`a\\x62\nc$`", "ab\nc$"},
     {"js code point call", NotationId::kJs, "String.fromCodePoint(128512)", "\xF0\x9F\x98\x80"},
     {"js statements", NotationId::kJs, "s = 'h'; s += String.fromCharCode(105);", "hi"},
     // Python
@@ -73,12 +79,12 @@ const ReadRow kReadRows[] = {
     {"csharp verbatim", NotationId::kCsharp, "@\"a\\\"\"b\"", "a\\\"b"},
     {"csharp short hex", NotationId::kCsharp, "\"\\x68\\x0069\"", "hi"},
     // PowerShell
-    {"powershell casts", NotationId::kPowershell, "[char]104 + [CHAR]0x69", "hi"},
+    {"powershell casts", NotationId::kPowershell, "\"\" + [char]104 + [CHAR]0x69", "hi"},
     {"powershell operators", NotationId::kPowershell, "\"\" + [char](0x64 -bxor 12)", "h"},
     {"powershell backtick", NotationId::kPowershell, "\"a`t`u{20AC}\" + 'it''s'",
      "a\t\xE2\x82\xAC"
      "it's"},
-    {"powershell continuation", NotationId::kPowershell, "[char]104 `\n + [char]105", "hi"},
+    {"powershell continuation", NotationId::kPowershell, "'' + [char]104 `\n + [char]105", "hi"},
     // SQL
     {"sql plus", NotationId::kSql, "CHAR(104) + 'i'", "hi"},
     {"sql pipes", NotationId::kSql, "chr(104) || CHR(105)", "hi"},
@@ -117,7 +123,7 @@ const RefusalRow kRefusalRows[] = {
     {"call", NotationId::kVb, "Chr(Asc(\"h\"))", 4, "not a constant: a call of Asc"},
     {"variable term", NotationId::kJs, "String.fromCharCode(104) + name", 27,
      "not a constant: name"},
-    {"inexact division", NotationId::kVb, "Chr(209 / 2)", 8, "not a whole number"},
+    {"inexact division", NotationId::kJs, "String.fromCharCode(209 / 2)", 24, "not a whole number"},
     {"fraction", NotationId::kVb, "Chr(104.5)", 4, "not a whole number"},
     {"python float", NotationId::kPython, "chr(104.0)", 4, "a float"},
     {"python true division", NotationId::kPython, "chr(208 / 2)", 8, "float"},
@@ -133,6 +139,7 @@ const RefusalRow kRefusalRows[] = {
      "unexpected text"},
     {"missing term", NotationId::kVb, "Chr(104) &", 10, "missing after"},
     {"powershell expansion", NotationId::kPowershell, "\"a$name\"", 2, "inserts a variable"},
+    {"js template insertion", NotationId::kJs, "`a${x}`", 2, "inserts a value"},
     {"python leading zero", NotationId::kPython, "chr(0150)", 4, "leading zero"},
     {"html bare ampersand", NotationId::kHtml, "a & b", 2, "write &amp;"},
     {"hex odd digits", NotationId::kHex, "68 6", 3, "two digits"},

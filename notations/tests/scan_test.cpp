@@ -32,9 +32,8 @@ const Expected kExpected[] = {
     {"page.js", 1, 11, NotationId::kJs, "http"},
     {"page.js", 2, 11, NotationId::kJs, "eval"},
     {"page.js", 7, 11, NotationId::kJs, "\xF0\x9F\x98\x80!"},
-    {"run.ps1", 1, 6, NotationId::kPowershell, "iex"},
+    // Lines 1 and 4 add chars, which PowerShell adds as numbers: no text.
     {"run.ps1", 2, 6, NotationId::kPowershell, "IEX"},
-    {"run.ps1", 4, 13, NotationId::kPowershell, "Hi"},
     {"load.sql", 1, 8, NotationId::kSql, "SELECT"},
     {"load.sql", 2, 6, NotationId::kSql, "DROP"},
     {"load.sql", 3, 8, NotationId::kSql, "hi"},
@@ -148,9 +147,11 @@ const LexicalCase kLexicalCases[] = {
      "$a = 'it''s [char]72' + [char]72 + [char]105\n",
      {{87, "it's [char]72Hi"}}},
     // Code inside $(...) of a double-quoted string is code; a ( in it nests.
+    // PowerShell adds to a char first as to a number: neither sum is text.
+    {"a.ps1", "$c = \"I$([char]69 + ('x')) [char]1\" + [char]72 + [char]105\n", {}},
     {"a.ps1",
-     "$c = \"I$([char]69 + ('x')) [char]1\" + [char]72 + [char]105\n",
-     {{9, "E"}, {38, "Hi"}}},
+     "$c = \"I$('' + [char]69) [char]1\" + '' + [char]72 + [char]105\n",
+     {{9, "E"}, {35, "Hi"}}},
     {"a.sql",
      "-- CHAR(72) + CHAR(105)\n"
      "/* CHAR(72) + CHAR(105) */ SELECT 'CHAR(72)', N'x' + CHAR(72) + CHAR(105);\n",
@@ -312,7 +313,7 @@ TEST(Scan, UnclosedLiteralAfterACodeIsCut) {
   for (const char* name : {"a.ps1", "a.bas", "a.txt"}) {
     SCOPED_TRACE(name);
     std::string source =
-        std::string_view(name) == "a.ps1" ? "$x = [char]97 + 'b" : "x = Chr(97) & \"b";
+        std::string_view(name) == "a.ps1" ? "$x = '' + [char]97 + 'b" : "x = Chr(97) & \"b";
     source.resize(3 * kMaxExpression, 'b');
     for (const std::size_t piece : {source.size(), std::size_t{4096}}) {
       const std::vector<FoundExpression> found = ScanInPieces(source, name, piece);
@@ -330,7 +331,7 @@ TEST(Scan, UnclosedLiteralAfterACodeIsCut) {
 // parentheses, a call that never closes, calls inside calls.
 TEST(Scan, DeepOrUnclosedBodiesAreNoExpression) {
   const std::string deep = "$a = [char]" + std::string(200000, '(') + "72" +
-                           std::string(200000, ')') + "\n$b = [char]72 + [char]105\n";
+                           std::string(200000, ')') + "\n$b = '' + [char]72 + [char]105\n";
   std::vector<FoundExpression> found = ScanText(deep, "a.ps1");
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(found[0].text, "Hi");

@@ -462,7 +462,9 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out += "\",\"text\":" + JsonString(found.text);
         out += ",\"hex\":\"" + Hex(found.text);
         out += "\",\"codes\":" + std::to_string(found.codes);
-        out += found.cut ? ",\"cut\":true}\n" : ",\"cut\":false}\n";
+        out += found.cut ? ",\"cut\":true" : ",\"cut\":false";
+        if (found.partial) out += ",\"partial\":true";
+        out += "}\n";
       } else {
         out += label;
         out += ':';

@@ -228,9 +228,10 @@ TEST_F(CliSourceText, Utf16FileIsReadAsItsText) {
 }
 
 // Lines far behind the refusal are counted, not kept: 600000 lines of
-// "[char]72 + `" (8.4 MB of text), then the refusal.
+// "[char]72 + `" (8.4 MB of text) after a "" that makes it text, then the
+// refusal.
 TEST_F(CliSourceText, RefusalFarIntoALongUtf16FileIsPlaced) {
-  std::string script;
+  std::string script = "\"\" + ";
   for (int i = 0; i < 600000; ++i) script += "[char]72 + `\r\n";
   const std::string file = Write("long.ps1", Utf16Le(script + "[char]x"));
   const ProcessResult r = testing::RunCli({"decode", "-n", "powershell", "-o", "/dev/null", file});
@@ -243,7 +244,7 @@ TEST_F(CliSourceText, BrokenUtf16IsRefusedWithItsPlace) {
   const std::string odd = Write("odd.ps1", Utf16Le("[char]72") + "A");
   const std::string lone =
       Write("lone.ps1", Utf16Le("[char]72 + ") + "\x3D\xD8" + Utf16Le("x").substr(2));
-  const std::string good = Write("good.ps1", Utf16Le("[char]72 + [char]105"));
+  const std::string good = Write("good.ps1", Utf16Le("\"\" + [char]72 + [char]105"));
   const ProcessResult scan = testing::RunCli({"scan", odd, lone, good});
   EXPECT_EQ(scan.exit_status, 1);
   EXPECT_EQ(scan.out, good + ":1:1: powershell: \"Hi\"\n");

@@ -27,15 +27,27 @@ class TextSink;
 // expression (a code call, a list element, a name) may span at most 1 MiB;
 // a longer one is refused, "one code expression longer than 1 MiB". The input is one
 // expression of the language, or statements that build one string
-// ("s = Chr(97) & Chr(98)" then "s = s & Chr(99)"); blanks, line breaks and
-// line continuations may stand between its parts.
+// ("s = Chr(97) & Chr(98)" then "s = s & Chr(99)"); blanks, line breaks,
+// comments and line continuations may stand between its parts. What it
+// gives is what the language itself computes, or a refusal.
 //   vb:   Chr(104) & CHR$(105) & chrw(&H20AC) -> "hi€"      Chr(&H64 Xor 12) -> "h"
 //         "a" & vbCrLf -> "a\r\n"                          Chr(x) -> refused: not a constant
+//         Chr(233 / 2) -> "t" (/ gives 116.5, which Chr rounds half to even)
+//         Chr(2^6) -> refused: 2^ reads as a typed number in VBA
 //   js:   String.fromCharCode(0x30 + 56, 105) -> "hi"      "\u{1F600}" -> "😀"
+//         String.fromCharCode.apply(null, [104, 105]) -> "hi"   String["fromCharCode"](104) -> "h"
+//         "\127" -> "W" (a legacy octal escape, read as outside strict mode)
 //   python: bytes([104, 0x69]) -> "hi"   b"\x68i" -> "hi"  chr(104.0) -> refused: a float
+//         ''.join(map(chr, [104, 105])) -> "hi"          bytes([104]).decode() -> "h"
+//         bytes([104]) + 'i' -> refused: bytes and text do not join (a TypeError)
 //   c:    {104, 105} -> "hi"             "\x68" "i" -> "hi"  "\x1234" -> refused: > 0xFF
+//   csharp: "" + (char)104 + (char)105 -> "hi"   (char)104 + (char)105 -> refused: 209
+//   powershell: [char[]](105, 101, 120) -join '' -> "iex"    "I$([char]69)X" -> "IEX"
+//         [string][char]73 + [char]69 -> "IE"    [char]73 + [char]69 -> refused: 142
 //   sql:  CHAR(104) + 'i' -> "hi"        CHR(104) || CHR(105) -> "hi"
-//   html: a&#98;&amp; -> "ab&"           hex: 68 69 -> "hi"   decimal: 104, 105 -> "hi"
+//         CONCAT(CHAR(104, 105), '!') -> "hi!"
+//   html: a&#98;&amp; -> "ab&"           &#106&#97 -> "ja"  &#00097; -> "a"
+//   hex: 68 69 -> "hi"   decimal: 104, 105 -> "hi"
 // Bytes of a byte notation pass as they are; UTF-16 units and code points
 // become UTF-8, a surrogate pair one character, a lone surrogate a refusal.
 // chr$ is exactly DecodeCodes and refuses nothing.

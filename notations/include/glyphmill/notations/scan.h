@@ -26,6 +26,9 @@ struct FoundExpression {
   bool computed = false;  // a code is arithmetic: Chr(100 + 4), [char](0x44 -bxor 1)
   bool literal = false;   // a string literal or a named constant joins the codes
   bool cut = false;       // the scan stopped at kMaxExpression inside it (see below)
+  // The expression went on with something not constant (Chr(118) & Chr(k)):
+  // `text` and the span are its constant part before that.
+  bool partial = false;
 };
 
 // Whether an analyst wants to see `found`: text built from codes rather than
@@ -50,11 +53,15 @@ inline constexpr std::size_t kMaxExpression = std::size_t{1} << 20;
 // the whole finds, and the time is linear in the input.
 //
 // An expression is a run of code calls and string literals joined by the
-// language's concatenation that holds at least one code, each code a
-// constant (Chr(x) is no expression, and ends one before it). The file
-// name's extension tells the language (.bas .cls .frm .vba .vbs: vb; .js
-// .mjs: js; .py: python; .ps1 .psm1: powershell; .sql: sql; .cs: csharp;
-// .htm .html: html, with <script> elements read as js). With another
+// language's concatenation that holds at least one code (a call's, or those
+// of a literal made only of code escapes: "\x68\x69", not "caf\u00e9"), each
+// code a constant (Chr(x) is no expression, and ends one before it: what
+// came before is reported, marked partial). Its text is what Decode makes of
+// it, by the same readers; a sum of chars, a number in PowerShell and C#, is
+// no text and is not reported. The file name's extension tells the
+// language (.bas .cls .frm .vba .vbs: vb; .js .mjs: js; .py: python; .ps1
+// .psm1: powershell; .sql: sql; .cs: csharp; .htm .html: html, with
+// <script> elements read as js). With another
 // extension the language whose words and comment markers fill the first
 // 16 KiB (or a #! line) gives the lexical rules, and every language's
 // expressions are tried, the longest winning, that language first on a tie.
@@ -68,6 +75,8 @@ inline constexpr std::size_t kMaxExpression = std::size_t{1} << 20;
 //   // String.fromCharCode(104, 105)        (a.js)  -> nothing: in a comment
 //   <p>&#72;&#105;</p>                      (a.html) -> "Hi"
 //   MyChr(104), Chr(x)                               -> nothing
+//   x = Chr(104) & Chr(x)                    (a.bas) -> "h", partial
+//   $x = [char]104 + [char]105               (a.ps1) -> nothing: the number 209
 class Scanner {
  public:
   using Report = std::function<void(const FoundExpression&)>;
