@@ -221,6 +221,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
   term_end_ = pos;
   term_mark_ = sink.Save();
   term_codes_ = codes_;
+  term_escape_codes_ = escape_codes_;
+  term_escape_words_ = escape_words_;
   // A scan notes where each whole term ends, to report the constant part of
   // an expression that goes on with something else.
   const auto term_ends = [&](std::size_t at) {
@@ -228,6 +230,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
     if (mode_ == ReadMode::kScan) {
       term_mark_ = sink.Save();
       term_codes_ = codes_;
+      term_escape_codes_ = escape_codes_;
+      term_escape_words_ = escape_words_;
     }
   };
   for (;;) {
@@ -322,6 +326,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             if (!groups_.empty()) Fail(p, "not a constant inside the call");
             sink.Restore(term_mark_);
             codes_ = term_codes_;
+            escape_codes_ = term_escape_codes_;
+            escape_words_ = term_escape_words_;
             partial_ = true;
             return {false, term_end_};
           }
@@ -388,8 +394,9 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           // PowerShell adds to a char first as to a number, whatever follows.
           if (joiner != 0 && kind_ == Kind::kChar && language_.char_first_adds) {
             if (mode_ == ReadMode::kWhole) {
-              throw InputFailure{base_ + p, "a char first adds the codes in powershell (a number, "
-                                            "not text); begin with \"\" + to join them as text"};
+              throw InputFailure{base_ + p,
+                                 "a char first adds the codes in powershell (a number, "
+                                 "not text); begin with \"\" + to join them as text"};
             }
             numeric_ = true;
           }
@@ -527,7 +534,10 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             return pause(pos);
           }
           codes_ += string_codes_.Codes();
-          literal_ = true;
+          escape_codes_ += string_codes_.Codes() - string_codes_.inserted;
+          escape_words_ += string_codes_.WordCodes();
+          // A literal of code escapes is codes; one with text joins them.
+          if (string_codes_.plain || string_codes_.Codes() == 0) literal_ = true;
           stage_ = Stage::kAfter;
           break;
       }
@@ -545,6 +555,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
         // Its constant part, without what the failed step gave.
         sink.Restore(term_mark_);
         codes_ = term_codes_;
+        escape_codes_ = term_escape_codes_;
+        escape_words_ = term_escape_words_;
         partial_ = true;
         return {false, term_end_};
       }
@@ -554,8 +566,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
 }
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {
-  return {stage_, list_,      string_,     first_term_, after_join_, groups_,
-          kind_,  term_kind_, bytes_term_, alone_,      codes_,      literals_};
+  return {stage_,     list_,       string_, first_term_, after_join_, groups_,       kind_,
+          term_kind_, bytes_term_, alone_,  codes_,      literals_,   escape_codes_, escape_words_};
 }
 
 void ExpressionReader::Restore(const Snapshot& saved) {
@@ -571,6 +583,8 @@ void ExpressionReader::Restore(const Snapshot& saved) {
   bytes_term_ = saved.bytes_term;
   codes_ = saved.codes;
   literals_ = saved.literals;
+  escape_codes_ = saved.escape_codes;
+  escape_words_ = saved.escape_words;
 }
 
 bool IsOperatorWord(const Language& language, std::string_view text, std::size_t i,

@@ -50,6 +50,10 @@ class ExpressionReader {
   // string literal or a named constant stands among the codes.
   bool Computed() const { return computed_; }
   bool Literal() const { return literal_; }
+  // Of the codes, those written as escapes in string literals ("\x68"), and
+  // of those the escapes of an ASCII letter or digit.
+  std::size_t EscapeCodes() const { return escape_codes_; }
+  std::size_t EscapeWords() const { return escape_words_; }
 
  private:
   enum class Stage : unsigned char { kStatement, kTerm, kAfter, kList, kListSeparator, kString };
@@ -69,6 +73,8 @@ class ExpressionReader {
     bool alone;
     std::size_t codes;
     std::size_t literals;
+    std::size_t escape_codes;
+    std::size_t escape_words;
   };
   Snapshot Save() const;
   void Restore(const Snapshot& saved);
@@ -110,12 +116,16 @@ class ExpressionReader {
   std::size_t term_end_ = 0;    // end of the last whole term, for a scan
   TextSink::Mark term_mark_{};  // the output there
   std::size_t term_codes_ = 0;  // the codes there
+  std::size_t term_escape_codes_ = 0;
+  std::size_t term_escape_words_ = 0;
   bool partial_ = false;
   std::size_t codes_ = 0;
   std::size_t literals_ = 0;
   bool computed_ = false;
   bool ended_ = false;
   bool literal_ = false;
+  std::size_t escape_codes_ = 0;
+  std::size_t escape_words_ = 0;
   // One byte for each parenthesis open around terms: the kind of the
   // expression outside it, and whether commas join (SQL's CONCAT).
   std::string groups_;

@@ -459,6 +459,8 @@ struct Attempt {
   bool cut = false;
   std::size_t end = 0;
   std::size_t codes = 0;
+  std::size_t escape_codes = 0;
+  std::size_t escape_words = 0;
   bool computed = false;
   bool literal = false;
   bool partial = false;
@@ -495,6 +497,8 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
     attempt.end = cut_at;
   }
   attempt.codes = reader.Codes();
+  attempt.escape_codes = reader.EscapeCodes();
+  attempt.escape_words = reader.EscapeWords();
   attempt.computed = reader.Computed();
   attempt.literal = reader.Literal();
   return attempt;
@@ -532,6 +536,11 @@ bool Notable(const FoundExpression& found) {
     std::size_t letters = 0;
     for (const char c : found.text) letters += (Lower(c) >= 'a' && Lower(c) <= 'z') ? 1 : 0;
     return found.codes >= 2 && letters >= 2;
+  }
+  // Code escapes alone are how ordinary code writes bytes and symbols
+  // ("\x1f\x8b", "\u2229\ufe00"); text hidden in them has letters.
+  if (found.codes == found.escape_codes && !found.computed) {
+    return found.escape_words >= 2 || (found.literal && found.escape_words >= 1);
   }
   return found.codes >= 2 || found.computed || (found.literal && found.codes >= 1);
 }
@@ -1008,6 +1017,8 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     found.notation = best_id;
     found.text = std::move(best.text);
     found.codes = best.codes;
+    found.escape_codes = best.escape_codes;
+    found.escape_words = best.escape_words;
     found.computed = best.computed;
     found.literal = best.literal;
     found.cut = best.cut;
@@ -1041,16 +1052,23 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
   const std::string_view text(buffer);
   const bool every = preferred.empty();
-  while (lex < limit) {
-    if (pending_literal != std::string_view::npos) {
-      const std::size_t before = floor;
-      const std::size_t start = pending_literal - buffer_offset;
-      if (start >= floor && !TryAt(start, final, report)) break;
-      const std::size_t last = pending_last - buffer_offset;
-      if (floor == before && last > start && last >= floor && !TryAt(last, final, report)) break;
-      pending_literal = std::string_view::npos;
-      if (floor > lex) chain = Chain::kNone;
+  // A literal of code escapes that closed is read as an expression (with the
+  // run it ends); false when that waits for more input.
+  const auto read_pending_literal = [&] {
+    if (pending_literal == std::string_view::npos) return true;
+    const std::size_t before = floor;
+    const std::size_t start = pending_literal - buffer_offset;
+    if (start >= floor && !TryAt(start, final, report)) return false;
+    const std::size_t last = pending_last - buffer_offset;
+    if (floor == before && last > start && last >= floor && !TryAt(last, final, report)) {
+      return false;
     }
+    pending_literal = std::string_view::npos;
+    if (floor > lex) chain = Chain::kNone;
+    return true;
+  };
+  while (lex < limit) {
+    if (!read_pending_literal()) break;
     if (state == Lex::kCode) {
       const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
       if (chain == Chain::kNone) {
@@ -1074,7 +1092,10 @@ void Scanner::Impl::Run(bool final, const Report& report) {
     }
     Step(lex, final);
   }
-  if (final) return;
+  if (final) {
+    read_pending_literal();  // one that closed at the very end
+    return;
+  }
   // Keep kKeptBehind bytes before the lexer, and an open literal run.
   std::size_t keep = lex > kKeptBehind ? lex - kKeptBehind : 0;
   if (pending_literal != std::string_view::npos) {

@@ -54,7 +54,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     if (end == std::string_view::npos) return false;
     if (end >= text.size() || text[end] != '}') Fail(start, "a code point in braces without }");
     sink.CodePoint(value, base + start);
-    ++codes.escapes;
+    codes.Escape(value);
     pos = end + 1;
     return true;
   };
@@ -130,7 +130,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
-    ++codes.escapes;
+    codes.Escape(value);
     pos = end;
     return true;
   }
@@ -151,7 +151,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
-    ++codes.escapes;
+    codes.Escape(value);
     pos = end;
     return true;
   }
@@ -165,7 +165,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     } else {
       sink.CodePoint(value, base + start);
     }
-    if (value != 0 || end - pos > 2) ++codes.escapes;  // "\0" alone is only a terminator
+    if (value != 0 || end - pos > 2) codes.Escape(value);  // "\0" alone is only a terminator
     pos = end;
     return true;
   }
@@ -175,7 +175,7 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     end = digits(pos + 1, 8, 1, e <= '3' ? 3 : 2, &value);
     if (end == std::string_view::npos) return false;
     sink.Utf16(value, base + start);
-    if (value != 0 || end - pos > 2) ++codes.escapes;
+    if (value != 0 || end - pos > 2) codes.Escape(value);
     pos = end;
     return true;
   }

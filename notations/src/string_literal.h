@@ -3,6 +3,7 @@
 // style: doubled quotes, backslash or backtick escapes, PowerShell's $.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "language.h"
@@ -15,9 +16,17 @@ namespace glyphmill::notations {
 // ("caf\u00e9") counts none. Codes of a PowerShell $( ) count always.
 struct StringCodes {
   std::size_t escapes = 0;
+  std::size_t words = 0;  // of them, escapes of an ASCII letter or digit: "\x68" is one
   std::size_t inserted = 0;
   bool plain = false;
   std::size_t Codes() const { return (plain ? 0 : escapes) + inserted; }
+  std::size_t WordCodes() const { return plain ? 0 : words; }
+  void Escape(std::uint32_t value) {
+    ++escapes;
+    const bool word = (value >= '0' && value <= '9') || (value >= 'A' && value <= 'Z') ||
+                      (value >= 'a' && value <= 'z');
+    words += word ? 1 : 0;
+  }
 };
 
 // Reads on from `pos` (just past the opening quote, or where the last call

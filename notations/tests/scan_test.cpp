@@ -262,6 +262,13 @@ TEST(Scan, NotableIsTextBuiltFromCodes) {
       {"a.html", "&#72;&#105;", true},
       {"a.html", "&#38;&#38;&#60;&#62;", false},
       {"a.html", "&#37;&#52;&#48;", false},
+      // Escapes alone: letters hidden in them, not bytes or symbols.
+      {"a.js", "x = \"\\x68\\x69\"", true},
+      {"a.js", "x = 'sr' + \"\\x63\"", true},
+      {"a.py", "x = b'\\x1f\\x8b'", false},
+      {"a.py", "x = '\\u03c3\\u03c4'", false},
+      {"a.py", "x = '\\ufeff'", false},
+      {"a.ps1", "$x = \"I$([char]69)X\"", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.source);

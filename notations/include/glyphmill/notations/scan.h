@@ -23,6 +23,10 @@ struct FoundExpression {
   NotationId notation = NotationId::kVb;
   std::string text;       // what it decodes to
   std::size_t codes = 0;  // how many codes it holds
+  // Of them, those written as escapes in string literals ("\x68"), and of
+  // those the escapes of an ASCII letter or digit.
+  std::size_t escape_codes = 0;
+  std::size_t escape_words = 0;
   bool computed = false;  // a code is arithmetic: Chr(100 + 4), [char](0x44 -bxor 1)
   bool literal = false;   // a string literal or a named constant joins the codes
   bool cut = false;       // the scan stopped at kMaxExpression inside it (see below)
@@ -34,10 +38,14 @@ struct FoundExpression {
 // Whether an analyst wants to see `found`: text built from codes rather than
 // one character written as a code. Two codes or more, a code made by
 // arithmetic, or codes joined with literals; in HTML two entities and two
-// letters among the text (pages write < > & and blanks as entities); and any
-// expression that was cut.
+// letters among the text (pages write < > & and blanks as entities); for
+// codes written only as escapes in string literals, two escapes of ASCII
+// letters or digits, or one joined with text (ordinary code escapes bytes and
+// symbols); and any expression that was cut.
 //   Chr(104) & Chr(105), "ab" & Chr(13), Chr(&H64 Xor 12), &#72;&#105;  -> notable
+//   "\x68\x69", 'sr' + "\x63"                                         -> notable
 //   &#39;, &#38;&#38;, &#160;&#160;, bytes([255]), Chr(34)            -> not
+//   b"\x1f\x8b", "\u03c3\u03c4", "\ufeff"                             -> not
 bool Notable(const FoundExpression& found);
 
 // How much of one expression a scan holds. An expression still open there
