@@ -343,6 +343,29 @@ TEST(Scan, DeepOrUnclosedBodiesAreNoExpression) {
   EXPECT_EQ(found[0].text, "hi");
 }
 
+// Columns count characters, as editors do: "€" is one, a mark at the very
+// start none; a finding's end is placed the same way.
+TEST(Scan, ColumnsCountCharacters) {
+  const struct {
+    const char* name;
+    std::string_view source;
+    std::size_t column;
+    std::size_t end_column;
+  } rows[] = {
+      {"after a literal of euro signs",
+       "y = \"\xE2\x82\xAC\xE2\x82\xAC\" + z: w = Chr(72) & Chr(105)\n", 19, 37},
+      {"after a byte order mark", "\xEF\xBB\xBFw = Chr(72) & Chr(105)\n", 5, 23},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<FoundExpression> found = ScanText(row.source, "a.vbs");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].text, "Hi");
+    EXPECT_EQ(found[0].column, row.column);
+    EXPECT_EQ(found[0].end_column, row.end_column);
+  }
+}
+
 TEST(Scan, EscapeForLineKeepsOneLine) {
   const struct {
     std::string_view bytes;

@@ -17,7 +17,7 @@ struct FoundExpression {
   std::size_t offset = 0;    // of its first byte in the file
   std::size_t end = 0;       // one past its last byte
   std::size_t line = 1;      // 1-based, of the first byte
-  std::size_t column = 1;    // 1-based byte column of the first byte
+  std::size_t column = 1;    // 1-based, in characters (a UTF-8 mark takes none)
   std::size_t end_line = 1;  // of the byte after it
   std::size_t end_column = 1;
   NotationId notation = NotationId::kVb;
