@@ -427,7 +427,7 @@ bool MayBeConstant(const Language& language, const CodeConstruct& construct, std
 // opener, a literal, a string cast, CONCAT), in lower case where the
 // language ignores case: most candidates are passed over on their first byte.
 const std::array<bool, 256>& StartBytes(NotationId id) {
-  static const auto kTables = [] {
+  static const auto tables_by_id = [] {
     std::array<std::array<bool, 256>, 16> tables{};
     for (const NotationId each : AllNotations()) {
       if (each == NotationId::kChrDollar) continue;
@@ -447,7 +447,7 @@ const std::array<bool, 256>& StartBytes(NotationId id) {
     }
     return tables;
   }();
-  return kTables[static_cast<std::size_t>(id)];
+  return tables_by_id[static_cast<std::size_t>(id)];
 }
 
 bool MayRead(NotationId id, std::string_view text, std::size_t start) {
