@@ -423,7 +423,38 @@ bool MayBeConstant(const Language& language, const CodeConstruct& construct, std
 // literal, a string cast or a CONCAT( opens there, which the reader decides.
 // A reading that fails costs an exception; this costs a look at the bytes.
 // When the text ends before this is known, the reader decides with more input.
+// The bytes that may begin something of `id`'s a scan reads (a construct's
+// opener, a literal, a string cast, CONCAT), in lower case where the
+// language ignores case: most candidates are passed over on their first byte.
+const std::array<bool, 256>& StartBytes(NotationId id) {
+  static const auto tables_by_id = [] {
+    std::array<std::array<bool, 256>, 16> tables{};
+    for (const NotationId each : AllNotations()) {
+      if (each == NotationId::kChrDollar) continue;
+      const Language& language = LanguageOf(each);
+      std::array<bool, 256>& set = tables[static_cast<std::size_t>(each)];
+      const auto add = [&set](char c) {
+        set[static_cast<unsigned char>(c)] = true;
+        set[static_cast<unsigned char>(Lower(c))] = true;
+        if (c >= 'a' && c <= 'z') set[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+      };
+      for (const CodeConstruct& construct : language.codes) add(construct.opener.front());
+      for (const StringOpener& opener : language.strings) {
+        add(opener.prefix.empty() ? opener.quote : opener.prefix.front());
+      }
+      for (const std::string_view cast : language.string_casts) add(cast.front());
+      for (const std::string_view call : language.concat_calls) add(call.front());
+    }
+    return tables;
+  }();
+  return tables_by_id[static_cast<std::size_t>(id)];
+}
+
 bool MayRead(NotationId id, std::string_view text, std::size_t start) {
+  if (start < text.size() && !IsBlank(text[start]) &&
+      !StartBytes(id)[static_cast<unsigned char>(text[start])]) {
+    return false;
+  }
   const Language& language = LanguageOf(id);
   for (const StringOpener& opener : language.strings) {
     const std::size_t quote = start + opener.prefix.size();
