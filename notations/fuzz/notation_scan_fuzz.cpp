@@ -11,6 +11,7 @@
 #include "fuzz_input.h"
 #include "glyphmill/notations/decode.h"
 #include "glyphmill/notations/scan.h"
+#include "glyphmill/text_place.h"
 
 namespace {
 
@@ -28,15 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const FoundExpression& f : found) {
     FUZZ_CHECK(f.offset >= previous_end && f.offset < f.end && f.end <= input.body.size());
     previous_end = f.end;
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < f.offset; ++i) {
-      if (input.body[i] == '\n') {
-        ++line;
-        line_start = i + 1;
-      }
-    }
-    FUZZ_CHECK(f.line == line && f.column == f.offset - line_start + 1);
+    // Lines and character columns of the whole text, whatever the scanner
+    // kept of it.
+    const glyphmill::TextPlace at = glyphmill::PlaceOf(input.body, f.offset);
+    const glyphmill::TextPlace after = glyphmill::PlaceOf(input.body, f.end);
+    FUZZ_CHECK(f.line == at.line && f.column == at.column);
+    FUZZ_CHECK(f.end_line == after.line && f.end_column == after.column);
     std::string alone;
     bool refused = false;
     try {
@@ -53,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(pieces[i].offset == found[i].offset && pieces[i].end == found[i].end &&
                  pieces[i].text == found[i].text && pieces[i].notation == found[i].notation &&
                  pieces[i].codes == found[i].codes && pieces[i].computed == found[i].computed &&
-                 pieces[i].literal == found[i].literal && pieces[i].cut == found[i].cut);
+                 pieces[i].literal == found[i].literal && pieces[i].cut == found[i].cut &&
+                 pieces[i].line == found[i].line && pieces[i].column == found[i].column);
     }
   };
   {

@@ -26,7 +26,9 @@ TEST(EncodeRefusal, NotUtf8IsPlacedByLineAndColumnInAnyPieces) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     for (std::size_t cut = 0; cut <= row.text.size(); ++cut) {
-      Encoder encoder({.notation = NotationId::kJs});
+      EncodeOptions options;
+      options.notation = NotationId::kJs;
+      Encoder encoder(options);
       std::string out;
       EXPECT_TRUE(testing::Refuses(
           [&] {
