@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "arithmetic.h"
 #include "expression_reader.h"
@@ -45,33 +47,18 @@ constexpr std::array kExtensions = {
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
 };
 
-constexpr std::array<std::string_view, 19> kCallNames = {"chr",
-                                                         "concat",
-                                                         "encoding.ascii.getstring",
-                                                         "encoding.utf8.getstring",
-                                                         "system.text.encoding.ascii.getstring",
-                                                         "system.text.encoding.utf8.getstring",
-                                                         "string.fromcharcode.apply",
-                                                         "string.fromcodepoint.apply",
-                                                         "chr$",
-                                                         "chrw",
-                                                         "chrw$",
-                                                         "chrb",
-                                                         "chrb$",
-                                                         "char",
-                                                         "nchar",
-                                                         "bytes",
-                                                         "bytearray",
-                                                         "string.fromcharcode",
-                                                         "string.fromcodepoint"};
-
-// The first bytes of those names, to pass over most names at once.
-constexpr std::array<bool, 256> kCallNameStarts = [] {
-  std::array<bool, 256> t{};
-  for (const std::string_view name : kCallNames) t[static_cast<unsigned char>(name[0])] = true;
-  return t;
-}();
 constexpr std::size_t kLongestCallName = 40;
+
+// The names before "(" that may begin an expression, in lower case: those of
+// every scanned language's code openers and joining calls ("chr", "chrw$",
+// "string.fromcharcode", "bytes", "concat"). Openers that do not start with
+// a name ("new string(", "''.join(", "[char]") are found their own way.
+struct CallNames {
+  std::vector<std::string> names;
+  std::array<bool, 256> starts{};  // their first bytes, to pass over most names at once
+};
+
+const CallNames& KnownCallNames();
 
 // PowerShell's bracketed types that begin an expression (lower case).
 constexpr std::array<std::string_view, 4> kBracketNames = {
@@ -85,6 +72,29 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 }
 
 bool IsNameChar(char c) { return IsIdentifierChar(c) || c == '.'; }
+
+const CallNames& KnownCallNames() {
+  static const CallNames known = [] {
+    CallNames names;
+    const auto add = [&names](std::string_view opener) {
+      const std::size_t paren = opener.find('(');
+      if (paren == 0 || paren == std::string_view::npos || paren > kLongestCallName) return;
+      std::string name(opener.substr(0, paren));
+      for (char& c : name) c = Lower(c);
+      if (!std::all_of(name.begin(), name.end(), IsNameChar)) return;
+      if (std::find(names.names.begin(), names.names.end(), name) != names.names.end()) return;
+      names.starts[static_cast<unsigned char>(name[0])] = true;
+      names.names.push_back(std::move(name));
+    };
+    for (const NotationId id : kScanned) {
+      const Language& language = LanguageOf(id);
+      for (const CodeConstruct& construct : language.codes) add(construct.opener);
+      for (const std::string_view call : language.concat_calls) add(call);
+    }
+    return names;
+  }();
+  return known;
+}
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -154,8 +164,9 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
       return k - 3;
     }
   }
-  if (!kCallNameStarts[static_cast<unsigned char>(lower[0])]) return std::string_view::npos;
-  for (const std::string_view known : kCallNames) {
+  const CallNames& known_names = KnownCallNames();
+  if (!known_names.starts[static_cast<unsigned char>(lower[0])]) return std::string_view::npos;
+  for (const std::string_view known : known_names.names) {
     if (lower.size() == known.size() && lower == known) return j;
   }
   return std::string_view::npos;
