@@ -369,8 +369,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
-            if (mode_ == ReadMode::kScan) return {false, term_end_};
             if (!groups_.empty()) Fail(p, "a ( is not closed");
+            if (mode_ == ReadMode::kScan) return {false, term_end_};
             stage_ = Stage::kStatement;
             return {false, p};
           }
@@ -448,6 +448,9 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
               (text[p] == '.' && p + 1 < text.size() && IsIdentifierChar(text[p + 1]))) {
             partial_ = true;
           }
+          // Inside a joining call (CONCAT(CHAR(113), junk): no expression
+          // of its own; the codes within are.
+          if (!groups_.empty()) Fail(p, "the call is not closed");
           return {false, term_end_};
         }
         case Stage::kList: {

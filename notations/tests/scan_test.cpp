@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "glyphmill/notations/decode.h"
+
 namespace glyphmill::notations {
 namespace {
 
@@ -370,6 +372,20 @@ TEST(Scan, ColumnsCountCharacters) {
     EXPECT_EQ(found[0].text, "Hi");
     EXPECT_EQ(found[0].column, row.column);
     EXPECT_EQ(found[0].end_column, row.end_column);
+  }
+}
+
+// A joining call that never closes is no expression; the codes inside it
+// are, each placed where it starts, and each reads alone as it was found.
+TEST(Scan, UnclosedJoiningCallLeavesItsCodes) {
+  const std::string_view source = "SELECT CONCAT(CHAR(113,118)\xCE\xB6 x, CHAR(32)";
+  const std::vector<FoundExpression> found = ScanText(source, "a.sql");
+  ASSERT_EQ(found.size(), 2U);
+  EXPECT_EQ(found[0].text, "qv");
+  EXPECT_EQ(found[0].column, 15U);
+  EXPECT_EQ(found[1].text, " ");
+  for (const FoundExpression& f : found) {
+    EXPECT_EQ(Decode(source.substr(f.offset, f.end - f.offset), f.notation), f.text);
   }
 }
 
