@@ -313,7 +313,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (!final && MayContinueBlanks(text, p)) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
-            if (mode_ == ReadMode::kScan) return {false, term_end_};
+            if (mode_ == ReadMode::kScan && groups_.empty()) return {false, term_end_};
+            if (!groups_.empty()) Fail(p, "a ( is not closed");
             Fail(p,
                  after_join_ ? "an expression is missing after this" : "an expression is missing");
           }
