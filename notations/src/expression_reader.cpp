@@ -166,13 +166,8 @@ std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos
   std::string_view bound;
   for (const char o : opener) {
     if (o == '?') {
-      pos = Skip(text, pos);
-      std::size_t end = pos;
-      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
-      const std::string_view name = text.substr(pos, end - pos);
-      if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
-      bound = name;
-      pos = end;
+      pos = MatchBoundName(text, Skip(text, pos), bound);
+      if (pos == std::string_view::npos) return pos;
       continue;
     }
     if (o == ' ') {
@@ -325,11 +320,7 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
             // A joined term that is none: the constant part before it, but
             // none from inside a call that is not constant (CONCAT(...)).
             if (!groups_.empty()) Fail(p, "not a constant inside the call");
-            sink.Restore(term_mark_);
-            codes_ = term_codes_;
-            escape_codes_ = term_escape_codes_;
-            escape_words_ = term_escape_words_;
-            partial_ = true;
+            TakeBackToTermEnd(sink);
             return {false, term_end_};
           }
           break;
@@ -557,16 +548,20 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
       if (mode_ == ReadMode::kScan && term_codes_ > 0 && groups_.empty() &&
           failure.position < text.size()) {
         // Its constant part, without what the failed step gave.
-        sink.Restore(term_mark_);
-        codes_ = term_codes_;
-        escape_codes_ = term_escape_codes_;
-        escape_words_ = term_escape_words_;
-        partial_ = true;
+        TakeBackToTermEnd(sink);
         return {false, term_end_};
       }
       throw InputFailure{base + failure.position, failure.message};
     }
   }
+}
+
+void ExpressionReader::TakeBackToTermEnd(TextSink& sink) {
+  sink.Restore(term_mark_);
+  codes_ = term_codes_;
+  escape_codes_ = term_escape_codes_;
+  escape_words_ = term_escape_words_;
+  partial_ = true;
 }
 
 ExpressionReader::Snapshot ExpressionReader::Save() const {

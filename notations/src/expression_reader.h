@@ -78,6 +78,9 @@ class ExpressionReader {
   };
   Snapshot Save() const;
   void Restore(const Snapshot& saved);
+  // A scan's expression that went on with something not constant: its
+  // constant part, as far as the last whole term, marked partial.
+  void TakeBackToTermEnd(TextSink& sink);
 
   std::size_t Skip(std::string_view text, std::size_t pos) const;
   // True when the blanks that Skip stopped at `pos` may still go on: the

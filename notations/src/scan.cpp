@@ -356,12 +356,8 @@ std::size_t Opened(const Language& language, std::string_view text, std::size_t 
   for (const char o : opener) {
     if (o == '?') {
       while (pos < text.size() && IsBlank(text[pos])) ++pos;
-      std::size_t end = pos;
-      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
-      const std::string_view name = text.substr(pos, end - pos);
-      if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
-      bound = name;
-      pos = end;
+      pos = MatchBoundName(text, pos, bound);
+      if (pos == std::string_view::npos) return pos;
       continue;
     }
     if (o == ' ' || (!IsIdentifierChar(o) && o != '$' && pos < text.size() && text[pos] != o)) {

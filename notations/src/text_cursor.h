@@ -30,4 +30,16 @@ inline bool StartsWith(std::string_view text, std::size_t pos, std::string_view 
   return true;
 }
 
+// The name at `pos` where an opener has a ?: `bound` is the name that the
+// opener's first ? took, empty before it, and every later ? must repeat it
+// ("chr(?) for ? in"). The end of the name, or npos.
+inline std::size_t MatchBoundName(std::string_view text, std::size_t pos, std::string_view& bound) {
+  std::size_t end = pos;
+  while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+  const std::string_view name = text.substr(pos, end - pos);
+  if (name.empty() || (!bound.empty() && name != bound)) return std::string_view::npos;
+  bound = name;
+  return end;
+}
+
 }  // namespace glyphmill::notations

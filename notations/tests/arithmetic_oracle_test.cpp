@@ -13,20 +13,12 @@
 #include <vector>
 
 #include "glyphmill/notations/decode.h"
+#include "run_command.h"
 
 namespace glyphmill::notations {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using testing::RunCommand;
 
 // The code point of a UTF-8 text of one character, or -1.
 long OneCodePoint(const std::string& text) {

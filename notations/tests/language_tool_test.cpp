@@ -13,6 +13,7 @@
 
 #include "glyphmill/notations/encode.h"
 #include "random_text.h"
+#include "run_command.h"
 
 namespace glyphmill::notations {
 namespace {
@@ -29,16 +30,7 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using testing::RunCommand;
 
 struct Case {
   EncodeOptions options;
