@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "text_cursor.h"
+
 namespace glyphmill::notations {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Whether a text arriving in pieces is exactly what EncodeText writes:
 // "CHR$(", codes 9..255 in decimal joined by ", ", ")", with blanks and
@@ -28,7 +28,7 @@ class ChrDollarForm {
     static constexpr std::string_view kOpener = "CHR$(";
     switch (stage_) {
       case Stage::kBefore:
-        if (IsBlank(c)) return;
+        if (IsSpace(c)) return;
         stage_ = Stage::kOpening;
         [[fallthrough]];
       case Stage::kOpening:
@@ -56,7 +56,7 @@ class ChrDollarForm {
         Begin();
         return;
       case Stage::kAfter:
-        if (IsBlank(c)) return;
+        if (IsSpace(c)) return;
         break;
       case Stage::kWrong:
         return;

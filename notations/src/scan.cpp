@@ -11,6 +11,7 @@
 #include "expression_reader.h"
 #include "glyphmill/text_place.h"
 #include "language.h"
+#include "scan_candidates.h"
 #include "text_cursor.h"
 #include "text_sink.h"
 
@@ -29,10 +30,6 @@ constexpr std::size_t kLeastRetry = 4096;
 // How much of a file of unknown language picks its lexical rules.
 constexpr std::size_t kSniffSize = 16384;
 
-constexpr std::array kScanned = {NotationId::kVb,         NotationId::kJs,  NotationId::kPython,
-                                 NotationId::kPowershell, NotationId::kSql, NotationId::kCsharp,
-                                 NotationId::kBasic,      NotationId::kHtml};
-
 struct Extension {
   std::string_view suffix;
   NotationId id;
@@ -47,129 +44,9 @@ constexpr std::array kExtensions = {
     Extension{".htm", NotationId::kHtml},       Extension{".html", NotationId::kHtml},
 };
 
-constexpr std::size_t kLongestCallName = 40;
-
-// The names before "(" that may begin an expression, in lower case: those of
-// every scanned language's code openers and joining calls ("chr", "chrw$",
-// "string.fromcharcode", "bytes", "concat"). Openers that do not start with
-// a name ("new string(", "''.join(", "[char]") are found their own way.
-struct CallNames {
-  std::vector<std::string> names;
-  std::array<bool, 256> starts{};  // their first bytes, to pass over most names at once
-};
-
-const CallNames& KnownCallNames();
-
-// PowerShell's bracketed types that begin an expression (lower case).
-constexpr std::array<std::string_view, 4> kBracketNames = {
-    "[char[]]", "[string]", "[text.encoding]", "[system.text.encoding]"};
-
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
   return StartsWith(text, text.size() - suffix.size(), suffix, true);
-}
-
-bool IsNameChar(char c) { return IsIdentifierChar(c) || c == '.'; }
-
-const CallNames& KnownCallNames() {
-  static const CallNames known = [] {
-    CallNames names;
-    const auto add = [&names](std::string_view opener) {
-      const std::size_t paren = opener.find('(');
-      if (paren == 0 || paren == std::string_view::npos || paren > kLongestCallName) return;
-      std::string name(opener.substr(0, paren));
-      for (char& c : name) c = Lower(c);
-      if (!std::all_of(name.begin(), name.end(), IsNameChar)) return;
-      if (std::find(names.names.begin(), names.names.end(), name) != names.names.end()) return;
-      names.starts[static_cast<unsigned char>(name[0])] = true;
-      names.names.push_back(std::move(name));
-    };
-    for (const NotationId id : kScanned) {
-      const Language& language = LanguageOf(id);
-      for (const CodeConstruct& construct : language.codes) add(construct.opener);
-      for (const std::string_view call : language.concat_calls) add(call);
-    }
-    return names;
-  }();
-  return known;
-}
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Back from `i` over at most kMaxBlanks blanks.
-std::size_t BackOverBlanks(std::string_view text, std::size_t i) {
-  std::size_t j = i;
-  while (j > 0 && i - j < kMaxBlanks && IsBlank(text[j - 1])) --j;
-  return j > 0 && IsBlank(text[j - 1]) ? std::string_view::npos : j;
-}
-
-// Where a code construct that `text[i]` (a ( [ or &) belongs to starts, or npos.
-std::size_t CandidateStart(std::string_view text, std::size_t i) {
-  const char c = text[i];
-  if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
-  if (c == '[') {
-    if (StartsWith(text, i, "[char]", true)) return i;
-    for (const std::string_view name : kBracketNames) {
-      if (!StartsWith(text, i, name, true)) continue;
-      // -join [char[]](...), -join ([char[]](...)); not $a -join [char[]](...).
-      std::size_t k = i;
-      while (k > 0 && IsBlank(text[k - 1]) && i - k < kMaxBlanks) --k;
-      if (k > 0 && text[k - 1] == '(') {
-        --k;
-        while (k > 0 && IsBlank(text[k - 1]) && i - k < kMaxBlanks) --k;
-      }
-      if (k >= 5 && k < i && StartsWith(text, k - 5, "-join", true)) {
-        std::size_t b = k - 5;
-        while (b > 0 && IsBlank(text[b - 1]) && k - b < kMaxBlanks) --b;
-        const char before = b > 0 ? text[b - 1] : '\n';
-        if (!IsIdentifierChar(before) && before != ')' && before != ']' && !IsQuote(before)) {
-          return k - 5;
-        }
-      }
-      return i;
-    }
-    // String["fromCharCode"](...)
-    if (i >= 6 && StartsWith(text, i - 6, "String", false) &&
-        (i == 6 || !IsNameChar(text[i - 7]))) {
-      return i - 6;
-    }
-    const std::size_t j = BackOverBlanks(text, i);
-    if (j != std::string_view::npos && j >= 8 && StartsWith(text, j - 8, "new byte", false) &&
-        (j == 8 || !IsNameChar(text[j - 9]))) {
-      return j - 8;
-    }
-    return std::string_view::npos;
-  }
-  if (StartsWith(text, i, "(char)", false)) return i;
-  std::size_t j = BackOverBlanks(text, i);
-  if (j == std::string_view::npos) return j;
-  const std::size_t end = j;
-  while (j > 0 && IsNameChar(text[j - 1]) && end - j < kLongestCallName) --j;
-  if (j == end || (j > 0 && IsNameChar(text[j - 1]))) return std::string_view::npos;
-  std::array<char, kLongestCallName> name{};
-  for (std::size_t k = j; k < end; ++k) name[k - j] = Lower(text[k]);
-  const std::string_view lower(name.data(), end - j);
-  // ''.join(...)
-  if (lower == ".join" && j >= 2 && IsQuote(text[j - 1]) && text[j - 2] == text[j - 1]) {
-    return j - 2;
-  }
-  // new string(new char[] {...})
-  if (lower == "string") {
-    std::size_t k = j;
-    while (k > 0 && IsBlank(text[k - 1]) && j - k < kMaxBlanks) --k;
-    if (k < j && k >= 3 && StartsWith(text, k - 3, "new", false) &&
-        (k == 3 || !IsNameChar(text[k - 4]))) {
-      return k - 3;
-    }
-  }
-  const CallNames& known_names = KnownCallNames();
-  if (!known_names.starts[static_cast<unsigned char>(lower[0])]) return std::string_view::npos;
-  for (const std::string_view known : known_names.names) {
-    if (lower.size() == known.size() && lower == known) return j;
-  }
-  return std::string_view::npos;
 }
 
 // Lexical rules: each scanned language is lexed as one of these.
@@ -343,152 +220,6 @@ NotationId MainId(Family family) {
       return NotationId::kHtml;
   }
   return NotationId::kVb;
-}
-
-// How far a code's body is looked at, as the reader does in a scan.
-constexpr std::size_t kScanBody = 1024;
-
-// Where `opener` ends when it stands at `pos`, with blanks where the reader
-// allows them (and a name at each ?), or npos.
-std::size_t Opened(const Language& language, std::string_view text, std::size_t pos,
-                   std::string_view opener) {
-  std::string_view bound;
-  for (const char o : opener) {
-    if (o == '?') {
-      while (pos < text.size() && IsBlank(text[pos])) ++pos;
-      pos = MatchBoundName(text, pos, bound);
-      if (pos == std::string_view::npos) return pos;
-      continue;
-    }
-    if (o == ' ' || (!IsIdentifierChar(o) && o != '$' && pos < text.size() && text[pos] != o)) {
-      while (pos < text.size() && IsBlank(text[pos])) ++pos;
-      if (o == ' ') continue;
-    }
-    if (pos >= text.size()) return std::string_view::npos;
-    if ((language.ignore_case ? Lower(text[pos]) : text[pos]) != o) return std::string_view::npos;
-    ++pos;
-  }
-  return pos;
-}
-
-// Whether the body of `construct`, opened at `after`, could be constant.
-bool MayBeConstant(const Language& language, const CodeConstruct& construct, std::string_view text,
-                   std::size_t after) {
-  std::size_t i = after;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  if (i >= text.size()) return true;
-  const char first = text[i];
-  if (!IsDigit(first) && std::strchr("(-+~&'.", first) == nullptr &&
-      !(construct.form == CodeForm::kList && first == construct.closer[0])) {
-    return false;
-  }
-  if (construct.form == CodeForm::kCast) return true;
-  const std::size_t bound = construct.form == CodeForm::kList ? kMaxExpression : kScanBody;
-  std::size_t depth = 0;
-  for (; i < text.size(); ++i) {
-    if (const std::size_t end = CommentEnd(language, text, i); end != std::string_view::npos) {
-      i = end - 1;
-      continue;
-    }
-    const char c = text[i];
-    if (i - after > bound) return false;
-    if (c == '(') {
-      // A cast such as C#'s (char) is an operator of the body.
-      bool cast = false;
-      for (const Operator& op : language.unary) {
-        if (op.token.front() == '(' && StartsWith(text, i, op.token, language.ignore_case)) {
-          i += op.token.size() - 1;
-          cast = true;
-          break;
-        }
-      }
-      if (cast) continue;
-      if (IsIdentifierChar(text[i - 1])) return false;  // a call
-      ++depth;
-      continue;
-    }
-    if (c == ')' && depth > 0) {
-      --depth;
-      continue;
-    }
-    if (depth == 0 && c == construct.closer[0]) return true;
-    if (c == '"' || c == ';' || c == '{' || c == '}' || c == '[') return false;
-    if (IsIdentifierChar(c) && !IsDigit(c) && !IsIdentifierChar(text[i - 1])) {
-      std::size_t end = i;
-      while (end < text.size() && IsIdentifierChar(text[end])) ++end;
-      if (end >= text.size()) return true;
-      if (!IsOperatorWord(language, text, i, end)) return false;
-      i = end - 1;
-    }
-  }
-  return true;
-}
-
-// Whether `id`'s reader may read a code at `start`: one of its language's
-// constructs opens there, and what follows could be constant (no name that
-// is not an operator, no call, a call's body closed within kScanBody); or a
-// literal, a string cast or a CONCAT( opens there, which the reader decides.
-// A reading that fails costs an exception; this costs a look at the bytes.
-// When the text ends before this is known, the reader decides with more input.
-// The bytes that may begin something of `id`'s a scan reads (a construct's
-// opener, a literal, a string cast, CONCAT), in lower case where the
-// language ignores case: most candidates are passed over on their first byte.
-const std::array<bool, 256>& StartBytes(NotationId id) {
-  static const auto tables_by_id = [] {
-    std::array<std::array<bool, 256>, 16> tables{};
-    for (const NotationId each : AllNotations()) {
-      if (each == NotationId::kChrDollar) continue;
-      const Language& language = LanguageOf(each);
-      std::array<bool, 256>& set = tables[static_cast<std::size_t>(each)];
-      const auto add = [&set](char c) {
-        set[static_cast<unsigned char>(c)] = true;
-        set[static_cast<unsigned char>(Lower(c))] = true;
-        if (c >= 'a' && c <= 'z') set[static_cast<unsigned char>(c - 'a' + 'A')] = true;
-      };
-      for (const CodeConstruct& construct : language.codes) add(construct.opener.front());
-      for (const StringOpener& opener : language.strings) {
-        add(opener.prefix.empty() ? opener.quote : opener.prefix.front());
-      }
-      for (const std::string_view cast : language.string_casts) add(cast.front());
-      for (const std::string_view call : language.concat_calls) add(call.front());
-    }
-    return tables;
-  }();
-  return tables_by_id[static_cast<std::size_t>(id)];
-}
-
-bool MayRead(NotationId id, std::string_view text, std::size_t start) {
-  if (start < text.size() && !IsBlank(text[start]) &&
-      !StartBytes(id)[static_cast<unsigned char>(text[start])]) {
-    return false;
-  }
-  const Language& language = LanguageOf(id);
-  for (const StringOpener& opener : language.strings) {
-    const std::size_t quote = start + opener.prefix.size();
-    if (quote < text.size() && text[quote] == opener.quote &&
-        StartsWith(text, start, opener.prefix, true)) {
-      return true;
-    }
-  }
-  for (const std::span<const std::string_view> openers :
-       {language.string_casts, language.concat_calls}) {
-    for (const std::string_view opener : openers) {
-      if (Opened(language, text, start, opener) != std::string_view::npos) return true;
-    }
-  }
-  for (const CodeConstruct& construct : language.codes) {
-    const std::size_t after = Opened(language, text, start, construct.opener);
-    if (after == std::string_view::npos) continue;
-    if (id == NotationId::kHtml) {
-      // &#97; &#x61; &#97 (a browser ends a reference at its first non-digit)
-      std::size_t i = after;
-      const bool hex = i < text.size() && Lower(text[i]) == 'x';
-      if (hex) ++i;
-      return i >= text.size() || (hex ? HexValue(text[i]) >= 0 : IsDigit(text[i]));
-    }
-    if (MayBeConstant(language, construct, text, after)) return true;
-  }
-  return false;
 }
 
 struct Attempt {
@@ -997,7 +728,7 @@ std::span<const NotationId> Scanner::Impl::Readers(std::array<NotationId, 9>& ro
   }
   std::size_t n = 0;
   room[n++] = in_script ? NotationId::kJs : MainId(family);
-  for (const NotationId id : kScanned) {
+  for (const NotationId id : kScannedNotations) {
     if (id != room[0]) room[n++] = id;
   }
   return {room.data(), n};
@@ -1186,80 +917,6 @@ std::vector<FoundExpression> ScanText(std::string_view text, std::string_view fi
   scanner.Feed(text, report);
   scanner.Finish(report);
   return found;
-}
-
-std::string EscapeForLine(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    auto hex = [&](unsigned char v) {
-      out += "\\x";
-      out += kHex[v >> 4];
-      out += kHex[v & 0xF];
-    };
-    switch (b) {
-      case '\n':
-        out += "\\n";
-        ++i;
-        continue;
-      case '\r':
-        out += "\\r";
-        ++i;
-        continue;
-      case '\t':
-        out += "\\t";
-        ++i;
-        continue;
-      case '\\':
-        out += "\\\\";
-        ++i;
-        continue;
-      case '"':
-        out += "\\\"";
-        ++i;
-        continue;
-      default:
-        break;
-    }
-    if (b < 0x20 || b == 0x7F) {
-      hex(b);
-      ++i;
-      continue;
-    }
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    // A whole UTF-8 sequence stays, unless it is a C1 control or a line separator.
-    const std::size_t length = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-    bool valid = length != 0 && b < 0xF5 && i + length <= bytes.size();
-    std::uint32_t cp = length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (valid) {
-      const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-      valid = cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!valid) {
-      hex(b);
-      ++i;
-      continue;
-    }
-    if (cp < 0xA0 || cp == 0x2028 || cp == 0x2029) {
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
-    } else {
-      out.append(bytes.substr(i, length));
-    }
-    i += length;
-  }
-  return out;
 }
 
 }  // namespace glyphmill::notations

@@ -10,6 +10,10 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool IsIdentifierChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$';
 }
+inline bool IsNameChar(char c) { return IsIdentifierChar(c) || c == '.'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool IsQuote(char c) { return c == '"' || c == '\''; }
 inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 inline int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
