@@ -94,11 +94,12 @@ struct AutoDecoder::Candidates {
   std::size_t furthest_fed = 0;
   NotationId furthest_id = NotationId::kBasic;
 
-  bool AnyCode() const {
-    for (const Reader& reader : readers) {
-      if (!reader.refused && reader.decoder.Codes() > 0) return true;
+  // The first reader still reading that has read something `count` counts.
+  Reader* FirstThatRead(std::size_t (Decoder::*count)() const noexcept) {
+    for (Reader& reader : readers) {
+      if (!reader.refused && (reader.decoder.*count)() > 0) return &reader;
     }
-    return false;
+    return nullptr;
   }
 
   void Refused(const Reader& reader, const DecodeError& error, std::size_t fed) {
@@ -129,7 +130,8 @@ void AutoDecoder::Feed(std::string_view chunk, std::string& out) {
     // that size is judged whole; and, while no reader has read a code yet,
     // not before one step more, the longest a first code may take.
     Candidates& c = *candidates_;
-    if (fed_ >= kDecisionBytes && (c.AnyCode() || fed_ >= kDecisionBytes + kMaxStepBytes)) {
+    if (fed_ >= kDecisionBytes &&
+        (c.FirstThatRead(&Decoder::Codes) != nullptr || fed_ >= kDecisionBytes + kMaxStepBytes)) {
       Decide(false, out);
       break;
     }
@@ -181,16 +183,9 @@ void AutoDecoder::Decide(bool at_end, std::string& out) {
     candidates_.reset();
     return;
   }
-  Reader* pick = nullptr;
-  for (Reader& reader : c.readers) {
-    if (!reader.refused && reader.decoder.Codes() > 0) {
-      pick = &reader;
-      break;
-    }
-  }
-  for (Reader& reader : c.readers) {
-    if (pick == nullptr && !reader.refused && reader.decoder.Literals() > 0) pick = &reader;
-  }
+  // The first that read a code; when none did, the first that read a literal.
+  Reader* pick = c.FirstThatRead(&Decoder::Codes);
+  if (pick == nullptr) pick = c.FirstThatRead(&Decoder::Literals);
   if (pick == nullptr) {
     if (c.furthest) {
       throw DecodeError(c.furthest->Offset(), c.furthest->Place(),

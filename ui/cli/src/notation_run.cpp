@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -71,9 +70,13 @@ class TextCodePage {
 // The inputs of a notation reader as the text their files hold: each file
 // through its own SourceText (a UTF-8 mark dropped, UTF-16 made UTF-8). A
 // refusal's place in all that text is told as the file's own line and
-// column (a mark takes none, and UTF-16 holds the same characters).
+// column (a mark takes none, and UTF-16 holds the same characters). The
+// reader places its refusals itself: the text is counted here only where
+// several inputs make one text, to know where each one starts.
 class SourceInputs {
  public:
+  explicit SourceInputs(bool several) : several_(several) {}
+
   // Ends the input before (which may append its last text) and starts the
   // next one.
   bool Start(const std::string& label, std::string& text, std::string& error) {
@@ -90,7 +93,7 @@ class SourceInputs {
       error = Label() + e.Describe();
       return false;
     }
-    counter_.Advance(std::string_view(text).substr(before));
+    if (several_) counter_.Advance(std::string_view(text).substr(before));
     return true;
   }
   bool Finish(std::string& text, std::string& error) {
@@ -102,7 +105,7 @@ class SourceInputs {
       error = Label() + e.Describe();
       return false;
     }
-    counter_.Advance(std::string_view(text).substr(before));
+    if (several_) counter_.Advance(std::string_view(text).substr(before));
     source_.reset();
     return true;
   }
@@ -128,9 +131,10 @@ class SourceInputs {
     return {place.line - input.start.line + 1, place.column};
   }
 
+  bool several_;
   std::optional<gn::SourceText> source_;
   std::vector<Input> inputs_;
-  PlaceCounter counter_;  // over all the text
+  PlaceCounter counter_;  // over all the text, with several inputs
 };
 
 RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) {
@@ -192,7 +196,7 @@ RunStatus Encode(const Options& options, gn::NotationId id, std::string& error) 
 // A decoder of a named notation, or of the one that AutoDecoder finds.
 class AnyDecoder {
  public:
-  explicit AnyDecoder(std::optional<gn::NotationId> id) {
+  explicit AnyDecoder(std::optional<gn::NotationId> id) : named_id_(id) {
     if (id) {
       named_.emplace(*id);
     } else {
@@ -214,11 +218,12 @@ class AnyDecoder {
     }
   }
   // The notation read in, once known.
-  std::optional<gn::NotationId> Notation(std::optional<gn::NotationId> named) const {
-    return named ? named : automatic_->Notation();
+  std::optional<gn::NotationId> Notation() const {
+    return named_id_ ? named_id_ : automatic_->Notation();
   }
 
  private:
+  std::optional<gn::NotationId> named_id_;
   std::optional<gn::Decoder> named_;
   std::optional<gn::AutoDecoder> automatic_;
 };
@@ -237,7 +242,7 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
   // Once the notation is known: the note that names it, and the code page.
   const auto settle = [&](std::string& settle_error) {
     if (text_open) return true;
-    const std::optional<gn::NotationId> id = decoder.Notation(named);
+    const std::optional<gn::NotationId> id = decoder.Notation();
     if (!id) return true;
     if (!named && !options.quiet) {
       std::fprintf(stderr, "glyphmill-cli: decode: read as %s (--notation %s)\n",
@@ -272,7 +277,7 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
   // A named chr$ reads the bytes as they are, a mark too; the other readers,
   // and auto, read the text the files hold.
   const bool as_text = named != gn::NotationId::kChrDollar;
-  SourceInputs sources;
+  SourceInputs sources(options.inputs.size() > 1);
   std::string source_text;
   std::string start_error;
   const auto start = [&](const std::string& label) {
@@ -311,7 +316,7 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
     if (!settle(error)) return RunStatus::kUsageError;
     if (!text.Feed(decoded, out, error) || !text.Finish(out, error)) return RunStatus::kFailure;
   } catch (const gn::DecodeError& e) {
-    const std::optional<gn::NotationId> id = decoder.Notation(named);
+    const std::optional<gn::NotationId> id = decoder.Notation();
     error = (as_text ? sources.Where(e) : DescribePlace(e.Place())) + ": " +
             (id ? std::string(gn::NotationName(*id)) + " reader: " + e.what()
                 : e.what() + std::string("; name one with --notation (") + NotationNames() + ")");
@@ -321,9 +326,11 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
                                                             : RunStatus::kFailure;
 }
 
-std::string JsonString(std::string_view bytes) {
-  // Bytes that are not UTF-8 stand as the character of the same number; the
-  // "hex" member has them exactly.
+// `bytes` as a JSON string. Bytes that are not UTF-8 (and the C1 controls
+// and line separators EscapeForLine escapes) stand as the character of the
+// same number, and `*exact`, if given, is then false: the string is not the
+// bytes, and a "hex" member must give them.
+std::string JsonString(std::string_view bytes, bool* exact = nullptr) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -350,36 +357,11 @@ std::string JsonString(std::string_view bytes) {
         out += "\\u00";
         out += kHex[b >> 4];
         out += kHex[b & 0xF];
+        if (exact != nullptr) *exact = false;
       }
     }
   }
   return out + "\"";
-}
-
-// Whether `bytes` is UTF-8: whole sequences, shortest forms, no surrogates.
-bool IsUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = b < 0x80                ? 1
-                               : b >= 0xF0 && b < 0xF5 ? 4
-                               : b >= 0xE0             ? 3
-                               : b >= 0xC2             ? 2
-                                                       : 0;
-    if (length == 0 || i + length > bytes.size()) return false;
-    std::uint32_t cp = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    const std::uint32_t least = length == 2   ? 0x80
-                                : length == 3 ? 0x800
-                                : length == 4 ? 0x10000
-                                              : 0;
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
 }
 
 // Characters of `text`: every byte but one that goes on a UTF-8 sequence.
@@ -435,7 +417,10 @@ RunStatus RunScan(const Options& options, std::string& error) {
   for (const std::string& input : options.inputs.empty() ? standard_input : options.inputs) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
-    const std::string file_hex = IsUtf8(label) ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
+    // A name that JSON cannot hold as it is comes with its bytes too.
+    bool name_exact = true;
+    const std::string file_json = JsonString(label, &name_exact);
+    const std::string file_hex = name_exact ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
     gn::SourceText source;
     const auto report = [&](const gn::FoundExpression& found) {
       // What an analyst reads (gn::Notable), unless --all; --min-length on top.
@@ -443,7 +428,7 @@ RunStatus RunScan(const Options& options, std::string& error) {
       if (options.min_length > 0 && Characters(found.text) < options.min_length) return;
       const std::string notation(gn::NotationName(found.notation));
       if (options.json) {
-        out += "{\"file\":" + JsonString(label);
+        out += "{\"file\":" + file_json;
         out += file_hex;
         out += ",\"line\":" + std::to_string(found.line);
         out += ",\"column\":" + std::to_string(found.column);

@@ -368,6 +368,18 @@ TEST_F(CliScan, JsonGivesTheBytesOfANameThatIsNotUtf8) {
   EXPECT_NE(r.out.find("61ff2e6a73\""), std::string::npos) << hex;  // "a\xff.js" at its end
 }
 
+// A UTF-8 name that the JSON text does not hold as it is (a C1 control,
+// written as two characters) comes with its bytes too; a plain one without.
+TEST_F(CliScan, JsonGivesTheBytesOfANameItCannotHoldAsItIs) {
+  const std::string odd = Write("a\xC2\x85.js", "x = String.fromCharCode(104, 105);\n");
+  const std::string plain = Write("caf\xC3\xA9.js", "x = String.fromCharCode(104, 105);\n");
+  const ProcessResult r = testing::RunCli({"scan", "--json", odd, plain});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  const std::size_t second = r.out.find('\n') + 1;
+  EXPECT_NE(r.out.substr(0, second).find("c2852e6a73\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second).find("file_hex"), std::string::npos) << r.out;
+}
+
 // As grep does: each file that cannot be read is named as the scan reaches
 // it, the others are scanned, and the status says that one failed.
 TEST_F(CliScan, GoesOnPastFilesItCannotRead) {

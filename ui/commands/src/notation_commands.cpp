@@ -11,18 +11,22 @@
 namespace glyphmill {
 namespace {
 
-// Why no notation reads the lower box, and where the reader that read
-// furthest stopped.
-std::string NoNotationReads(std::string_view notation) {
+// The lower box's notation read in `id`, or, when `id` is none, in the
+// notation AutoDecoder finds, which `id` is then set to (when it decided
+// before a refusal too). Throws DecodeError.
+std::string ReadNotation(std::string_view notation, std::optional<notations::NotationId>& id) {
+  if (id) return notations::Decode(notation, *id);
   notations::AutoDecoder automatic;
   std::string out;
   try {
     automatic.Feed(notation, out);
     automatic.Finish(out);
-  } catch (const notations::NotationError& error) {
-    return "Lower box, " + error.Describe();
+  } catch (const notations::DecodeError&) {
+    id = automatic.Notation();
+    throw;
   }
-  return "No notation reads the lower box whole";
+  id = automatic.Notation();
+  return out;
 }
 
 bool CountsBytes(notations::NotationId id) {
@@ -74,21 +78,15 @@ CommandResult RunNotationDecodeCommand(BoxAccess& bytes, BoxAccess& text,
       result.status = CommandStatus::kUnconvertible;
       return result;
     }
-    if (!id) {
-      id = notations::DetectNotation(notation);
-      if (!id) return Unconvertible(NoNotationReads(notation));
-      if (*id == notations::NotationId::kChrDollar) {
-        read_as = *id;
-        return RunDecodeCommand(bytes);
-      }
-    }
+    const std::string decoded = ReadNotation(notation, id);
     read_as = *id;
-    const std::string decoded = notations::Decode(notation, *id);
+    if (*id == notations::NotationId::kChrDollar) return RunDecodeCommand(bytes);
     BoxAccess& target = CountsBytes(*id) ? bytes : text;
     if (!target.WriteBox(Box::kUpper, decoded, result.error)) {
       result.status = CommandStatus::kUnconvertible;
     }
   } catch (const notations::DecodeError& error) {
+    if (!id) return Unconvertible("Lower box, " + error.Describe());  // no notation reads it
     return Unconvertible("Lower box, " + DescribePlace(error.Place()) + ": " +
                          std::string(notations::NotationName(*id)) + " reader: " + error.what());
   } catch (const std::bad_alloc&) {
