@@ -197,17 +197,7 @@ void ExpressionReader::Emit(const CodeConstruct& construct, std::int64_t value, 
                   std::to_string(construct.min) + ".." + std::to_string(construct.max));
   }
   ++codes_;
-  switch (construct.unit) {
-    case Unit::kBytes:
-      sink.Byte(static_cast<unsigned char>(value));
-      return;
-    case Unit::kUtf16:
-      sink.Utf16(static_cast<std::uint32_t>(value), base_ + pos);
-      return;
-    case Unit::kCodePoints:
-      sink.CodePoint(static_cast<std::uint32_t>(value), base_ + pos);
-      return;
-  }
+  sink.Code(construct.unit, static_cast<std::uint32_t>(value), base_ + pos);
 }
 
 ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool input_final,

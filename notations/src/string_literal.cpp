@@ -119,17 +119,14 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     const std::size_t most = language.x_escape_digits;
     end = digits(pos + 2, 16, most == 0 ? 2 : 1, most == 0 ? 2 : most, &value);
     if (end == std::string_view::npos) return false;
-    if (opener.bytes || language.narrow_escapes) {
-      if (value > 0xFF) {
-        Fail(start, "\\x" + std::string(text.substr(pos + 2, end - pos - 2)) +
-                        " is out of range for a byte");
-      }
-      sink.Byte(static_cast<unsigned char>(value));
-    } else if (language.utf16_escapes) {
-      sink.Utf16(value, base + start);
-    } else {
-      sink.CodePoint(value, base + start);
+    const Unit unit = opener.bytes || language.narrow_escapes ? Unit::kBytes
+                      : language.utf16_escapes                ? Unit::kUtf16
+                                                              : Unit::kCodePoints;
+    if (unit == Unit::kBytes && value > 0xFF) {
+      Fail(start, "\\x" + std::string(text.substr(pos + 2, end - pos - 2)) +
+                      " is out of range for a byte");
     }
+    sink.Code(unit, value, base + start);
     codes.Escape(value);
     pos = end;
     return true;
@@ -146,11 +143,8 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
     end = digits(pos + 2, 16, e == 'u' ? 4 : 8, e == 'u' ? 4 : 8, &value);
     if (end == std::string_view::npos) return false;
     if (value > 0x10FFFFu) Fail(start, "the escape is beyond U+10FFFF");
-    if (e == 'u' && language.utf16_escapes) {
-      sink.Utf16(value, base + start);
-    } else {
-      sink.CodePoint(value, base + start);
-    }
+    sink.Code(e == 'u' && language.utf16_escapes ? Unit::kUtf16 : Unit::kCodePoints, value,
+              base + start);
     codes.Escape(value);
     pos = end;
     return true;
@@ -159,12 +153,9 @@ bool Escape(const Language& language, const StringOpener& opener, std::string_vi
   if (e >= '0' && e <= '7' && style != StringStyle::kJs && (octal != 0 || e == '0')) {
     end = digits(pos + 1, 8, 1, octal == 0 ? 1 : octal, &value);
     if (end == std::string_view::npos) return false;
-    if (opener.bytes || language.narrow_escapes) {
-      if (value > 0xFF) Fail(start, "the octal escape is out of range for a byte");
-      sink.Byte(static_cast<unsigned char>(value));
-    } else {
-      sink.CodePoint(value, base + start);
-    }
+    const bool narrow = opener.bytes || language.narrow_escapes;
+    if (narrow && value > 0xFF) Fail(start, "the octal escape is out of range for a byte");
+    sink.Code(narrow ? Unit::kBytes : Unit::kCodePoints, value, base + start);
     if (value != 0 || end - pos > 2) codes.Escape(value);  // "\0" alone is only a terminator
     pos = end;
     return true;

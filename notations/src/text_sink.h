@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "glyphmill/notations/notation.h"
+
 namespace glyphmill::notations {
 
 // A refusal at an offset of the whole input.
@@ -31,6 +33,20 @@ class TextSink {
   // `offset` is where the code stands in the input, for the message.
   void Utf16(std::uint32_t unit, std::size_t offset);
   void CodePoint(std::uint32_t code_point, std::size_t offset);
+  // One code in `unit` (a byte's value is at most 255).
+  void Code(Unit unit, std::uint32_t value, std::size_t offset) {
+    switch (unit) {
+      case Unit::kBytes:
+        Byte(static_cast<unsigned char>(value));
+        return;
+      case Unit::kUtf16:
+        Utf16(value, offset);
+        return;
+      case Unit::kCodePoints:
+        CodePoint(value, offset);
+        return;
+    }
+  }
   // Throws InputFailure when a high surrogate is still waiting.
   void Finish() { Settle(); }
   // The offset of a high surrogate that waits for its pair.
