@@ -222,19 +222,15 @@ NotationId MainId(Family family) {
   return NotationId::kVb;
 }
 
+// One reading at a candidate: whether it found an expression, and what the
+// reader says of it in `expression` (its text, codes and flags; the scan
+// places it).
 struct Attempt {
   bool found = false;
   bool need_more = false;
-  bool cut = false;
   std::size_t end = 0;
-  std::size_t codes = 0;
-  std::size_t escape_codes = 0;
-  std::size_t escape_words = 0;
-  bool computed = false;
-  bool literal = false;
-  bool partial = false;
   std::size_t numeric_end = 0;  // past an expression that is a number, not text
-  std::string text;
+  FoundExpression expression;
 };
 
 // One reading at `start` of `text` (`final`: nothing follows it). A reading
@@ -243,9 +239,10 @@ struct Attempt {
 Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool final,
                std::size_t cut_at) {
   Attempt attempt;
+  FoundExpression& e = attempt.expression;
   ExpressionReader reader(id, ReadMode::kScan);
   TextSink sink;
-  sink.SetOutput(&attempt.text);
+  sink.SetOutput(&e.text);
   try {
     const ReadResult result = reader.Read(text, start, final, 0, sink);
     if (result.need_more) {
@@ -259,17 +256,18 @@ Attempt ReadAt(NotationId id, std::string_view text, std::size_t start, bool fin
     sink.Finish();
     attempt.found = reader.Codes() > 0 && result.position > start;
     attempt.end = result.position;
-    attempt.partial = reader.Partial();
+    e.partial = reader.Partial();
   } catch (const InputFailure& failure) {
     attempt.found =
         cut_at != std::string_view::npos && reader.Codes() > 0 && failure.offset + 64 >= cut_at;
     attempt.end = cut_at;
   }
-  attempt.codes = reader.Codes();
-  attempt.escape_codes = reader.EscapeCodes();
-  attempt.escape_words = reader.EscapeWords();
-  attempt.computed = reader.Computed();
-  attempt.literal = reader.Literal();
+  e.notation = id;
+  e.codes = reader.Codes();
+  e.escape_codes = reader.EscapeCodes();
+  e.escape_words = reader.EscapeWords();
+  e.computed = reader.Computed();
+  e.literal = reader.Literal();
   return attempt;
 }
 
@@ -755,13 +753,12 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     const std::string_view text =
         std::string_view(buffer).substr(0, can_cut ? start + kMaxExpression : buffer.size());
     Attempt best;
-    NotationId best_id = ids.front();
     for (const NotationId id : ids) {
       if (!MayRead(id, text, candidate)) continue;
       Attempt attempt = ReadAt(id, text, start, final && !can_cut, std::string_view::npos);
       if (attempt.need_more && can_cut) {
         attempt = ReadAt(id, text, start, true, text.size());
-        attempt.cut = true;
+        attempt.expression.cut = true;
       }
       if (attempt.need_more) {
         retry_size = start + std::max(kLeastRetry, 2 * (buffer.size() - start));
@@ -771,27 +768,17 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
       numeric_end = std::max(numeric_end, attempt.numeric_end);
       if (attempt.found && attempt.end > candidate && (!best.found || attempt.end > best.end)) {
         best = std::move(attempt);
-        best_id = id;
       }
     }
     if (!best.found) continue;
     // Places only move forward: an expression starts past the one before.
     Advance(start);
     const TextPlace at = place.Place();
-    FoundExpression found;
+    FoundExpression& found = best.expression;
     found.offset = buffer_offset + start;
     found.end = buffer_offset + best.end;
     found.line = at.line;
     found.column = at.column;
-    found.notation = best_id;
-    found.text = std::move(best.text);
-    found.codes = best.codes;
-    found.escape_codes = best.escape_codes;
-    found.escape_words = best.escape_words;
-    found.computed = best.computed;
-    found.literal = best.literal;
-    found.cut = best.cut;
-    found.partial = best.partial;
     Advance(best.end);
     const TextPlace after = place.Place();
     found.end_line = after.line;
