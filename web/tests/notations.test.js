@@ -129,6 +129,21 @@ test("edited notation decodes as glyphmill-cli decodes it, or both refuse it ali
   assert.ok(refusals > 20, `only ${refusals} edited inputs were refused: the edits test little`);
 });
 
+test("a refusal is placed by line and column as glyphmill-cli places it", async () => {
+  const core = await corePromise;
+  const input = Buffer.from("s = \"\u20ac\" & _\r\n  Chr(x)", "utf8");
+  let refusal;
+  try {
+    ConvertWholeIn(core, true, {name: "vb"}, input);
+  } catch (error) {
+    refusal = error;
+  }
+  assert.ok(refusal instanceof NotationRefusal, String(refusal));
+  assert.deepEqual([refusal.line, refusal.column], [2, 7]);
+  const native = Native(["decode", "--notation", "vb"], input);
+  assert.ok(native.refused.includes("line 2, column 7: vb reader: " + refusal.message), native.refused);
+});
+
 test("detection names the notation that glyphmill-cli's auto reads", async () => {
   const core = await corePromise;
   const rows = [
