@@ -67,9 +67,9 @@ class Evaluator {
       const std::string name(text_.substr(pos_, end - pos_));
       const std::size_t after = SkipBlanks(language_, text_, end);
       if (after < text_.size() && text_[after] == '(') {
-        Fail(pos_, "not a constant: a call of " + name);
+        Fail(pos_, "\"" + name + "(...)\" is a call: only constant codes can be read");
       }
-      Fail(pos_, "not a constant: " + name);
+      Fail(pos_, "\"" + name + "\" is a variable: only constant codes can be read");
     }
     Fail(pos_, std::string("not a number: '") + c + "'");
   }

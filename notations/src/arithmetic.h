@@ -25,7 +25,7 @@ bool MayOpenComment(const Language& language, std::string_view rest);
 
 // The value of all of text[begin, end). Throws ReadFailure.
 //   vb "&H64 Xor 12" -> 104     vb "208 \ 2" -> 104    python "-2**2" -> -4
-//   js "0x30 + 56" -> 104       vb "x + 1" -> refused at x: not a constant
+//   js "0x30 + 56" -> 104       vb "x + 1" -> refused at x: a variable
 std::int64_t EvaluateConstant(const Language& language, std::string_view text, std::size_t begin,
                               std::size_t end);
 

@@ -189,11 +189,11 @@ void AutoDecoder::Decide(bool at_end, std::string& out) {
   if (pick == nullptr) {
     if (c.furthest) {
       throw DecodeError(c.furthest->Offset(), c.furthest->Place(),
-                        "no notation reads this input whole; the " +
+                        "no notation reads all of this input; read as " +
                             std::string(NotationName(c.furthest_id)) +
-                            " reader came furthest and stopped here: " + c.furthest->what());
+                            ", it gets furthest and stops here: " + c.furthest->what());
     }
-    throw DecodeError(0, {}, "no notation reads this input whole: it holds no code");
+    throw DecodeError(0, {}, "no notation reads this input: it holds no code");
   }
   chosen_ = pick->id;
   out += pick->out;

@@ -309,7 +309,8 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           if (ended_) {
             // A joined term that is none: the constant part before it, but
             // none from inside a call that is not constant (CONCAT(...)).
-            if (!groups_.empty()) Fail(p, "not a constant inside the call");
+            if (!groups_.empty())
+              Fail(p, "a variable or a call inside the call: only constant codes can be read");
             TakeBackToTermEnd(sink);
             return {false, term_end_};
           }
@@ -892,9 +893,11 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     const std::size_t after = Skip(text, name_end);
     if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"
     if (after < text.size() && text[after] == '(') {
-      Fail(p, "not a constant: a call of " + std::string(text.substr(p, name_end - p)));
+      Fail(p, "\"" + std::string(text.substr(p, name_end - p)) +
+                  "(...)\" is a call: only constant codes can be read");
     }
-    Fail(p, "not a constant: " + std::string(text.substr(p, name_end - p)));
+    Fail(p, "\"" + std::string(text.substr(p, name_end - p)) +
+                "\" is a variable: only constant codes can be read");
   }
   Fail(p, "a code or a string literal is missing here");
 }

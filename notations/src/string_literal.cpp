@@ -288,12 +288,15 @@ bool ReadStringBody(const Language& language, const StringOpener& opener, std::s
       if (pos + 1 >= text.size() && !final) return false;
       const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
       if (opener.template_literal) {
-        if (next == '{') Fail(pos, "not a constant: ${...} in a template literal inserts a value");
+        if (next == '{')
+          Fail(pos,
+               "${...} inserts a value into the template literal: only constant text can be read");
       } else if (next == '(') {
         if (!Subexpression(language, text, pos, final, sink, codes)) return false;
         continue;
       } else if (IsIdentifierChar(next) || next == '{') {
-        Fail(pos, "not a constant: $ in a double-quoted string inserts a variable");
+        Fail(pos,
+             "$ inserts a variable into the double-quoted string: only constant text can be read");
       }
       codes.plain = true;
       sink.Byte('$');

@@ -22,7 +22,7 @@ TEST(HeaderExamples, Decode) {
       {NotationId::kVb, "Chr(104) & CHR$(105) & chrw(&H20AC)", "hi\xE2\x82\xAC", ""},
       {NotationId::kVb, "Chr(&H64 Xor 12)", "h", ""},
       {NotationId::kVb, "\"a\" & vbCrLf", "a\r\n", ""},
-      {NotationId::kVb, "Chr(x)", "", "not a constant"},
+      {NotationId::kVb, "Chr(x)", "", "is a variable"},
       {NotationId::kJs, "String.fromCharCode(0x30 + 56, 105)", "hi", ""},
       {NotationId::kJs, "\"\\u{1F600}\"", "\xF0\x9F\x98\x80", ""},
       {NotationId::kPython, "bytes([104, 0x69])", "hi", ""},

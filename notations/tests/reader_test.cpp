@@ -119,10 +119,12 @@ struct RefusalRow {
 };
 
 const RefusalRow kRefusalRows[] = {
-    {"variable", NotationId::kVb, "Chr(104) & Chr(x + 1)", 15, "not a constant: x"},
-    {"call", NotationId::kVb, "Chr(Asc(\"h\"))", 4, "not a constant: a call of Asc"},
+    {"variable", NotationId::kVb, "Chr(104) & Chr(x + 1)", 15,
+     "\"x\" is a variable: only constant codes can be read"},
+    {"call", NotationId::kVb, "Chr(Asc(\"h\"))", 4,
+     "\"Asc(...)\" is a call: only constant codes can be read"},
     {"variable term", NotationId::kJs, "String.fromCharCode(104) + name", 27,
-     "not a constant: name"},
+     "\"name\" is a variable: only constant codes can be read"},
     {"inexact division", NotationId::kJs, "String.fromCharCode(209 / 2)", 24, "not a whole number"},
     {"fraction", NotationId::kVb, "Chr(104.5)", 4, "not a whole number"},
     {"python float", NotationId::kPython, "chr(104.0)", 4, "a float"},

@@ -321,7 +321,7 @@ class PageTest(unittest.TestCase):
         self.choose_notation("vb")
         self.set_box("lower", "Chr(104) &\nChr(x)")
         self.click("decode")
-        self.assertRegex(self.status(), r"^Lower box, line 2, column 5: vb reader: .*not a constant")
+        self.assertRegex(self.status(), r"^Lower box, line 2, column 5: read as vb: .*is a variable")
         self.assertEqual(self.value("upper"), "kept")
         self.choose_notation("js")
         self.set_box("lower", "String.fromCharCode(0xD800)")

@@ -100,13 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "/etc/passwd",
                 1,
                 "",
-                "no notation reads this input whole"},
+                "no notation reads all of this input"},
         CliCase{"decode_not_constant",
                 {"decode", "-n", "vb"},
                 "Chr(104) & Chr(x)",
                 1,
                 "",
-                "standard input: line 1, column 16: vb reader: not a constant: x"},
+                "standard input: line 1, column 16: read as vb: \"x\" is a variable: only constant "
+                "codes can be read"},
         CliCase{"width_refused",
                 {"encode", "--width", "40"},
                 "ab",
@@ -190,7 +191,8 @@ TEST_F(CliSourceText, Utf8MarkIsDroppedBeforeANotationReader) {
        "Chr(72) & Chr(x)",
        1,
        "",
-       "glyphmill-cli: decode: standard input: line 1, column 15: vb reader: not a constant: x\n"},
+       "glyphmill-cli: decode: standard input: line 1, column 15: read as vb: \"x\" is a variable: "
+       "only constant codes can be read\n"},
       // The mark's bytes make the first field one without a number.
       {"chr$ keeps the bytes",
        {"decode", "-q"},
@@ -224,7 +226,8 @@ TEST_F(CliSourceText, Utf16FileIsReadAsItsText) {
   const ProcessResult refused = testing::RunCli({"decode", "-n", "powershell", bad});
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(refused.err, "glyphmill-cli: decode: " + bad +
-                             ": line 2, column 8: powershell reader: not a constant: x\n");
+                             ": line 2, column 8: read as powershell: \"x\" is a variable: only "
+                             "constant codes can be read\n");
 }
 
 // Lines far behind the refusal are counted, not kept: 600000 lines of
@@ -237,7 +240,8 @@ TEST_F(CliSourceText, RefusalFarIntoALongUtf16FileIsPlaced) {
   const ProcessResult r = testing::RunCli({"decode", "-n", "powershell", "-o", "/dev/null", file});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "glyphmill-cli: decode: " + file +
-                       ": line 600001, column 7: powershell reader: not a constant: x\n");
+                       ": line 600001, column 7: read as powershell: \"x\" is a variable: only "
+                       "constant codes can be read\n");
 }
 
 TEST_F(CliSourceText, BrokenUtf16IsRefusedWithItsPlace) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyphmill/decode_report.h"
 #include "glyphmill/notations/decode.h"
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
@@ -13,9 +14,15 @@ namespace {
 
 // The lower box's notation read in `id`, or, when `id` is none, in the
 // notation AutoDecoder finds, which `id` is then set to (when it decided
-// before a refusal too). Throws DecodeError.
+// before a refusal too). Detection reads what the default reads: an empty box
+// and text that no notation reads whole but CHR$ reads passing over nothing
+// ("CHR$(72, 105" without its ")") are CHR$. Throws DecodeError.
 std::string ReadNotation(std::string_view notation, std::optional<notations::NotationId>& id) {
   if (id) return notations::Decode(notation, *id);
+  if (notation.empty()) {
+    id = notations::NotationId::kChrDollar;
+    return {};
+  }
   notations::AutoDecoder automatic;
   std::string out;
   try {
@@ -23,6 +30,15 @@ std::string ReadNotation(std::string_view notation, std::optional<notations::Not
     automatic.Finish(out);
   } catch (const notations::DecodeError&) {
     id = automatic.Notation();
+    if (!id) {
+      DecodeReport report;
+      report.Feed(notation);
+      report.Finish();
+      if (report.Clean()) {
+        id = notations::NotationId::kChrDollar;
+        return {};
+      }
+    }
     throw;
   }
   id = automatic.Notation();
@@ -87,8 +103,8 @@ CommandResult RunNotationDecodeCommand(BoxAccess& bytes, BoxAccess& text,
     }
   } catch (const notations::DecodeError& error) {
     if (!id) return Unconvertible("Lower box, " + error.Describe());  // no notation reads it
-    return Unconvertible("Lower box, " + DescribePlace(error.Place()) + ": " +
-                         std::string(notations::NotationName(*id)) + " reader: " + error.what());
+    return Unconvertible("Lower box, " + DescribePlace(error.Place()) + ": " + "read as " +
+                         std::string(notations::NotationName(*id)) + ": " + error.what());
   } catch (const std::bad_alloc&) {
     return {CommandStatus::kOutOfMemory, {}};
   }

@@ -124,14 +124,54 @@ TEST(NotationCommands, DetectsOrSaysWhyNot) {
   s.utf8[Box::kLower] = "Chr(104) & Chr(x)";
   const CommandResult refused = RunNotationDecodeCommand(bytes, text, NotationId::kVb, read_as);
   EXPECT_EQ(refused.status, CommandStatus::kUnconvertible);
-  EXPECT_NE(refused.error.find("not a constant: x"), std::string::npos) << refused.error;
+  EXPECT_EQ(refused.error,
+            "Lower box, line 1, column 16: read as vb: \"x\" is a variable: only constant codes "
+            "can be read");
   EXPECT_EQ(s.utf8[Box::kUpper], "Hi");  // unchanged
 
   // Detection names the reader that read furthest and where it stopped.
   s.utf8[Box::kLower] = "Chr(72) & _\r\n  Chr(x)";
   EXPECT_EQ(RunNotationDecodeCommand(bytes, text, std::nullopt, read_as).error,
-            "Lower box, line 2, column 7: no notation reads this input whole; the vb reader "
-            "came furthest and stopped here: not a constant: x");
+            "Lower box, line 2, column 7: no notation reads all of this input; read as vb, it "
+            "gets furthest and stops here: \"x\" is a variable: only constant codes can be read");
+}
+
+// Detection reads what the default reads: what CHR$ reads passing over
+// nothing, and an empty box, which gives nothing.
+TEST(NotationCommands, DetectionReadsWhatTheDefaultReads) {
+  struct DefaultRow {
+    const char* name;
+    const char* lower;
+    const char* upper;
+  };
+  constexpr DefaultRow kDefaultRows[] = {
+      {"unclosed CHR$", "CHR$(72, 105", "Hi"},
+      {"empty box", "", ""},
+  };
+  for (const DefaultRow& row : kDefaultRows) {
+    SCOPED_TRACE(row.name);
+    Storage s;
+    Latin1View bytes(s);
+    TextView text(s);
+    s.utf8[Box::kUpper] = "old";
+    s.utf8[Box::kLower] = row.lower;
+    NotationId read_as = NotationId::kHex;
+    const CommandResult result = RunNotationDecodeCommand(bytes, text, std::nullopt, read_as);
+    EXPECT_EQ(result.status, CommandStatus::kDone) << result.error;
+    EXPECT_EQ(s.utf8[Box::kUpper], row.upper);
+    EXPECT_EQ(read_as, NotationId::kChrDollar);
+  }
+  // What CHR$ reads only by passing over text is still refused.
+  Storage s;
+  Latin1View bytes(s);
+  TextView text(s);
+  for (const char* passed_over : {"Chr(x)", " "}) {
+    s.utf8[Box::kLower] = passed_over;
+    NotationId read_as = NotationId::kHex;
+    EXPECT_EQ(RunNotationDecodeCommand(bytes, text, std::nullopt, read_as).status,
+              CommandStatus::kUnconvertible)
+        << passed_over;
+  }
 }
 
 }  // namespace

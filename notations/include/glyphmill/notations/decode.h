@@ -31,7 +31,7 @@ class TextSink;
 // comments and line continuations may stand between its parts. What it
 // gives is what the language itself computes, or a refusal.
 //   vb:   Chr(104) & CHR$(105) & chrw(&H20AC) -> "hi€"      Chr(&H64 Xor 12) -> "h"
-//         "a" & vbCrLf -> "a\r\n"                          Chr(x) -> refused: not a constant
+//         "a" & vbCrLf -> "a\r\n"                          Chr(x) -> refused: a variable
 //         Chr(233 / 2) -> "t" (/ gives 116.5, which Chr rounds half to even)
 //         Chr(2^6) -> refused: 2^ reads as a typed number in VBA
 //   js:   String.fromCharCode(0x30 + 56, 105) -> "hi"      "\u{1F600}" -> "😀"

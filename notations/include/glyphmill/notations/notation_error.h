@@ -19,7 +19,8 @@ class NotationError : public std::runtime_error {
   // The 0-based byte offset in the whole input, and its line and column.
   std::size_t Offset() const noexcept { return offset_; }
   TextPlace Place() const noexcept { return place_; }
-  // "line 1, column 15: not a constant: x", as every front end shows it.
+  // "line 1, column 15: \"x\" is a variable: only constant codes can be read", as every front end
+  // shows it.
   std::string Describe() const { return DescribePlace(place_) + ": " + what(); }
 
  private:
