@@ -141,7 +141,7 @@ test("a refusal is placed by line and column as glyphmill-cli places it", async 
   assert.ok(refusal instanceof NotationRefusal, String(refusal));
   assert.deepEqual([refusal.line, refusal.column], [2, 7]);
   const native = Native(["decode", "--notation", "vb"], input);
-  assert.ok(native.refused.includes("line 2, column 7: vb reader: " + refusal.message), native.refused);
+  assert.ok(native.refused.includes("line 2, column 7: read as vb: " + refusal.message), native.refused);
 });
 
 test("detection names the notation that glyphmill-cli's auto reads", async () => {
