@@ -67,7 +67,7 @@ async function WholeInput(input, page, box) {
 
 // What to say of a notation's refusal at byte `offset` of the input.
 function RefusalText(request, box, notation, refusal, page) {
-  const message = `${notation.name} ${request.op === "decode" ? "reader" : "writer"}: ${refusal.message}`;
+  const message = `${request.op === "decode" ? "read" : "written"} as ${notation.name}: ${refusal.message}`;
   const {input} = request;
   if (input.blob !== undefined) {
     return `Line ${refusal.line}, column ${refusal.column} of the ${BoxName(box)}: ${message}`;

@@ -326,7 +326,7 @@ class PageTest(unittest.TestCase):
         self.choose_notation("js")
         self.set_box("lower", "String.fromCharCode(0xD800)")
         self.click("decode")
-        self.assertRegex(self.status(), r"^Lower box, line 1, column \d+: js reader: .*surrogate")
+        self.assertRegex(self.status(), r"^Lower box, line 1, column \d+: read as js: .*surrogate")
         self.assertEqual(self.value("upper"), "kept")
 
     def test_keyboard_reaches_and_changes_the_notation(self):
