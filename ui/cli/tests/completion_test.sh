@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# glyphmill-cli's completion scripts in the real shells: bash through
+# bash-completion as an interactive bash loads it, fish through its own
+# `complete -C`; zsh's script is checked for syntax only.
+#   completion_test.sh DIR    DIR holds glyphmill-cli, _glyphmill-cli, glyphmill-cli.fish
+set -euo pipefail
+dir=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+touch alpha.txt beta.bas
+
+failures=0
+
+# The candidates bash offers with the cursor at the end of the line, sorted,
+# one a line. The words are split as readline splits them, '=' a word of its own.
+bash_candidates() {
+  bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    line=$2
+    read -ra COMP_WORDS <<<"${line//=/ = }"
+    [[ $line == *[\ =] ]] && COMP_WORDS+=("")
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _glyphmill_cli glyphmill-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | sort' bash "$dir/glyphmill-cli" "$1"
+}
+
+fish_candidates() {
+  fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$dir/glyphmill-cli.fish" "$1" |
+    cut -f1 | sort
+}
+
+# expect SHELL LINE EXPECTED: EXPECTED is the candidates joined by blanks.
+expect() {
+  local got
+  got=$("$1"_candidates "$2" | paste -sd ' ')
+  if [ "$got" != "$3" ]; then
+    echo "$1: '$2': got '$got', expected '$3'" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+expect bash 'glyphmill-cli en' 'encode'
+expect bash 'glyphmill-cli ' 'decode encode scan'
+expect bash 'glyphmill-cli --nota' '--notation'
+expect bash 'glyphmill-cli --notation p' 'powershell python'
+expect bash 'glyphmill-cli --notation c' 'c chr$ csharp'
+expect bash 'glyphmill-cli decode --notation a' 'auto'
+expect bash 'glyphmill-cli encode --notation a' ''
+expect bash 'glyphmill-cli encode --nota=p' 'powershell python'
+expect bash 'glyphmill-cli -n s' 'sql sql-pipes'
+expect bash 'glyphmill-cli encode --unit u' 'utf16'
+# Options that the command on the line does not take are not offered.
+expect bash 'glyphmill-cli scan --j' '--json'
+expect bash 'glyphmill-cli encode --j' ''
+expect bash 'glyphmill-cli --j' '--json'
+# An option's value is not taken for the command; files after one.
+expect bash 'glyphmill-cli -o out en' 'encode'
+expect bash 'glyphmill-cli --out out decode ' 'alpha.txt beta.bas'
+expect bash 'glyphmill-cli encode --output=a' 'alpha.txt'
+expect bash 'glyphmill-cli encode -- b' 'beta.bas'
+expect bash 'glyphmill-cli encode --width ' ''
+
+# Code pages come from iconv's own list.
+got=$(bash_candidates 'glyphmill-cli --codepage WINDOWS-125')
+if ! grep -qx 'WINDOWS-1252' <<<"$got" || grep -qv '^WINDOWS-125' <<<"$got"; then
+  echo "bash: --codepage WINDOWS-125: got '$(paste -sd ' ' <<<"$got")'" >&2
+  failures=$((failures + 1))
+fi
+
+# bash-completion loads the script by the command's name, as in a new shell.
+mkdir -p "$work/user/completions"
+cp "$dir/glyphmill-cli" "$work/user/completions/"
+registered=$(bash --norc --noprofile -c '
+  source /usr/share/bash-completion/bash_completion
+  BASH_COMPLETION_USER_DIR=$1 __load_completion glyphmill-cli && complete -p glyphmill-cli' \
+  bash "$work/user" 2>&1 || true)
+if [ "$registered" != 'complete -F _glyphmill_cli glyphmill-cli' ]; then
+  echo "bash-completion did not load the script: '$registered'" >&2
+  failures=$((failures + 1))
+fi
+
+expect fish 'glyphmill-cli en' 'encode'
+expect fish 'glyphmill-cli --nota' '--notation'
+expect fish 'glyphmill-cli --notation p' 'powershell python'
+expect fish 'glyphmill-cli decode --notation a' 'auto'
+expect fish 'glyphmill-cli encode --j' ''
+expect fish 'glyphmill-cli encode b' 'beta.bas'
+
+if ! zsh -n "$dir/_glyphmill-cli"; then
+  echo "zsh: _glyphmill-cli does not parse" >&2
+  failures=$((failures + 1))
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures completion checks failed" >&2
+  exit 1
+fi
+echo "completion: bash, fish and zsh scripts complete as expected"
