@@ -83,6 +83,7 @@ bool HasShort(const OptionName& option) { return option.short_name != '\0'; }
 
 std::vector<std::string> CommandWords(const std::vector<CommandName>& commands) {
   std::vector<std::string> words;
+  words.reserve(commands.size());
   for (const CommandName& command : commands) words.push_back(command.name);
   return words;
 }
