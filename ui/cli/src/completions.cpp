@@ -270,8 +270,6 @@ std::string BashCompletion() {
 std::string ZshCompletion() {
   const std::vector<CommandName> commands = CommandNames();
   const std::vector<OptionName> options = OptionNames();
-  std::vector<std::string> notations = NotationWords();
-  notations.emplace_back(kNotationAuto);
 
   // A description inside _arguments' brackets or after _describe's colon.
   auto described = [](std::string_view text) {
@@ -318,7 +316,7 @@ std::string ZshCompletion() {
         action = ":file:_files";
         break;
       case ValueKind::kNotation:
-        action = ":notation:(" + WordList(notations) + ")";
+        action = ":notation:->notation";
         break;
       case ValueKind::kUnit:
         action = ":unit:(" + WordList(UnitWords()) + ")";
@@ -342,6 +340,17 @@ std::string ZshCompletion() {
       "    '*:file:_files' && return 0\n"
       "  case $state in\n"
       "    command) _describe -t commands 'glyphmill-cli command' commands ;;\n"
+      "    notation)\n"
+      "      local -a notations\n"
+      "      notations=(" +
+      WordList(NotationWords()) +
+      ")\n"
+      "      # auto only reads.\n"
+      "      (( ${words[(I)encode]} )) || notations+=(" +
+      std::string(kNotationAuto) +
+      ")\n"
+      "      _wanted notations expl notation compadd -a notations\n"
+      "      ;;\n"
       "  esac\n"
       "}\n"
       "\n"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # glyphmill-cli's completion scripts in the real shells: bash through
 # bash-completion as an interactive bash loads it, fish through its own
-# `complete -C`; zsh's script is checked for syntax only.
+# `complete -C`, zsh by typing Tab into an interactive zsh on a pty.
 #   completion_test.sh DIR    DIR holds glyphmill-cli, _glyphmill-cli, glyphmill-cli.fish
 set -euo pipefail
 dir=$(cd "$1" && pwd)
@@ -93,6 +93,45 @@ expect fish 'glyphmill-cli encode b' 'beta.bas'
 
 if ! zsh -n "$dir/_glyphmill-cli"; then
   echo "zsh: _glyphmill-cli does not parse" >&2
+  failures=$((failures + 1))
+fi
+
+# What an interactive zsh with compinit shows after LINE and a Tab, without
+# the terminal's escapes: the line as completed, and any list below it.
+cat >"$work/zsh-tab" <<'ZSH'
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "PROMPT='> '; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; cd ${(q)3}"
+zpty -n -w z "glyphmill-cli $2"$'\t'
+local out= chunk quiet=0
+for ((i = 0; i < 100 && quiet < 5; i++)); do
+  sleep 0.1
+  if zpty -r -t z chunk; then out+=$chunk; quiet=0; else quiet=$((quiet + 1)); fi
+done
+zpty -d z
+print -r -- "${out#*glyphmill-cli $2}"
+ZSH
+zsh_shows() {
+  zsh -f "$work/zsh-tab" "$dir" "$1" "$work" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\a\b'
+}
+expect_zsh() {  # LINE WORD...: each WORD is shown after LINE and a Tab
+  local line=$1 shown word
+  shown=$(zsh_shows "$line")
+  shift
+  for word in "$@"; do
+    if ! grep -qF -- "$word" <<<"$shown"; then
+      echo "zsh: 'glyphmill-cli $line': '$word' not in '$shown'" >&2
+      failures=$((failures + 1))
+    fi
+  done
+}
+expect_zsh 'en' 'code '
+expect_zsh '--nota' 'tion='
+expect_zsh '--notation p' 'powershell' 'python'
+expect_zsh 'decode --notation a' 'uto '
+expect_zsh 'encode al' 'pha.txt'
+if grep -q auto <<<"$(zsh_shows 'encode --notation a')"; then
+  echo "zsh: encode --notation offers auto" >&2
   failures=$((failures + 1))
 fi
 

@@ -14,7 +14,7 @@ for file in bin/glyphmill bin/glyphmill-cli share/applications/glyphmill.desktop
             share/man/man1/glyphmill.1.gz share/man/man1/glyphmill-cli.1.gz \
             share/bash-completion/completions/glyphmill-cli share/zsh/vendor-completions/_glyphmill-cli \
             share/fish/vendor_completions.d/glyphmill-cli.fish \
-            share/metainfo/org.glyphmill.Glyphmill.metainfo.xml share/doc/glyphmill/copyright \
+            share/metainfo/org.glyphmill.glyphmill.metainfo.xml share/doc/glyphmill/copyright \
             share/doc/glyphmill/changelog.gz share/doc/glyphmill/changelog.Debian.gz; do
   [ -e "$prefix/$file" ] || { echo "FAIL: $file was not installed"; exit 1; }
   echo "ok: $file"
