@@ -66,6 +66,17 @@ man -w glyphmill-cli glyphmill
 [ "$(printf 'CHR$(72, 105)' | /usr/bin/glyphmill-cli decode)" = 'Hi' ]
 [ "$(printf 'ab' | /usr/bin/glyphmill-cli encode --notation vb | /usr/bin/glyphmill-cli decode -q --notation auto)" = 'ab' ]
 QT_QPA_PLATFORM=offscreen /usr/bin/glyphmill --help | grep -q -- --codepage
+# A Python module in the package imports in Debian's python3, from
+# outside the tree: each package (a folder with __init__.py) and each module
+# file at the top of dist-packages.
+mapfile -t modules < <(printf '%s\n' "${paths[@]}" | sed -n \
+  -e 's#^/usr/lib/python3/dist-packages/\([A-Za-z_][A-Za-z0-9_]*\)/__init__\.py$#\1#p' \
+  -e 's#^/usr/lib/python3/dist-packages/\([A-Za-z_][A-Za-z0-9_]*\)\(\.[^/]*\)\{0,1\}\.\(so\|py\)$#\1#p' |
+  sort -u)
+if [ "${#modules[@]}" -gt 0 ]; then
+  (cd / && /usr/bin/python3 -c 'import importlib, sys; [importlib.import_module(m) for m in sys.argv[1:]]' \
+    "${modules[@]}")
+fi
 # A new bash finds the completion where bash-completion looks for it.
 [ "$(bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion
   __load_completion glyphmill-cli && complete -p glyphmill-cli')" = 'complete -F _glyphmill_cli glyphmill-cli' ]
