@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The Debian package and the Windows zip as users get them: scripts/package
-# builds both (a Release build of what the package holds with Debian's
-# hardening flags, which the ci build has not, and stage 40's Windows
-# program); lintian,
-# desktop-file-validate and appstreamcli find nothing; apt-get installs the
-# package, whose programs, manual pages and completion then work from /usr;
-# apt-get purge removes it and leaves none of its paths behind. Runs as root
-# (apt-get), on a machine where glyphmill is not installed otherwise. Also:
-# every relative link and image in the Markdown files points at a file.
+# The Debian package and the Windows zip as users get them. scripts/package
+# builds both: a Release build of what the package holds, with Debian's
+# hardening flags (which the ci build has not), and stage 40's Windows
+# program. lintian, desktop-file-validate and appstreamcli find nothing;
+# apt-get installs the package, whose programs, manual pages, desktop entry
+# and completion then work from /usr; apt-get purge removes it and leaves
+# none of its paths behind. Runs as root (apt-get), on a machine where
+# glyphmill is not installed otherwise. First, every relative link and image
+# in the Markdown files must point at a file.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export GLYPHMILL_JOBS=${GLYPHMILL_JOBS:-2}
@@ -66,6 +66,15 @@ man -w glyphmill-cli glyphmill
 [ "$(printf 'CHR$(72, 105)' | /usr/bin/glyphmill-cli decode)" = 'Hi' ]
 [ "$(printf 'ab' | /usr/bin/glyphmill-cli encode --notation vb | /usr/bin/glyphmill-cli decode -q --notation auto)" = 'ab' ]
 QT_QPA_PLATFORM=offscreen /usr/bin/glyphmill --help | grep -q -- --codepage
+# The desktop entry's command starts the dialog, which is still running when
+# timeout ends it (status 124) three seconds later.
+command=$(sed -n 's/^Exec=//p' /usr/share/applications/glyphmill.desktop | sed 's/ %[fFuU]//g')
+status=0
+(cd / && xvfb-run -a timeout 3 $command) 2>/dev/null || status=$?
+if [ "$status" -ne 124 ]; then
+  echo "package: the desktop entry's '$command' did not start the dialog (status $status)" >&2
+  exit 1
+fi
 # A Python module in the package imports in Debian's python3, from
 # outside the tree: each package (a folder with __init__.py) and each module
 # file at the top of dist-packages.
