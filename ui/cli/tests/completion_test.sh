@@ -103,10 +103,16 @@ zmodload zsh/zpty
 zpty z zsh -f -i
 zpty -w z "PROMPT='> '; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; cd ${(q)3}"
 zpty -n -w z "glyphmill-cli $2"$'\t'
+# Read until a second has passed without output since the line came back.
 local out= chunk quiet=0
-for ((i = 0; i < 100 && quiet < 5; i++)); do
+for ((i = 0; i < 150 && quiet < 10; i++)); do
   sleep 0.1
-  if zpty -r -t z chunk; then out+=$chunk; quiet=0; else quiet=$((quiet + 1)); fi
+  if zpty -r -t z chunk; then
+    out+=$chunk
+    quiet=0
+  elif [[ $out == *"glyphmill-cli $2"* ]]; then
+    quiet=$((quiet + 1))
+  fi
 done
 zpty -d z
 print -r -- "${out#*glyphmill-cli $2}"
