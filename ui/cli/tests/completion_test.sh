@@ -96,29 +96,36 @@ if ! zsh -n "$dir/_glyphmill-cli"; then
   failures=$((failures + 1))
 fi
 
-# What an interactive zsh with compinit shows after LINE and a Tab, without
-# the terminal's escapes: the line as completed, and any list below it.
+# One interactive zsh with compinit on a pty takes each LINE and a Tab, then
+# kills the line (Ctrl-U) and prints a marker: what it shows between the line
+# and the marker is the completion, the line as completed and any list
+# below it. Printed as "=== LINE" and that, without the terminal's escapes.
 cat >"$work/zsh-tab" <<'ZSH'
 zmodload zsh/zpty
 zpty z zsh -f -i
-zpty -w z "PROMPT='> '; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; cd ${(q)3}"
-zpty -n -w z "glyphmill-cli $2"$'\t'
-# Read until a second has passed without output since the line came back.
-local out= chunk quiet=0
-for ((i = 0; i < 150 && quiet < 10; i++)); do
-  sleep 0.1
-  if zpty -r -t z chunk; then
-    out+=$chunk
-    quiet=0
-  elif [[ $out == *"glyphmill-cli $2"* ]]; then
-    quiet=$((quiet + 1))
-  fi
+zpty -w z "PROMPT='> '; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; cd ${(q)2}"
+zpty -w z "print ready-\$((6 * 7))"
+local n=0 line out= chunk
+# Typed ahead, the first line would reach the shell before its line editor.
+while [[ $out != *"ready-42"* ]] && zpty -r z chunk; do out+=$chunk; done
+shift 2
+for line in "$@"; do
+  n=$((n + 1))
+  zpty -n -w z "glyphmill-cli $line"$'\t'
+  zpty -n -w z $'\025'"print shown-$n-\$((6 * 7))"$'\n'
+  out=
+  while [[ $out != *"shown-$n-42"* ]] && zpty -r z chunk; do out+=$chunk; done
+  out=${out#*glyphmill-cli $line}
+  print -r -- "=== $line"
+  print -r -- "${out%%print shown-$n-*}"
 done
 zpty -d z
-print -r -- "${out#*glyphmill-cli $2}"
 ZSH
+zsh_lines=('en' '--nota' '--notation p' 'decode --notation a' 'encode --notation a' 'encode al')
+zsh_output=$(timeout 60 zsh -f "$work/zsh-tab" "$dir" "$work" "${zsh_lines[@]}" |
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\a\b' || true)
 zsh_shows() {
-  zsh -f "$work/zsh-tab" "$dir" "$1" "$work" | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\a\b'
+  awk -v head="=== $1" '$0 == head { on = 1; next } /^=== / { on = 0 } on' <<<"$zsh_output"
 }
 expect_zsh() {  # LINE WORD...: each WORD is shown after LINE and a Tab
   local line=$1 shown word
