@@ -230,6 +230,43 @@ const CommandSpec* CommandNamed(std::string_view name) {
 
 ParseResult Failure(std::string message) { return {std::nullopt, std::move(message)}; }
 
+// The first line of a help text without its parenthesised asides, up to its
+// first "; ", without trailing punctuation:
+//   "write to FILE (\"-\": standard output); a regular" -> "write to FILE"
+//   "what one code counts, where a notation has a choice:" -> "... has a choice"
+std::string Summary(std::string_view help) {
+  const std::string_view line = help.substr(0, help.find('\n'));
+  std::string summary;
+  int depth = 0;
+  for (const char c : line) {
+    if (c == '(') {
+      ++depth;
+      if (depth == 1 && !summary.empty() && summary.back() == ' ') summary.pop_back();
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      summary += c;
+    }
+  }
+  summary = summary.substr(0, summary.find("; "));
+  while (!summary.empty() &&
+         std::string_view(",;:. ").find(summary.back()) != std::string_view::npos) {
+    summary.pop_back();
+  }
+  return summary;
+}
+
+ValueKind ValueKindOf(const OptionSpec& option) {
+  if (!option.value_name) return ValueKind::kNone;
+  const std::string_view name = option.long_name;
+  const std::string_view value = option.value_name;
+  if (value == "FILE" || value == "DIR") return ValueKind::kFile;
+  if (name == "notation") return ValueKind::kNotation;
+  if (name == "unit") return ValueKind::kUnit;
+  if (name == "codepage") return ValueKind::kCodePage;
+  return ValueKind::kText;
+}
+
 }  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args) {
@@ -368,6 +405,28 @@ std::string Usage() {
       "\n"
       "Exit status: 0 on success, 1 when reading or writing failed, 2 for bad usage.\n";
   return usage;
+}
+
+std::vector<CommandName> CommandNames() {
+  std::vector<CommandName> names;
+  for (const CommandSpec& command : kCommands) {
+    const std::string_view summary = command.summary;
+    names.push_back({command.name, std::string(summary.substr(0, summary.find('\n')))});
+  }
+  return names;
+}
+
+std::vector<OptionName> OptionNames() {
+  std::vector<OptionName> names;
+  for (const OptionSpec& option : kOptions) {
+    OptionName name{
+        option.long_name, option.short_name, ValueKindOf(option), {}, Summary(option.help)};
+    for (const CommandSpec& command : kCommands) {
+      if ((option.commands & Only(command.command)) != 0) name.commands.emplace_back(command.name);
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 }  // namespace glyphmill::cli

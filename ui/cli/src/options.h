@@ -49,4 +49,32 @@ ParseResult ParseArguments(const std::vector<std::string>& args);
 // The text --help prints.
 std::string Usage();
 
+// The commands and options as a shell's completion sees them, from the same
+// table as --help and the parser, so that a new row is completed too.
+struct CommandName {
+  std::string name;
+  std::string summary;  // the first line of its --help summary
+};
+
+// What a shell offers as an option's value.
+enum class ValueKind {
+  kNone,      // the option takes no value
+  kText,      // a value, but nothing to offer (--width N)
+  kFile,      // a file name (its value name is FILE or DIR)
+  kNotation,  // --notation's names
+  kUnit,      // --unit's names
+  kCodePage,  // --codepage: the names iconv -l lists
+};
+
+struct OptionName {
+  std::string long_name;  // "output"
+  char short_name;        // 'o'; '\0' when there is none
+  ValueKind value;
+  std::vector<std::string> commands;  // the commands that take it, in table order
+  std::string summary;                // --help's first line, cut at its first "; " or " ("
+};
+
+std::vector<CommandName> CommandNames();
+std::vector<OptionName> OptionNames();
+
 }  // namespace glyphmill::cli

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,63 @@ TEST(Usage, LinesUpTheColumns) {
               ColumnAfter(usage, "  python      bytes([97, 98, 13, 10])"))
         << example;
   }
+}
+
+// What the completion scripts are written from: each option's value kind
+// from its value name or its own name, the commands that take it from its
+// set, and a summary cut from its help at the first aside or "; ".
+struct CompletionRow {
+  const char* long_name;
+  char short_name;
+  ValueKind value;
+  std::vector<std::string> commands;
+  const char* summary;
+};
+
+TEST(CompletionNames, ComeFromTheOptionTable) {
+  const CompletionRow rows[] = {
+      {"output", 'o', ValueKind::kFile, {"encode", "decode", "scan"}, "write to FILE"},
+      {"codepage", '\0', ValueKind::kCodePage, {"encode", "decode"}, "the text side is UTF-8"},
+      {"notation",
+       'n',
+       ValueKind::kNotation,
+       {"encode", "decode"},
+       "the notation to write or read"},
+      {"unit",
+       '\0',
+       ValueKind::kUnit,
+       {"encode"},
+       "what one code counts, where a notation has a choice"},
+      {"width",
+       '\0',
+       ValueKind::kText,
+       {"encode"},
+       "break the output into source lines of about N"},
+      {"quiet",
+       'q',
+       ValueKind::kNone,
+       {"decode"},
+       "decode: say nothing on standard error about text"},
+      {"all", '\0', ValueKind::kNone, {"scan"}, "scan: also one code alone"},
+  };
+  const std::vector<OptionName> names = OptionNames();
+  for (const CompletionRow& row : rows) {
+    SCOPED_TRACE(row.long_name);
+    const auto found = std::find_if(names.begin(), names.end(), [&](const OptionName& name) {
+      return name.long_name == row.long_name;
+    });
+    ASSERT_NE(found, names.end());
+    EXPECT_EQ(found->short_name, row.short_name);
+    EXPECT_EQ(found->value, row.value);
+    EXPECT_EQ(found->commands, row.commands);
+    EXPECT_EQ(found->summary, row.summary);
+  }
+  const std::vector<CommandName> commands = CommandNames();
+  ASSERT_GE(commands.size(), 3U);
+  EXPECT_EQ(commands[0].name, "encode");
+  EXPECT_EQ(commands[0].summary, "turns text into code notation: \"abc\" gives CHR$(97, 98, 99)");
+  EXPECT_EQ(commands[2].name, "scan");
+  EXPECT_EQ(commands[2].summary, "prints text built from codes found in source files");
 }
 
 }  // namespace
