@@ -369,4 +369,11 @@ bool CodePage::ToText(std::string_view bytes, std::string& utf8, CodePageFailure
   return true;
 }
 
+std::size_t FindByteBelowNine(std::string_view bytes) noexcept {
+  const auto low = std::find_if(bytes.begin(), bytes.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 9; });
+  return low == bytes.end() ? std::string_view::npos
+                            : static_cast<std::size_t>(low - bytes.begin());
+}
+
 }  // namespace glyphmill

@@ -90,4 +90,11 @@ class CodePage {
   std::string name_;
 };
 
+// Where the code page bytes of a text first hold a byte below 9, or npos.
+// The core's notation decodes each such byte as 9, so a text that holds one
+// cannot come back through it: the front ends that encode text through a
+// code page refuse it there.
+//   "a\x01b" -> 1    "abc" -> npos    "\xFF\xFE" "A\0" (UTF-16) -> 3
+std::size_t FindByteBelowNine(std::string_view bytes) noexcept;
+
 }  // namespace glyphmill
