@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The Python module under /usr/bin/python3 with pytest: its results and
+# refusals against the real glyphmill-cli of the same build, streaming in
+# pieces, threads. Uses the ci build that the unit stage made.
+set -euo pipefail
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target glyphmill_python glyphmill-cli
+GLYPHMILL_CLI=build/ci/ui/cli/glyphmill-cli PYTHONPATH=build/ci/python \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+# The package imports from the build as it is, and says what it is.
+PYTHONPATH=build/ci/python /usr/bin/python3 -c 'import glyphmill; help(glyphmill)' | grep -q NotationError
