@@ -50,3 +50,8 @@ __all__ = [
     "notations",
     "scan",
 ]
+
+# Shown as glyphmill's own by help() and in tracebacks.
+for _name in __all__:
+    globals()[_name].__module__ = "glyphmill"
+del _name

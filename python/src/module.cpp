@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "docstrings.h"
 #include "glyphmill/code_page.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/decode_report.h"
@@ -37,6 +38,7 @@ using glyphmill::CodePageDirection;
 using glyphmill::CodePageFailure;
 using glyphmill::CodePageStream;
 using glyphmill::TextPlace;
+using namespace glyphmill::python;  // the docstrings
 
 // Inputs from this size convert with the GIL released; below it, releasing
 // and taking it back costs more than the conversion.
@@ -829,45 +831,46 @@ std::string FindingRepr(const Finding& f) {
 
 PYBIND11_MODULE(_glyphmill, module) {
   module.doc() = "The native part of the glyphmill package; import glyphmill instead.";
-  notation_error_class = PyErr_NewExceptionWithDoc(
-      "glyphmill.NotationError",
-      "Notation that a reader cannot read, or text that a writer cannot write.\n\n"
-      "A ValueError. Attributes: line and column (from 1, the column in characters),\n"
-      "offset (0-based, in the input's units: characters of a str, bytes of a\n"
-      "bytes-like object; None where the input was UTF-16), reason (the words\n"
-      "after the place) and notation (the reader's name, or None).",
-      PyExc_ValueError, nullptr);
+  py::options options;
+  options.disable_function_signatures();
+  notation_error_class = PyErr_NewExceptionWithDoc("glyphmill.NotationError", kNotationErrorDoc,
+                                                   PyExc_ValueError, nullptr);
   if (notation_error_class == nullptr) throw py::error_already_set();
   module.add_object("NotationError", py::handle(notation_error_class));
 
   module.def("encode", &Encode, py::arg("data"), py::arg("notation") = "chr$", py::kw_only(),
              py::arg("unit") = py::none(), py::arg("literals") = false,
-             py::arg("width") = py::none(), py::arg("codepage") = py::none());
+             py::arg("width") = py::none(), py::arg("codepage") = py::none(), kEncodeDoc);
   module.def("decode", &Decode, py::arg("text"), py::arg("notation") = "chr$", py::kw_only(),
-             py::arg("codepage") = py::none());
+             py::arg("codepage") = py::none(), kDecodeDoc);
   module.def("decode_report", &DecodeReport, py::arg("text"), py::kw_only(),
-             py::arg("codepage") = py::none());
+             py::arg("codepage") = py::none(), kDecodeReportDoc);
   module.def("scan", &Scan, py::arg("source"), py::kw_only(), py::arg("path") = py::none(),
-             py::arg("all") = false);
-  module.def("notations", &Notations);
-  module.def("detect", &Detect, py::arg("text"));
+             py::arg("all") = false, kScanDoc);
+  module.def("notations", &Notations, kNotationsDoc);
+  module.def("detect", &Detect, py::arg("text"), kDetectDoc);
 
-  py::class_<Encoder>(module, "Encoder")
+  py::class_<Encoder>(module, "Encoder", kEncoderDoc)
       .def(py::init<const std::string&, const std::optional<std::string>&, bool,
                     std::optional<std::size_t>, const std::optional<std::string>&>(),
            py::arg("notation") = "chr$", py::kw_only(), py::arg("unit") = py::none(),
            py::arg("literals") = false, py::arg("width") = py::none(),
            py::arg("codepage") = py::none())
-      .def("feed", &Encoder::Feed, py::arg("data"))
-      .def("finish", &Encoder::Finish);
-  py::class_<Decoder>(module, "Decoder")
+      .def("feed", &Encoder::Feed, py::arg("data"),
+           "feed(data: bytes | str) -> str\n\nThe notation of what this piece completes.")
+      .def("finish", &Encoder::Finish,
+           "finish() -> str\n\nThe end of the notation; the Encoder takes no more pieces.");
+  py::class_<Decoder>(module, "Decoder", kDecoderDoc)
       .def(py::init<const std::string&, const std::optional<std::string>&>(),
            py::arg("notation") = "chr$", py::kw_only(), py::arg("codepage") = py::none())
-      .def("feed", &Decoder::Feed, py::arg("text"))
-      .def("finish", &Decoder::Finish)
-      .def_property_readonly("notation", &Decoder::Notation);
+      .def("feed", &Decoder::Feed, py::arg("text"),
+           "feed(text: str | bytes) -> bytes | str\n\nWhat the pieces so far complete.")
+      .def("finish", &Decoder::Finish,
+           "finish() -> bytes | str\n\nThe rest; the Decoder takes no more pieces.")
+      .def_property_readonly("notation", &Decoder::Notation,
+                             "The notation read, once known (None until auto decides).");
 
-  py::class_<Note>(module, "Note")
+  py::class_<Note>(module, "Note", kNoteDoc)
       .def_readonly("kind", &Note::kind)
       .def_readonly("line", &Note::line)
       .def_readonly("column", &Note::column)
@@ -876,7 +879,7 @@ PYBIND11_MODULE(_glyphmill, module) {
         return "Note(" + n.kind + ", " + std::to_string(n.line) + ":" + std::to_string(n.column) +
                ", " + py::repr(py::str(n.text)).cast<std::string>() + ")";
       });
-  py::class_<Report>(module, "DecodeReport")
+  py::class_<Report>(module, "DecodeReport", kDecodeReportClassDoc)
       .def_readonly("result", &Report::result)
       .def_readonly("notes", &Report::notes)
       .def_readonly("note_count", &Report::note_count)
@@ -885,7 +888,7 @@ PYBIND11_MODULE(_glyphmill, module) {
       .def_readonly("lines", &Report::lines)
       .def_readonly("summary", &Report::summary)
       .def("__bool__", [](const Report& r) { return r.note_count != 0 || !r.hints.empty(); });
-  py::class_<Finding>(module, "Finding")
+  py::class_<Finding>(module, "Finding", kFindingDoc)
       .def_readonly("line", &Finding::line)
       .def_readonly("column", &Finding::column)
       .def_readonly("end_line", &Finding::end_line)

@@ -1,8 +1,10 @@
 """The module's own face: refusals and their places, the types it takes and
 gives, streaming in pieces, and threads converting at once."""
 
+import ast
 import concurrent.futures
 import random
+import re
 
 import pytest
 
@@ -206,3 +208,25 @@ def test_one_stream_from_two_threads_is_refused_not_mixed():
     refused = [r for r in results if isinstance(r, ValueError)]
     assert written and len(written) + len(refused) == 2
     assert all("in use" in str(r) for r in refused)
+
+
+EXAMPLE = re.compile(r"^\s+((?:encode|decode|detect|scan)\(.*\))\s+-> (.+)$")
+
+
+def test_docstring_examples():
+    """Every `call -> result` line of help() holds."""
+    checked = 0
+    for function in (glyphmill.encode, glyphmill.decode, glyphmill.detect):
+        for line in function.__doc__.splitlines():
+            found = EXAMPLE.match(line)
+            if not found:
+                continue
+            call, result = found.groups()
+            checked += 1
+            if result.startswith("NotationError: "):
+                with pytest.raises(glyphmill.NotationError) as refused:
+                    eval(call, vars(glyphmill))  # pylint: disable=eval-used
+                assert str(refused.value) == result.removeprefix("NotationError: ")
+            else:
+                assert eval(call, vars(glyphmill)) == ast.literal_eval(result), line
+    assert checked >= 12
