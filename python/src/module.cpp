@@ -5,10 +5,12 @@
 // libraries' own, composed as glyphmill-cli composes them.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +48,9 @@ constexpr std::size_t kReleaseBytes = std::size_t{64} << 10;
 // Whole inputs go through the source text reader in pieces of this size, so
 // that it never holds a second copy of a big input.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// Whole inputs convert in pieces of this size, each result piece kept in
+// the cache, and the result is written once into its Python object.
+constexpr std::size_t kConvertBytes = std::size_t{256} << 10;
 // Decode notes shown in full by the report's lines; the rest are counted.
 constexpr std::size_t kShownNotes = 3;
 
@@ -123,6 +128,58 @@ py::str Utf8ToStr(std::string_view utf8) {
 }
 
 py::bytes ToBytes(std::string_view bytes) { return {bytes.data(), bytes.size()}; }
+
+// Asks the kernel to back the 2 MiB pages inside a big buffer that nothing
+// has touched with huge pages: its first writing then takes one page fault
+// per 2 MiB rather than per 4 KiB, which is most of what writing a fresh
+// notation of tens of MB costs. Only a hint: where it is refused, nothing
+// changes.
+void PreferHugePages(char* data, std::size_t size) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (size < 2 * kHugePage) return;
+  const std::size_t skip =
+      (kHugePage - reinterpret_cast<std::uintptr_t>(data) % kHugePage) % kHugePage;
+  const std::size_t length = (size - skip) / kHugePage * kHugePage;
+  static_cast<void>(madvise(data + skip, length, MADV_HUGEPAGE));
+}
+
+// The pieces of a result joined once into a new bytes, or str: notation is
+// ASCII (a literal's text aside), which goes straight into a str of one
+// byte per character.
+py::object JoinPieces(const std::vector<std::string>& pieces, bool as_str) {
+  std::size_t total = 0;
+  unsigned char any = 0;
+  for (const std::string& piece : pieces) total += piece.size();
+  if (as_str) {
+    RunConversion(total, [&] {
+      for (const std::string& piece : pieces) {
+        for (const char c : piece)
+          any = static_cast<unsigned char>(any | static_cast<unsigned char>(c));
+      }
+    });
+    if (any >= 0x80) {
+      std::string joined;
+      joined.reserve(total);
+      for (const std::string& piece : pieces) joined += piece;
+      return Utf8ToStr(joined);
+    }
+  }
+  PyObject* result = as_str ? PyUnicode_New(static_cast<Py_ssize_t>(total), 127)
+                            : PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(total));
+  if (result == nullptr) throw py::error_already_set();
+  py::object owned = py::reinterpret_steal<py::object>(result);
+  char* out =
+      as_str ? reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(result)) : PyBytes_AS_STRING(result);
+  PreferHugePages(out, total);
+  // Nothing else sees the new object yet: it may be filled without the GIL.
+  RunConversion(total, [&] {
+    for (const std::string& piece : pieces) {
+      std::memcpy(out, piece.data(), piece.size());
+      out += piece.size();
+    }
+  });
+  return owned;
+}
 
 std::string NotationNames() {
   std::string names;
@@ -365,6 +422,7 @@ py::str EncodeCoreDirectly(std::string_view bytes) {
   if (text == nullptr) throw py::error_already_set();
   py::str result = py::reinterpret_steal<py::str>(text);
   char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(text));
+  PreferHugePages(out, length);
   RunConversion(bytes.size(), [&] {
     glyphmill::TextEncoder encoder;
     encoder.Finish(encoder.Feed(bytes, out));
@@ -387,13 +445,19 @@ py::str Encode(const py::object& data, const std::string& notation,
     if (!ok) side->Raise(input.View(), 0);
   }
   const std::string_view text = side ? std::string_view(converted) : input.View();
-  std::string out;
+  std::vector<std::string> pieces;
   try {
-    out = RunConversion(text.size(), [&] { return gn::Encode(text, settings.options); });
+    RunConversion(text.size(), [&] {
+      gn::Encoder encoder(settings.options);
+      for (std::size_t at = 0; at < text.size(); at += kConvertBytes) {
+        encoder.Feed(text.substr(at, kConvertBytes), pieces.emplace_back());
+      }
+      encoder.Finish(pieces.emplace_back());
+    });
   } catch (const gn::EncodeError& e) {
     RaiseEncodeError(e, settings, input.IsText() ? CharactersBefore(text, e.Offset()) : e.Offset());
   }
-  return Utf8ToStr(out);
+  return JoinPieces(pieces, true);
 }
 
 // encode in pieces: each feed returns the notation of what it completes.
@@ -605,11 +669,21 @@ py::object Decode(const py::object& text, const std::string& notation,
   const std::optional<CodePage> page = CodePageArgument(codepage);
   const InputBytes input(text, "text");
   DecodeRun run(id, page);
-  std::string out;
-  if (!RunConversion(input.View().size(), [&] { return run.Run(input.View(), true, out); })) {
+  std::vector<std::string> pieces;
+  const std::string_view view = input.View();
+  // Through a code page the whole text is decoded in one run, so that a
+  // UnicodeDecodeError's object and start are those of the whole result.
+  const bool ok = RunConversion(view.size(), [&] {
+    if (page) return run.Run(view, true, pieces.emplace_back());
+    for (std::size_t at = 0; at < view.size(); at += kConvertBytes) {
+      if (!run.Run(view.substr(at, kConvertBytes), false, pieces.emplace_back())) return false;
+    }
+    return run.Run({}, true, pieces.emplace_back());
+  });
+  if (!ok) {
     run.Raise(input.IsText() ? std::optional<std::string_view>(input.View()) : std::nullopt);
   }
-  return DecodedResult(out, ResultIsStr(page, *run.Notation()));
+  return JoinPieces(pieces, ResultIsStr(page, *run.Notation()));
 }
 
 class Decoder {

@@ -220,3 +220,24 @@ def test_utf16_source_as_cli(cli, tmp_path):
     assert [(f.line, f.column, f.bytes.hex(), f.offset) for f in found] == \
         [(e["line"], e["column"], e["hex"], None) for e in expected]
     assert found
+
+
+def test_big_inputs_as_cli(cli):
+    # Past the sizes from which the module releases the GIL and converts in pieces.
+    rng = random.Random(11)
+    data = random_bytes(rng, 700_000)
+    text = random_text(rng, 300_000)
+    for notation, given in [("chr$", data), ("vb", data), ("hex", data), ("js", text),
+                            ("html", text)]:
+        raw = given if isinstance(given, bytes) else given.encode()
+        written = glyphmill.encode(given, notation)
+        assert written.encode() == cli.ok(*encode_args(notation), data=raw)
+        decoded = glyphmill.decode(written, notation)
+        assert (decoded if isinstance(decoded, bytes) else decoded.encode()) == \
+            cli.ok("decode", "--quiet", "--notation", notation, data=written.encode())
+    source = glyphmill.encode(data, "vb") + " & Chr(x)"
+    _, _, err = cli.run("decode", "--notation", "vb", data=source.encode())
+    with pytest.raises(glyphmill.NotationError) as refused:
+        glyphmill.decode(source, "vb")
+    assert "glyphmill-cli: decode: standard input: " + str(refused.value) == err.splitlines()[0]
+    assert refused.value.offset == len(source) - 2
