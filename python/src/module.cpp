@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -173,10 +172,7 @@ py::object JoinPieces(const std::vector<std::string>& pieces, bool as_str) {
   PreferHugePages(out, total);
   // Nothing else sees the new object yet: it may be filled without the GIL.
   RunConversion(total, [&] {
-    for (const std::string& piece : pieces) {
-      std::memcpy(out, piece.data(), piece.size());
-      out += piece.size();
-    }
+    for (const std::string& piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
   });
   return owned;
 }

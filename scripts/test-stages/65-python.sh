@@ -8,4 +8,5 @@ cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target glyphmill_python glyphmi
 GLYPHMILL_CLI=build/ci/ui/cli/glyphmill-cli PYTHONPATH=build/ci/python \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 # The package imports from the build as it is, and says what it is.
-PYTHONPATH=build/ci/python /usr/bin/python3 -c 'import glyphmill; help(glyphmill)' | grep -q NotationError
+help_text=$(PYTHONPATH=build/ci/python /usr/bin/python3 -c 'import glyphmill; help(glyphmill)')
+grep -q 'class NotationError' <<<"$help_text"

@@ -213,4 +213,18 @@ TEST(CodePageStream, InputEndingInsideACharacterFailsAtItsStart) {
 }
 
 }  // namespace
+
+// The examples of code_page.h.
+TEST(FindByteBelowNine, FindsTheFirstByteTheCoreCannotGiveBack) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(FindByteBelowNine("a\x01"
+                              "b"),
+            1u);
+  EXPECT_EQ(FindByteBelowNine("abc"), std::string_view::npos);
+  EXPECT_EQ(FindByteBelowNine("\xFF\xFE"
+                              "A\0"sv),
+            3u);
+  EXPECT_EQ(FindByteBelowNine("\t\n\x08"), 2u);
+}
+
 }  // namespace glyphmill
