@@ -132,7 +132,8 @@ result: as decode() gives it; notes: the first 16 Notes; note_count: all of
 them; hints: 'blank_after_comma', 'one_call', 'lower_case_hex',
 'capital_name', 'notation'; likely_notation: the notation that reads the
 text as meant, or None; lines: the first three notes, a count of the rest
-and the hints, in glyphmill-cli's words; summary: all that in one line.
+and the hints, in glyphmill-cli's words (the notation hint without its
+command-line option); summary: all that in one line.
 False when the decode passed over nothing.)doc";
 
 inline constexpr const char* kNotationErrorDoc =

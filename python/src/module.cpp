@@ -515,13 +515,17 @@ class Encoder {
         if (final) encoder_.Finish(out);
       });
     } catch (const gn::EncodeError& e) {
+      finished_ = true;  // what follows a refusal has no notation to go on
       std::size_t offset = e.Offset();
       if (kind_ && *kind_ && offset >= bytes_before_) {
         offset = characters_before_ + CharactersBefore(chunk, offset - bytes_before_);
       }
       RaiseEncodeError(e, settings_, offset);
     }
-    if (!ok) side_->Raise(chunk, bytes_before_);
+    if (!ok) {
+      finished_ = true;
+      side_->Raise(chunk, bytes_before_);
+    }
   }
 
   EncodeSettings settings_;

@@ -230,3 +230,18 @@ def test_docstring_examples():
             else:
                 assert eval(call, vars(glyphmill)) == ast.literal_eval(result), line
     assert checked >= 12
+
+
+def test_encoder_takes_nothing_after_a_refusal():
+    encoder = glyphmill.Encoder("js")
+    assert encoder.feed(b"ab") == "String.fromCharCode(97, 98"
+    with pytest.raises(glyphmill.NotationError) as refused:
+        encoder.feed(b"c\xff")
+    assert refused.value.offset == 3
+    with pytest.raises(ValueError, match="finished"):
+        encoder.feed(b"d")
+    # Pieces are all bytes-like or all str.
+    mixed = glyphmill.Encoder("vb")
+    assert mixed.feed(b"a") == "Chr(97)"
+    with pytest.raises(TypeError):
+        mixed.feed("b")
