@@ -58,7 +58,7 @@ def main():
          "data.hex(' ') (C code inside CPython)", lambda: data.hex(" ")),
     ]
     print(f"{mib} MiB of random bytes; medians of 5 (module) and 3 (one-liner) runs")
-    print("| conversion | module ms | MB/s of input | one-liner | one-liner ms | x |")
+    print("| conversion | module ms | text MB/s | one-liner | one-liner ms | x |")
     print("|---|---:|---:|---|---:|---:|")
     for name, ours, expected, liner_text, liner in rows:
         got, want = ours(), liner()

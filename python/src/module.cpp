@@ -79,7 +79,6 @@ class InputBytes {
       if (data == nullptr) throw py::error_already_set();  // a lone surrogate
       view_ = std::string_view(data, static_cast<std::size_t>(size));
       text_ = true;
-      owner_ = py::reinterpret_borrow<py::object>(object);
       return;
     }
     if (PyObject_GetBuffer(object.ptr(), &buffer_, PyBUF_SIMPLE) != 0) {
@@ -99,13 +98,11 @@ class InputBytes {
 
   std::string_view View() const { return view_; }
   bool IsText() const { return text_; }
-  py::object Owner() const { return owner_; }
 
  private:
   Py_buffer buffer_{};
   bool held_ = false;
   bool text_ = false;
-  py::object owner_;
   std::string_view view_;
 };
 
@@ -276,8 +273,7 @@ class TextCodePage {
     const std::size_t start = out.size();
     if (below_nine_refused_) {
       if (const std::size_t at = glyphmill::FindByteBelowNine(in); at != std::string_view::npos) {
-        failure_ = {fed_ + at, "character U+000" + std::to_string(in[at]) + " becomes byte " +
-                                   std::to_string(in[at]) + kNoWayBack};
+        failure_ = {fed_ + at, glyphmill::DescribeCharacterBelowNine(in[at])};
         Keep(in);
         return false;
       }
@@ -311,9 +307,6 @@ class TextCodePage {
   }
 
  private:
-  static constexpr const char* kNoWayBack =
-      ", and no notation brings a byte below 9 back (it decodes as 9)";
-
   // The text side's last piece, for the message; places count over the
   // pieces before it.
   void Keep(std::string_view in) {
@@ -333,9 +326,7 @@ class TextCodePage {
       written_ += gained.size();
       return true;
     }
-    failure_ = {fed_, name_ + " writes byte " + std::to_string(gained[low]) + " at offset " +
-                          std::to_string(written_ + low) + " of its bytes" + kNoWayBack +
-                          "; UTF-16 and UTF-32 write such bytes for most text"};
+    failure_ = {fed_, glyphmill::DescribeByteBelowNine(name_, gained[low], written_ + low)};
     whole_output_refused_ = true;
     return false;
   }
@@ -475,11 +466,9 @@ class Encoder {
     }
     std::string out;
     Convert(input.View(), false, out);
+    bytes_before_ += input.View().size();
     if (input.IsText()) {
-      bytes_before_ += input.View().size();
       characters_before_ += static_cast<std::size_t>(PyUnicode_GetLength(data.ptr()));
-    } else {
-      bytes_before_ += input.View().size();
     }
     return Utf8ToStr(out);
   }

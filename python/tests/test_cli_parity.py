@@ -241,3 +241,14 @@ def test_big_inputs_as_cli(cli):
         glyphmill.decode(source, "vb")
     assert "glyphmill-cli: decode: standard input: " + str(refused.value) == err.splitlines()[0]
     assert refused.value.offset == len(source) - 2
+
+
+@pytest.mark.parametrize("text,codepage", [("ab\nc\x01d", "Windows-1252"), ("A", "UTF-16")])
+def test_bytes_below_nine_through_a_code_page_refused_as_cli(cli, text, codepage):
+    status, _, err = cli.run("encode", "--codepage", codepage, data=text.encode())
+    assert status == 1
+    with pytest.raises(UnicodeEncodeError) as refused:
+        glyphmill.encode(text, codepage=codepage)
+    assert err.rstrip("\n").endswith(": " + refused.value.reason)
+    if "line" in err:
+        assert (refused.value.line, refused.value.column) == place_of(err)

@@ -1,13 +1,6 @@
 #include "text_side.h"
 
 namespace glyphmill::cli {
-namespace {
-
-constexpr const char* kNoWayBack = ", and no notation brings a byte below 9 back (it decodes as 9)";
-
-std::string CharacterName(char c) { return "U+000" + std::to_string(c); }
-
-}  // namespace
 
 std::optional<TextSide> TextSide::Open(const std::optional<std::string>& code_page,
                                        Direction direction, std::string& error) {
@@ -43,8 +36,7 @@ bool TextSide::Feed(std::string_view in, std::string& out, std::string& error) {
     // A UTF-8 byte below 0x80 is a whole character; one below 9 is U+0000 to
     // U+0008, which every code page that keeps ASCII writes as that byte.
     if (const std::size_t at = FindByteBelowNine(in); at != std::string_view::npos) {
-      error = Where(first + at) + ": character " + CharacterName(in[at]) + " becomes byte " +
-              std::to_string(in[at]) + kNoWayBack;
+      error = Where(first + at) + ": " + DescribeCharacterBelowNine(in[at]);
       return false;
     }
   }
@@ -77,9 +69,7 @@ bool TextSide::AllComeBack(const std::string& out, std::size_t start, std::strin
     return true;
   }
   const std::uint64_t at = written_ + low;
-  error = name_ + " writes byte " + std::to_string(gained[low]) + " at offset " +
-          std::to_string(at) + " of its bytes" + kNoWayBack +
-          "; UTF-16 and UTF-32 write such bytes for most text";
+  error = DescribeByteBelowNine(name_, gained[low], at);
   return false;
 }
 

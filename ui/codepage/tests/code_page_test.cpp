@@ -227,4 +227,13 @@ TEST(FindByteBelowNine, FindsTheFirstByteTheCoreCannotGiveBack) {
   EXPECT_EQ(FindByteBelowNine("\t\n\x08"), 2u);
 }
 
+TEST(FindByteBelowNine, TheRefusalSaysWhyTheByteCannotComeBack) {
+  EXPECT_EQ(DescribeCharacterBelowNine('\x01'),
+            "character U+0001 becomes byte 1, and no notation brings a byte below 9 back (it "
+            "decodes as 9)");
+  EXPECT_EQ(DescribeByteBelowNine("UTF-16", '\0', 3),
+            "UTF-16 writes byte 0 at offset 3 of its bytes, and no notation brings a byte below 9 "
+            "back (it decodes as 9); UTF-16 and UTF-32 write such bytes for most text");
+}
+
 }  // namespace glyphmill
