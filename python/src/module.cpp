@@ -142,7 +142,7 @@ void PreferHugePages(char* data, std::size_t size) {
 // The pieces of a result joined once into a new bytes, or str: notation is
 // ASCII (a literal's text aside), which goes straight into a str of one
 // byte per character.
-py::object JoinPieces(const std::vector<std::string>& pieces, bool as_str) {
+py::object JoinPieces(std::vector<std::string>& pieces, bool as_str) {
   std::size_t total = 0;
   unsigned char any = 0;
   for (const std::string& piece : pieces) total += piece.size();
@@ -169,7 +169,12 @@ py::object JoinPieces(const std::vector<std::string>& pieces, bool as_str) {
   PreferHugePages(out, total);
   // Nothing else sees the new object yet: it may be filled without the GIL.
   RunConversion(total, [&] {
-    for (const std::string& piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
+    // Each piece is given back once copied, so that the result's memory
+    // grows as the pieces' shrinks.
+    for (std::string& piece : pieces) {
+      out = std::copy(piece.begin(), piece.end(), out);
+      std::string().swap(piece);
+    }
   });
   return owned;
 }
