@@ -177,10 +177,12 @@ def test_code_pages_as_cli(cli, codepage):
 
 
 def sample_files():
-    return sorted(p for p in SAMPLES.iterdir() if p.suffix not in (".md", ".tsv"))
+    folders = (SAMPLES, SAMPLES.parent / "scan_samples")
+    return sorted(p for folder in folders for p in folder.iterdir()
+                  if p.suffix not in (".md", ".tsv", ".txt"))
 
 
-@pytest.mark.parametrize("path", sample_files(), ids=lambda p: p.name)
+@pytest.mark.parametrize("path", sample_files(), ids=lambda p: f"{p.parent.name}/{p.name}")
 def test_samples_scan_and_decode_as_cli(cli, path):
     source = path.read_bytes()
     for every in (False, True):

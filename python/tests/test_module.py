@@ -245,3 +245,30 @@ def test_encoder_takes_nothing_after_a_refusal():
     assert mixed.feed(b"a") == "Chr(97)"
     with pytest.raises(TypeError):
         mixed.feed("b")
+
+
+def test_streaming_through_a_code_page_equals_whole():
+    rng = random.Random(9)
+    text = "".join(rng.choice("ab\r\néàü€Œ ") for _ in range(500))
+    whole = glyphmill.encode(text, codepage="Windows-1252")
+    pieces = cut_at_random(rng, text)
+    encoder = glyphmill.Encoder(codepage="Windows-1252")
+    assert "".join(encoder.feed(p) for p in pieces) + encoder.finish() == whole
+    # UTF-8 bytes cut inside a character wait for the rest.
+    encoder = glyphmill.Encoder(codepage="Windows-1252")
+    written = "".join(encoder.feed(p) for p in cut_at_random(rng, text.encode()))
+    assert written + encoder.finish() == whole
+    decoder = glyphmill.Decoder(codepage="Windows-1252")
+    decoded = "".join(decoder.feed(p) for p in cut_at_random(rng, whole)) + decoder.finish()
+    assert decoded == text
+    # A refusal names the same line and column whatever the pieces.
+    bad = text[:300] + "Ж" + text[300:]
+    with pytest.raises(UnicodeEncodeError) as at_once:
+        glyphmill.encode(bad, codepage="Windows-1252")
+    encoder = glyphmill.Encoder(codepage="Windows-1252")
+    with pytest.raises(UnicodeEncodeError) as in_pieces:
+        for piece in cut_at_random(rng, bad):
+            encoder.feed(piece)
+    assert (in_pieces.value.line, in_pieces.value.column) == \
+        (at_once.value.line, at_once.value.column)
+    assert in_pieces.value.object[in_pieces.value.start] == "Ж"
