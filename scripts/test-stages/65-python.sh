@@ -10,3 +10,7 @@ GLYPHMILL_CLI=build/ci/ui/cli/glyphmill-cli PYTHONPATH=build/ci/python \
 # The package imports from the build as it is, and says what it is.
 help_text=$(PYTHONPATH=build/ci/python /usr/bin/python3 -c 'import glyphmill; help(glyphmill)')
 grep -q 'class NotationError' <<<"$help_text"
+# The benchmark runs (at 1 MiB; a smoke run, no figure is judged) and finds
+# the module's results equal to the one-liners'.
+PYTHONPATH=build/ci/python /usr/bin/python3 python/bench/measure.py 1 >/dev/null
+echo "python: module tests and benchmark smoke run passed"
