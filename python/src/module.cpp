@@ -312,13 +312,28 @@ class TextCodePage {
   }
 
  private:
-  // The text side's last piece, for the message; places count over the
-  // pieces before it.
+  // The text side's last piece, for the message, from the start of a
+  // character that the pieces before cut short; places count over the
+  // whole characters before it.
   void Keep(std::string_view in) {
     if (direction_ != CodePageDirection::kToCodePage) return;
-    counter_.Advance(last_);
-    last_start_ = fed_;
-    last_.assign(in);
+    counter_.Advance(std::string_view(last_).substr(0, last_.size() - pending_));
+    const std::string carried = last_.substr(last_.size() - pending_);
+    last_start_ = fed_ - carried.size();
+    last_ = carried;
+    last_.append(in);
+    pending_ = UnfinishedCharacter(last_);
+  }
+  // The bytes at the end of `text` that start a UTF-8 character and do not
+  // finish it.
+  static std::size_t UnfinishedCharacter(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+      const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+      if ((byte & 0xC0) == 0x80) continue;
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      return length > back ? back : 0;
+    }
+    return 0;
   }
   TextPlace Place(std::size_t at) const { return counter_.PlaceIn(last_, at); }
   // Code page bytes below 9 that a multi-byte code page wrote (UTF-16's 0
@@ -345,6 +360,7 @@ class TextCodePage {
   std::uint64_t fed_ = 0;
   std::uint64_t written_ = 0;
   std::string last_;
+  std::size_t pending_ = 0;  // bytes at the end of last_ that the next piece finishes
   std::uint64_t last_start_ = 0;
   glyphmill::PlaceCounter counter_;
 };

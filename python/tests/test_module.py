@@ -272,3 +272,12 @@ def test_streaming_through_a_code_page_equals_whole():
     assert (in_pieces.value.line, in_pieces.value.column) == \
         (at_once.value.line, at_once.value.column)
     assert in_pieces.value.object[in_pieces.value.start] == "Ж"
+    # Also when the pieces are bytes cut inside the character.
+    for _ in range(20):
+        encoder = glyphmill.Encoder(codepage="Windows-1252")
+        with pytest.raises(UnicodeEncodeError) as in_bytes:
+            for piece in cut_at_random(rng, bad.encode()):
+                encoder.feed(piece)
+        assert (in_bytes.value.line, in_bytes.value.column) == \
+            (at_once.value.line, at_once.value.column)
+        assert in_bytes.value.object[in_bytes.value.start] == "Ж"
