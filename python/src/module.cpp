@@ -295,13 +295,16 @@ class TextCodePage {
   }
 
   // Raises the refusal that a Feed or Finish returned false for. `decoded`
-  // is what was fed from the code page's side, for UnicodeDecodeError's
-  // object, and `decoded_start` the offset of its first byte in the stream.
+  // is what the latest Feed took from the code page's side, and
+  // `decoded_start` the offset of its first byte in the stream: with the
+  // few bytes before it, UnicodeDecodeError's object.
   [[noreturn]] void Raise(std::string_view decoded, std::uint64_t decoded_start) const {
     if (direction_ == CodePageDirection::kFromCodePage) {
-      const auto at = static_cast<std::size_t>(failure_.offset - decoded_start);
-      RaiseUnicodeError(PyExc_UnicodeDecodeError, name_, ToBytes(decoded), at,
-                        std::min(at + 1, decoded.size()), failure_.message);
+      const std::string bytes = tail_before_ + std::string(decoded);
+      const std::uint64_t bytes_start = decoded_start - tail_before_.size();
+      const auto at = static_cast<std::size_t>(failure_.offset - bytes_start);
+      RaiseUnicodeError(PyExc_UnicodeDecodeError, name_, ToBytes(bytes), at,
+                        std::min(at + 1, bytes.size()), failure_.message);
     }
     if (whole_output_refused_) {
       RaiseUnicodeError(PyExc_UnicodeEncodeError, name_, Utf8ToStr(last_), 0,
@@ -312,11 +315,20 @@ class TextCodePage {
   }
 
  private:
+  // Code page bytes that a character of the pieces before may have begun,
+  // kept for the object of a UnicodeDecodeError that a later piece causes.
+  static constexpr std::size_t kKeptBytes = 8;
+
   // The text side's last piece, for the message, from the start of a
   // character that the pieces before cut short; places count over the
   // whole characters before it.
   void Keep(std::string_view in) {
-    if (direction_ != CodePageDirection::kToCodePage) return;
+    if (direction_ == CodePageDirection::kFromCodePage) {
+      tail_before_ = tail_;
+      tail_ = tail_before_ + std::string(in.substr(in.size() - std::min(in.size(), kKeptBytes)));
+      tail_.erase(0, tail_.size() - std::min(tail_.size(), kKeptBytes));
+      return;
+    }
     counter_.Advance(std::string_view(last_).substr(0, last_.size() - pending_));
     const std::string carried = last_.substr(last_.size() - pending_);
     last_start_ = fed_ - carried.size();
@@ -361,6 +373,8 @@ class TextCodePage {
   std::uint64_t written_ = 0;
   std::string last_;
   std::size_t pending_ = 0;  // bytes at the end of last_ that the next piece finishes
+  std::string tail_;         // the last code page bytes fed
+  std::string tail_before_;  // those before the latest piece
   std::uint64_t last_start_ = 0;
   glyphmill::PlaceCounter counter_;
 };

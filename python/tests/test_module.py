@@ -281,3 +281,15 @@ def test_streaming_through_a_code_page_equals_whole():
         assert (in_bytes.value.line, in_bytes.value.column) == \
             (at_once.value.line, at_once.value.column)
         assert in_bytes.value.object[in_bytes.value.start] == "Ж"
+
+
+def test_decoder_refusal_of_a_character_its_pieces_cut():
+    # 195 begins a UTF-8 character; 40 cannot go on with it.
+    decoder = glyphmill.Decoder(codepage="UTF-8")
+    assert decoder.feed("CHR$(65, 195, ") == "A"
+    with pytest.raises(UnicodeDecodeError) as refused:
+        decoder.feed("40, 66)")
+        decoder.finish()
+    e = refused.value
+    assert e.object[e.start] == 195
+    assert e.object[e.start + 1:].startswith(b"(")
