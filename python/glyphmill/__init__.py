@@ -14,8 +14,8 @@ memoryview) are read in place; inputs of 64 KiB or more convert with the
 GIL released, so several threads convert at once.
 
 encode, decode, decode_report, detect, scan and notations convert whole
-inputs; Encoder and Decoder convert inputs of any size in pieces. A reader's
-refusal raises NotationError (a ValueError) with its line, column and
+inputs; Encoder, Decoder and Scanner take inputs of any size in pieces. A
+reader's refusal raises NotationError (a ValueError) with its line, column and
 offset; a code page that cannot hold a character, or decoded bytes that are
 not valid in it, raise UnicodeEncodeError or UnicodeDecodeError as Python's
 codecs do; an unknown code page name raises LookupError.
@@ -28,6 +28,7 @@ from ._glyphmill import (
     Finding,
     Note,
     NotationError,
+    Scanner,
     decode,
     decode_report,
     detect,
@@ -43,6 +44,7 @@ __all__ = [
     "Finding",
     "Note",
     "NotationError",
+    "Scanner",
     "decode",
     "decode_report",
     "detect",

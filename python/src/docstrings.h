@@ -108,11 +108,20 @@ included. With "auto" nothing comes (b'') until the notation is decided, in
 the first MiB or at finish(); .notation then names it. One thread at a time:
 another gets ValueError.)doc";
 
+inline constexpr const char* kScannerDoc =
+    R"doc(Scanner(*, path: str | None = None, all: bool = False)
+
+scan() of a source of any size that arrives in pieces cut anywhere, holding
+at most one expression (1 MiB) and a few bytes before it: feed(source)
+returns the findings that end within what was fed, finish() the rest;
+joined, they are scan() of the whole. A str piece is read as its UTF-8.
+One thread at a time: another gets ValueError.)doc";
+
 inline constexpr const char* kFindingDoc = R"doc(One expression that scan() found.
 
 line, column: where it starts (from 1, the column in characters); end_line,
 end_column, and end as the pair: the place after it; offset, end_offset: its
-bytes in the source (None for a UTF-16 source); notation: the reader's name;
+bytes in the source, a str's being its UTF-8 (None for a UTF-16 source); notation: the reader's name;
 bytes: what it decodes to; text: those bytes as a str, bytes that are not
 UTF-8 as surrogate escapes (text.encode("utf-8", "surrogateescape") ==
 bytes); codes: how many codes it holds; computed: a code is arithmetic;

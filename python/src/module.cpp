@@ -851,44 +851,13 @@ struct Finding {
   bool partial;
 };
 
-std::vector<Finding> Scan(const py::object& source, const std::optional<std::string>& path,
-                          bool all) {
-  const InputBytes input(source, "source");
-  const std::string name = path.value_or(std::string());
-  std::vector<gn::FoundExpression> found;
-  gn::SourceText text_reader;
-  std::optional<gn::NotationError> refusal;
-  RunConversion(input.View().size(), [&] {
-    gn::Scanner scanner(name);
-    const auto report = [&](const gn::FoundExpression& expression) {
-      // What an analyst reads (gn::Notable), unless all.
-      if (all || gn::Notable(expression)) found.push_back(expression);
-    };
-    std::string text;
-    try {
-      const std::string_view view = input.View();
-      for (std::size_t at = 0; at < view.size(); at += kPieceBytes) {
-        text.clear();
-        text_reader.Feed(view.substr(at, kPieceBytes), text);
-        scanner.Feed(text, report);
-      }
-      text.clear();
-      text_reader.Finish(text);
-      scanner.Feed(text, report);
-    } catch (const gn::NotationError& e) {
-      refusal.emplace(e);
-      return;
-    }
-    scanner.Finish(report);
-  });
-  if (refusal) {
-    RaiseNotationError(refusal->Describe(), refusal->Place(), refusal->Offset(), refusal->what(),
-                       std::nullopt);
-  }
-  // Bytes of the file: after a UTF-8 mark; none for UTF-16, whose text is
-  // not the file's bytes.
-  const bool placed = !text_reader.IsUtf16();
-  const std::size_t mark = text_reader.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0;
+// The Findings of what a scan reported, placed in the source's bytes as
+// `source` read them: after a UTF-8 mark; no bytes for UTF-16, whose text
+// is not the file's bytes.
+std::vector<Finding> ToFindings(const std::vector<gn::FoundExpression>& found,
+                                const gn::SourceText& source) {
+  const bool placed = !source.IsUtf16();
+  const std::size_t mark = source.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0;
   std::vector<Finding> findings;
   findings.reserve(found.size());
   for (const gn::FoundExpression& f : found) {
@@ -899,6 +868,84 @@ std::vector<Finding> Scan(const py::object& source, const std::optional<std::str
                         Utf8ToStr(f.text), f.codes, f.computed, f.literal, f.cut, f.partial});
   }
   return findings;
+}
+
+[[noreturn]] void RaiseSourceRefusal(const gn::NotationError& e) {
+  RaiseNotationError(e.Describe(), e.Place(), e.Offset(), e.what(), std::nullopt);
+}
+
+// scan in pieces: the source text reader and the scanner of glyphmill-cli
+// scan, fed as it feeds them.
+class Scanner {
+ public:
+  Scanner(const std::optional<std::string>& path, bool all)
+      : scanner_(path.value_or(std::string())), all_(all) {}
+
+  std::vector<Finding> Feed(const py::object& source) {
+    const std::unique_lock<std::mutex> lock = Lock();
+    const InputBytes input(source, "source");
+    return Take(input.View(), false);
+  }
+  std::vector<Finding> Finish() {
+    const std::unique_lock<std::mutex> lock = Lock();
+    finished_ = true;
+    return Take({}, true);
+  }
+
+  // The findings that end within `chunk`, and with `final` all the rest.
+  std::vector<Finding> Take(std::string_view chunk, bool final) {
+    std::vector<gn::FoundExpression> found;
+    std::optional<gn::NotationError> refusal;
+    RunConversion(chunk.size(), [&] {
+      const auto report = [&](const gn::FoundExpression& expression) {
+        // What an analyst reads (gn::Notable), unless all.
+        if (all_ || gn::Notable(expression)) found.push_back(expression);
+      };
+      try {
+        for (std::size_t at = 0; at < chunk.size(); at += kPieceBytes) {
+          text_.clear();
+          source_.Feed(chunk.substr(at, kPieceBytes), text_);
+          scanner_.Feed(text_, report);
+        }
+        if (final) {
+          text_.clear();
+          source_.Finish(text_);
+          scanner_.Feed(text_, report);
+        }
+      } catch (const gn::NotationError& e) {
+        refusal.emplace(e);
+        return;
+      }
+      if (final) scanner_.Finish(report);
+    });
+    if (refusal) {
+      finished_ = true;
+      RaiseSourceRefusal(*refusal);
+    }
+    return ToFindings(found, source_);
+  }
+
+ private:
+  std::unique_lock<std::mutex> Lock() {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) throw py::value_error("the Scanner is in use by another thread");
+    if (finished_) throw py::value_error("the Scanner is finished");
+    return lock;
+  }
+
+  gn::SourceText source_;
+  gn::Scanner scanner_;
+  bool all_;
+  bool finished_ = false;
+  std::string text_;
+  std::mutex mutex_;
+};
+
+std::vector<Finding> Scan(const py::object& source, const std::optional<std::string>& path,
+                          bool all) {
+  const InputBytes input(source, "source");
+  Scanner scanner(path, all);
+  return scanner.Take(input.View(), true);
 }
 
 py::dict Notations() {
@@ -968,6 +1015,14 @@ PYBIND11_MODULE(_glyphmill, module) {
       .def_property_readonly("notation", &Decoder::Notation,
                              "The notation read, once known (None until auto decides).");
 
+  py::class_<Scanner>(module, "Scanner", kScannerDoc)
+      .def(py::init<const std::optional<std::string>&, bool>(), py::kw_only(),
+           py::arg("path") = py::none(), py::arg("all") = false)
+      .def("feed", &Scanner::Feed, py::arg("source"),
+           "feed(source: bytes | str) -> list[Finding]\n\nThe findings that end within what "
+           "was fed so far.")
+      .def("finish", &Scanner::Finish,
+           "finish() -> list[Finding]\n\nThe rest; the Scanner takes no more pieces.");
   py::class_<Note>(module, "Note", kNoteDoc)
       .def_readonly("kind", &Note::kind)
       .def_readonly("line", &Note::line)

@@ -199,6 +199,18 @@ def test_samples_scan_and_decode_as_cli(cli, path):
         assert got == expected
         for f in found:
             assert f.text.encode("utf-8", "surrogateescape") == f.bytes
+        # In random pieces, the same findings.
+        rng = random.Random(path.name)
+        for _ in range(3):
+            scanner = glyphmill.Scanner(path=str(path), all=every)
+            pieces, at = [], 0
+            while at < len(source):
+                step = rng.choice([1, 2, 5, 64, 300, 4096])
+                pieces += scanner.feed(source[at:at + step])
+                at += step
+            pieces += scanner.finish()
+            assert [(f.line, f.column, f.offset, f.bytes) for f in pieces] == \
+                [(f.line, f.column, f.offset, f.bytes) for f in found]
     # Each finding's span read on its own by its notation's reader.
     for f in glyphmill.scan(source, path=str(path)):
         if f.partial or f.cut or f.offset is None:
@@ -222,6 +234,14 @@ def test_utf16_source_as_cli(cli, tmp_path):
     assert [(f.line, f.column, f.bytes.hex(), f.offset) for f in found] == \
         [(e["line"], e["column"], e["hex"], None) for e in expected]
     assert found
+    # Cut anywhere, inside the mark and the units too.
+    data = path.read_bytes()
+    for step in (1, 3, 7):
+        scanner = glyphmill.Scanner(path=str(path))
+        pieces = [f for at in range(0, len(data), step) for f in scanner.feed(data[at:at + step])]
+        pieces += scanner.finish()
+        assert [(f.line, f.column, f.bytes) for f in pieces] == \
+            [(f.line, f.column, f.bytes) for f in found]
 
 
 def test_big_inputs_as_cli(cli):
