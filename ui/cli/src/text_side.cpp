@@ -1,17 +1,6 @@
 #include "text_side.h"
 
-#include <algorithm>
-
 namespace glyphmill::cli {
-namespace {
-
-constexpr const char* kNoWayBack = ", and no notation brings a byte below 9 back (it decodes as 9)";
-
-bool IsBelowNine(char c) { return static_cast<unsigned char>(c) < 9; }
-
-std::string CharacterName(char c) { return "U+000" + std::to_string(c); }
-
-}  // namespace
 
 std::optional<TextSide> TextSide::Open(const std::optional<std::string>& code_page,
                                        Direction direction, std::string& error) {
@@ -46,11 +35,8 @@ bool TextSide::Feed(std::string_view in, std::string& out, std::string& error) {
     places_.Feed(in);
     // A UTF-8 byte below 0x80 is a whole character; one below 9 is U+0000 to
     // U+0008, which every code page that keeps ASCII writes as that byte.
-    const auto low = std::find_if(in.begin(), in.end(), [](char c) { return IsBelowNine(c); });
-    if (low != in.end()) {
-      const auto at = static_cast<std::uint64_t>(low - in.begin());
-      error = Where(first + at) + ": character " + CharacterName(*low) + " becomes byte " +
-              std::to_string(*low) + kNoWayBack;
+    if (const std::size_t at = FindByteBelowNine(in); at != std::string_view::npos) {
+      error = Where(first + at) + ": " + DescribeCharacterBelowNine(in[at]);
       return false;
     }
   }
@@ -76,15 +62,14 @@ bool TextSide::Finish(std::string& out, std::string& error) {
 
 bool TextSide::AllComeBack(const std::string& out, std::size_t start, std::string& error) {
   if (direction_ != Direction::kEncode) return true;
-  const auto low =
-      std::find_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), IsBelowNine);
-  if (low == out.end()) {
-    written_ += out.size() - start;
+  const std::string_view gained = std::string_view(out).substr(start);
+  const std::size_t low = FindByteBelowNine(gained);
+  if (low == std::string_view::npos) {
+    written_ += gained.size();
     return true;
   }
-  const std::uint64_t at = written_ + static_cast<std::uint64_t>(low - out.begin()) - start;
-  error = name_ + " writes byte " + std::to_string(*low) + " at offset " + std::to_string(at) +
-          " of its bytes" + kNoWayBack + "; UTF-16 and UTF-32 write such bytes for most text";
+  const std::uint64_t at = written_ + low;
+  error = DescribeByteBelowNine(name_, gained[low], at);
   return false;
 }
 

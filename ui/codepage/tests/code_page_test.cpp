@@ -213,4 +213,27 @@ TEST(CodePageStream, InputEndingInsideACharacterFailsAtItsStart) {
 }
 
 }  // namespace
+
+// The examples of code_page.h.
+TEST(FindByteBelowNine, FindsTheFirstByteTheCoreCannotGiveBack) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(FindByteBelowNine("a\x01"
+                              "b"),
+            1u);
+  EXPECT_EQ(FindByteBelowNine("abc"), std::string_view::npos);
+  EXPECT_EQ(FindByteBelowNine("\xFF\xFE"
+                              "A\0"sv),
+            3u);
+  EXPECT_EQ(FindByteBelowNine("\t\n\x08"), 2u);
+}
+
+TEST(FindByteBelowNine, TheRefusalSaysWhyTheByteCannotComeBack) {
+  EXPECT_EQ(DescribeCharacterBelowNine('\x01'),
+            "character U+0001 becomes byte 1, and no notation brings a byte below 9 back (it "
+            "decodes as 9)");
+  EXPECT_EQ(DescribeByteBelowNine("UTF-16", '\0', 3),
+            "UTF-16 writes byte 0 at offset 3 of its bytes, and no notation brings a byte below 9 "
+            "back (it decodes as 9); UTF-16 and UTF-32 write such bytes for most text");
+}
+
 }  // namespace glyphmill
