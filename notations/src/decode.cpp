@@ -71,4 +71,9 @@ std::string Decode(std::string_view notation, NotationId id) {
   return out;
 }
 
+std::string RefusalReason(const NotationError& error, std::optional<NotationId> read_as) {
+  if (!read_as) return error.what();
+  return "read as " + std::string(NotationName(*read_as)) + ": " + error.what();
+}
+
 }  // namespace glyphmill::notations

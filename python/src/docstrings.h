@@ -40,7 +40,7 @@ notation="auto" reads the notation that detect() finds.
     decode("Chr(104) & Chr(&H69)", "vb")          -> b'hi'
     decode("String.fromCharCode(104, 105)", "js") -> 'hi'
     decode("CHR$(233)", codepage="Windows-1252")  -> '\u00e9'
-    decode("Chr(x)", "vb") -> NotationError: line 1, column 5: vb reader: not a constant: x
+    decode("Chr(x)", "vb") -> NotationError: line 1, column 5: read as vb: "x" is a variable: only constant codes can be read
 
 chr$ is lenient and refuses nothing (decode_report tells what it passed
 over); the other readers read text as its editor saved it (a UTF-8 byte
@@ -148,7 +148,8 @@ False when the decode passed over nothing.)doc";
 inline constexpr const char* kNotationErrorDoc =
     R"doc(Notation that a reader cannot read, or text that a writer cannot write.
 
-A ValueError; str() is "line 1, column 5: vb reader: not a constant: x".
+A ValueError; str() is 'line 1, column 5: read as vb: "x" is a
+variable: only constant codes can be read'.
 line, column: from 1, the column in characters; offset: from 0, in the
 input's units (characters of a str, bytes of a bytes-like input; None for a
 UTF-16 input; a Decoder counts bytes of everything fed); reason: the words

@@ -214,8 +214,8 @@ std::optional<CodePage> CodePageArgument(const std::optional<std::string>& name)
   return page;
 }
 
-// Raises glyphmill.NotationError: str() is "line 1, column 6: vb reader:
-// not a constant: x", and the place and reason are attributes.
+// Raises glyphmill.NotationError: str() is "line 1, column 6: read as vb:
+// \"x\" is a variable: only constant codes can be read", and the place and reason are attributes.
 [[noreturn]] void RaiseNotationError(const std::string& message, TextPlace place,
                                      std::optional<std::size_t> offset, const std::string& reason,
                                      std::optional<gn::NotationId> notation) {
@@ -660,8 +660,8 @@ class DecodeRun {
       if (str_input) offset = CharactersBefore(*str_input, *offset);
     }
     std::string message = DescribePlace(e.Place()) + ": ";
-    message += id ? std::string(gn::NotationName(*id)) + " reader: " + e.what()
-                  : e.what() + std::string("; name one with notation= (") + NotationNames() + ")";
+    message += gn::RefusalReason(e, id) +
+               (id ? "" : std::string("; name one with notation= (") + NotationNames() + ")");
     RaiseNotationError(message, e.Place(), offset, e.what(), id);
   }
 

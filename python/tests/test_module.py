@@ -16,9 +16,9 @@ NOTATIONS = glyphmill.notations()
 # (name, text, notation, line, column, offset, reason); offsets count
 # characters of a str and bytes of bytes, worked out by hand.
 REFUSALS = [
-    ("variable", "Chr(104) & Chr(x)", "vb", 1, 16, 15, "not a constant: x"),
-    ("second line", "Chr(104) & _\r\n  Chr(x)", "vb", 2, 7, 20, "not a constant: x"),
-    ("after a wide character", "\"€\" & Chr(x)", "vb", 1, 11, 10, "not a constant: x"),
+    ("variable", "Chr(104) & Chr(x)", "vb", 1, 16, 15, '"x" is a variable: only constant codes can be read'),
+    ("second line", "Chr(104) & _\r\n  Chr(x)", "vb", 2, 7, 20, '"x" is a variable: only constant codes can be read'),
+    ("after a wide character", "\"€\" & Chr(x)", "vb", 1, 11, 10, '"x" is a variable: only constant codes can be read'),
     ("lone surrogate", "String.fromCharCode(55357)", "js", 1, 21, 20, None),
     ("float", "chr(104.0)", "python", 1, 5, 4, None),
 ]
@@ -34,7 +34,7 @@ def test_refusal_place(name, text, notation, line, column, offset, reason):
     assert (e.line, e.column, e.offset, e.notation) == (line, column, offset, notation)
     if reason:
         assert e.reason == reason
-    assert str(e).startswith(f"line {line}, column {column}: {notation} reader: ")
+    assert str(e).startswith(f"line {line}, column {column}: read as {notation}: ")
     # As bytes the offset counts the UTF-8 bytes before it.
     with pytest.raises(glyphmill.NotationError) as as_bytes:
         glyphmill.decode(text.encode(), notation)

@@ -25,7 +25,13 @@ upstream=${version%-*}
 
 # lintian fails on any error, warning or information tag that the package's
 # own overrides (packaging/lintian-overrides, each justified) do not cover.
-lintian --fail-on error,warning,info --display-info --tag-display-limit 0 "$deb"
+# spelling-error-in-binary is left out: in optimised x86-64 code it reads
+# instruction bytes as letters (GCC stores "; it cou" as one 8-byte
+# immediate, and the next instruction's REX prefix 0x4C makes "couL"), and
+# which binaries show such pieces changes with every edit of the code around
+# them. The strings' spelling is checked where they are written, in source.
+lintian --fail-on error,warning,info --display-info --tag-display-limit 0 \
+  --suppress-tags spelling-error-in-binary "$deb"
 
 work=$(mktemp -d)
 cleanup() {

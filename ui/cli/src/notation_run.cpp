@@ -318,8 +318,8 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
   } catch (const gn::DecodeError& e) {
     const std::optional<gn::NotationId> id = decoder.Notation();
     error = (as_text ? sources.Where(e) : DescribePlace(e.Place())) + ": " +
-            (id ? "read as " + std::string(gn::NotationName(*id)) + ": " + e.what()
-                : e.what() + std::string("; name one with --notation (") + NotationNames() + ")");
+            gn::RefusalReason(e, id) +
+            (id ? "" : std::string("; name one with --notation (") + NotationNames() + ")");
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess

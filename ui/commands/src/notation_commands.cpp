@@ -102,9 +102,8 @@ CommandResult RunNotationDecodeCommand(BoxAccess& bytes, BoxAccess& text,
       result.status = CommandStatus::kUnconvertible;
     }
   } catch (const notations::DecodeError& error) {
-    if (!id) return Unconvertible("Lower box, " + error.Describe());  // no notation reads it
-    return Unconvertible("Lower box, " + DescribePlace(error.Place()) + ": " + "read as " +
-                         std::string(notations::NotationName(*id)) + ": " + error.what());
+    return Unconvertible("Lower box, " + DescribePlace(error.Place()) + ": " +
+                         notations::RefusalReason(error, id));
   } catch (const std::bad_alloc&) {
     return {CommandStatus::kOutOfMemory, {}};
   }

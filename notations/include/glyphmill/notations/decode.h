@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,5 +87,11 @@ class Decoder {
 
 // The whole notation at once; the same as one Feed and Finish.
 std::string Decode(std::string_view notation, NotationId id);
+
+// A decode refusal's words as every front end says them, after its place:
+// the reason, preceded by the notation it was read in when that is known.
+//   vb, "Chr(x)"   -> read as vb: "x" is a variable: only constant codes can be read
+//   none (auto)    -> no notation reads this input: it holds no code
+std::string RefusalReason(const NotationError& error, std::optional<NotationId> read_as);
 
 }  // namespace glyphmill::notations
