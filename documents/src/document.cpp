@@ -1,0 +1,117 @@
+#include "glyphmill/documents/document.h"
+
+#include <cctype>
+
+#include "bytes.h"
+#include "glyphmill/documents/compound_file.h"
+#include "glyphmill/documents/document_error.h"
+#include "glyphmill/documents/zip_archive.h"
+
+namespace glyphmill::documents {
+
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  text = text.substr(text.size() - tail.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != tail[i]) return false;
+  }
+  return true;
+}
+
+// Whether a Workbook stream's globals carry a FILEPASS record: the workbook
+// is encrypted (with the default password too, which Excel applies itself).
+bool WorkbookEncrypted(std::string_view workbook) {
+  std::size_t at = 0;
+  while (workbook.size() - at >= 4) {
+    const std::uint16_t type = detail::U16(workbook, at);
+    const std::uint16_t length = detail::U16(workbook, at + 2);
+    if (type == 0x002F) return true;
+    if (type == 0x000A) return false;  // the end of the globals
+    at += 4u + length;
+    if (at > workbook.size()) return false;
+  }
+  return false;
+}
+
+// Whether a WordDocument stream's FIB says the document is encrypted.
+bool WordEncrypted(std::string_view word) {
+  return word.size() >= 12 && detail::U16(word, 0) == 0xA5EC && (detail::U16(word, 10) & 0x0100) != 0;
+}
+
+void ReadCompound(std::string_view bytes, const std::string& container, const CodePageDecoder& decode,
+                  DocumentMacros& macros) {
+  const CompoundFile file(bytes);
+  if (file.Find("EncryptionInfo") != nullptr && file.Find("EncryptedPackage") != nullptr) {
+    throw DocumentError(
+        "encrypted document: the whole package, macros included, is encrypted and is not read");
+  }
+  std::vector<VbaProject> projects = ReadVbaProjects(file, decode);
+  // An encrypted workbook or document keeps its VBA storage in the clear.
+  std::string encrypted;
+  const CompoundEntry* workbook = file.Find("Workbook");
+  if (workbook == nullptr) workbook = file.Find("Book");
+  if (workbook != nullptr && !workbook->storage && WorkbookEncrypted(file.Read(*workbook))) {
+    encrypted = "encrypted workbook";
+  }
+  const CompoundEntry* word = file.Find("WordDocument");
+  if (word != nullptr && !word->storage && WordEncrypted(file.Read(*word))) encrypted = "encrypted document";
+  if (!encrypted.empty()) {
+    if (projects.empty()) {
+      throw DocumentError(encrypted + ": no VBA storage in the clear, and the encrypted parts are not read");
+    }
+    macros.notes.push_back(encrypted + ": its VBA storage was read, its other text is not");
+  }
+  if (projects.empty() && file.Find("PowerPoint Document") != nullptr) {
+    throw DocumentError(
+        "PowerPoint 97-2003 presentation: its VBA project is kept compressed inside the "
+        "'PowerPoint Document' stream, which is not read");
+  }
+  if (projects.empty() && container.empty()) {
+    macros.notes.push_back("a compound file with no VBA project");
+  }
+  for (VbaProject& project : projects) macros.projects.push_back({container, std::move(project)});
+}
+
+}  // namespace
+
+DocumentKind DetectDocument(std::string_view head) {
+  if (head.substr(0, kZipSignature.size()) == kZipSignature) return DocumentKind::kZip;
+  // An empty archive begins with its end record.
+  if (head.substr(0, 4) == std::string_view("PK\x05\x06", 4)) return DocumentKind::kZip;
+  if (head.substr(0, kCompoundFileSignature.size()) == kCompoundFileSignature) {
+    return DocumentKind::kCompoundFile;
+  }
+  return DocumentKind::kNone;
+}
+
+DocumentMacros ReadDocumentMacros(std::string_view file, const CodePageDecoder& decode) {
+  DocumentMacros macros;
+  switch (DetectDocument(file)) {
+    case DocumentKind::kNone:
+      throw DocumentError("neither a ZIP archive nor a compound file");
+    case DocumentKind::kCompoundFile:
+      ReadCompound(file, "", decode, macros);
+      break;
+    case DocumentKind::kZip: {
+      const ZipArchive zip(file);
+      bool any = false;
+      for (const ZipEntry& entry : zip.Entries()) {
+        if (!EndsWithNoCase(entry.name, "vbaproject.bin")) continue;
+        any = true;
+        const std::string bytes = zip.Read(entry);
+        try {
+          ReadCompound(bytes, entry.name, decode, macros);
+        } catch (const DocumentError& e) {
+          throw DocumentError(detail::Printable(entry.name) + ": " + e.what());
+        }
+      }
+      if (!any) macros.notes.push_back("a ZIP archive with no VBA project (no other entry is read)");
+      break;
+    }
+  }
+  return macros;
+}
+
+}  // namespace glyphmill::documents
