@@ -44,9 +44,11 @@ CompoundFile::CompoundFile(std::string_view file) : file_(file) {
   }
   if (U16(file, 28) != 0xFFFE) Fail("byte order mark is not FFFE");
   const std::uint16_t shift = U16(file, 30);
-  if (shift != 9 && shift != 12) Fail("sector size 2^" + std::to_string(shift) + " is not 512 or 4096");
+  if (shift != 9 && shift != 12)
+    Fail("sector size 2^" + std::to_string(shift) + " is not 512 or 4096");
   sector_size_ = std::size_t{1} << shift;
-  if (U16(file, 32) != 6) Fail("mini sector size 2^" + std::to_string(U16(file, 32)) + " is not 64");
+  if (U16(file, 32) != 6)
+    Fail("mini sector size 2^" + std::to_string(U16(file, 32)) + " is not 64");
   const std::uint32_t cutoff = U32(file, 56);
   if (cutoff != kMiniCutoff) {
     Fail("mini stream cutoff " + std::to_string(cutoff) + " is not 4096");
@@ -73,9 +75,10 @@ CompoundFile::CompoundFile(std::string_view file) : file_(file) {
   std::vector<bool> seen_difat;
   for (std::uint32_t n = 0; fat_list.size() < fat_sectors; ++n) {
     if (n >= difat_sectors || difat >= sectors) {
-      Fail("DIFAT ends after " + std::to_string(fat_list.size()) + " of " +
-           std::to_string(fat_sectors) + " FAT sectors" +
-           (difat < kEndOfChain && difat >= sectors ? " (" + Sector(difat) + " past the end)" : ""));
+      Fail(
+          "DIFAT ends after " + std::to_string(fat_list.size()) + " of " +
+          std::to_string(fat_sectors) + " FAT sectors" +
+          (difat < kEndOfChain && difat >= sectors ? " (" + Sector(difat) + " past the end)" : ""));
     }
     if (seen_difat.empty()) seen_difat.resize(sectors);
     if (seen_difat[difat]) Fail("DIFAT chain loops at " + Sector(difat));
@@ -136,8 +139,10 @@ CompoundFile::CompoundFile(std::string_view file) : file_(file) {
   }
   if (mini_size > 0) {
     mini_stream_ = ReadRegular(nodes_[0].start, mini_size, "the mini stream");
-    if (mini_fat_sectors > sectors) Fail("header claims " + std::to_string(mini_fat_sectors) + " mini FAT sectors");
-    const std::string mini_fat = ReadRegular(first_mini_fat, std::uint64_t{mini_fat_sectors} * sector_size_, "the mini FAT");
+    if (mini_fat_sectors > sectors)
+      Fail("header claims " + std::to_string(mini_fat_sectors) + " mini FAT sectors");
+    const std::string mini_fat =
+        ReadRegular(first_mini_fat, std::uint64_t{mini_fat_sectors} * sector_size_, "the mini FAT");
     for (std::size_t i = 0; i + 4 <= mini_fat.size(); i += 4) mini_fat_.push_back(U32(mini_fat, i));
   }
 
@@ -235,7 +240,8 @@ std::string CompoundFile::Chain(std::uint32_t start, std::uint64_t size, bool mi
     seen[sector] = true;
     // Regular sectors come after the header's own sector.
     const std::uint64_t at = (std::uint64_t{sector} + (mini ? 0 : 1)) * unit;
-    const std::uint64_t want = size == UINT64_MAX ? unit : std::min<std::uint64_t>(unit, size - out.size());
+    const std::uint64_t want =
+        size == UINT64_MAX ? unit : std::min<std::uint64_t>(unit, size - out.size());
     if (!Fits(at, want, space.size())) {
       Fail(what + ": " + kind + std::to_string(sector) + " is past the end of the " +
            (mini ? "mini stream" : "file"));

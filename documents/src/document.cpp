@@ -37,11 +37,12 @@ bool WorkbookEncrypted(std::string_view workbook) {
 
 // Whether a WordDocument stream's FIB says the document is encrypted.
 bool WordEncrypted(std::string_view word) {
-  return word.size() >= 12 && detail::U16(word, 0) == 0xA5EC && (detail::U16(word, 10) & 0x0100) != 0;
+  return word.size() >= 12 && detail::U16(word, 0) == 0xA5EC &&
+         (detail::U16(word, 10) & 0x0100) != 0;
 }
 
-void ReadCompound(std::string_view bytes, const std::string& container, const CodePageDecoder& decode,
-                  DocumentMacros& macros) {
+void ReadCompound(std::string_view bytes, const std::string& container,
+                  const CodePageDecoder& decode, DocumentMacros& macros) {
   const CompoundFile file(bytes);
   if (file.Find("EncryptionInfo") != nullptr && file.Find("EncryptedPackage") != nullptr) {
     throw DocumentError(
@@ -56,10 +57,12 @@ void ReadCompound(std::string_view bytes, const std::string& container, const Co
     encrypted = "encrypted workbook";
   }
   const CompoundEntry* word = file.Find("WordDocument");
-  if (word != nullptr && !word->storage && WordEncrypted(file.Read(*word))) encrypted = "encrypted document";
+  if (word != nullptr && !word->storage && WordEncrypted(file.Read(*word)))
+    encrypted = "encrypted document";
   if (!encrypted.empty()) {
     if (projects.empty()) {
-      throw DocumentError(encrypted + ": no VBA storage in the clear, and the encrypted parts are not read");
+      throw DocumentError(encrypted +
+                          ": no VBA storage in the clear, and the encrypted parts are not read");
     }
     macros.notes.push_back(encrypted + ": its VBA storage was read, its other text is not");
   }
@@ -107,7 +110,8 @@ DocumentMacros ReadDocumentMacros(std::string_view file, const CodePageDecoder& 
           throw DocumentError(detail::Printable(entry.name) + ": " + e.what());
         }
       }
-      if (!any) macros.notes.push_back("a ZIP archive with no VBA project (no other entry is read)");
+      if (!any)
+        macros.notes.push_back("a ZIP archive with no VBA project (no other entry is read)");
       break;
     }
   }

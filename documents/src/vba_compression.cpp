@@ -70,7 +70,8 @@ std::string DecompressVba(std::string_view container, std::size_t limit) {
         const std::size_t offset = (copy >> (16 - bits)) + 1u;
         const std::size_t length = (copy & (0xFFFFu >> bits)) + 3u;
         if (offset > done) {
-          Fail(in, "copy token " + std::to_string(offset) + " bytes back, before the chunk's start");
+          Fail(in,
+               "copy token " + std::to_string(offset) + " bytes back, before the chunk's start");
         }
         if (length > kChunkOutput - done) Fail(in, "chunk decompresses to more than 4096 bytes");
         if (length > limit - out.size()) Fail(in, "output beyond " + std::to_string(limit));

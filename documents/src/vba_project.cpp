@@ -105,7 +105,8 @@ VbaDir ParseVbaDir(std::string_view dir) {
   while (at < dir.size()) {
     if (dir.size() - at < 6) {
       throw DocumentError("dir stream: record header at offset " + std::to_string(at) +
-                          " cut off by the stream's end (" + std::to_string(dir.size()) + " bytes)");
+                          " cut off by the stream's end (" + std::to_string(dir.size()) +
+                          " bytes)");
     }
     const std::uint16_t id = U16(dir, at);
     std::uint64_t length = U32(dir, at + 2);
@@ -182,7 +183,8 @@ std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePage
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower != "vba/dir") continue;
     VbaProject project;
-    project.storage = std::string(at_root ? std::string_view() : path.substr(0, path.size() - kDir.size() - 1));
+    project.storage =
+        std::string(at_root ? std::string_view() : path.substr(0, path.size() - kDir.size() - 1));
     const std::string prefix = project.storage.empty() ? "" : project.storage + "/";
     std::string dir_bytes;
     try {
@@ -193,7 +195,8 @@ std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePage
     const VbaDir dir = ParseVbaDir(dir_bytes);
     project.code_page = dir.code_page;
     std::string project_text;
-    if (const CompoundEntry* listing = file.Find(prefix + "PROJECT"); listing != nullptr && !listing->storage) {
+    if (const CompoundEntry* listing = file.Find(prefix + "PROJECT");
+        listing != nullptr && !listing->storage) {
       try {
         project_text = file.Read(*listing);
       } catch (const DocumentError&) {
@@ -219,8 +222,9 @@ std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePage
         try {
           const std::string bytes = file.Read(*source);
           if (*m.offset > bytes.size()) {
-            module.error = "source offset " + std::to_string(*m.offset) + " is past the end of its " +
-                           std::to_string(bytes.size()) + "-byte stream";
+            module.error = "source offset " + std::to_string(*m.offset) +
+                           " is past the end of its " + std::to_string(bytes.size()) +
+                           "-byte stream";
           } else {
             module.source = DecompressVba(std::string_view(bytes).substr(*m.offset));
           }

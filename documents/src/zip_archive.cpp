@@ -32,7 +32,8 @@ ZipArchive::ZipArchive(std::string_view file) : file_(file) {
   if (file.size() < kEndSize) Fail("no end of central directory record");
   std::size_t end = file.size() - kEndSize;
   const std::size_t lowest = end > 0xFFFF ? end - 0xFFFF : 0;
-  while (file.substr(end, 4) != kEndSignature || end + kEndSize + U16(file, end + 20) != file.size()) {
+  while (file.substr(end, 4) != kEndSignature ||
+         end + kEndSize + U16(file, end + 20) != file.size()) {
     if (end == lowest) Fail("no end of central directory record");
     --end;
   }
@@ -93,7 +94,8 @@ std::string ZipArchive::Read(const ZipEntry& entry) const {
   }
   const std::uint64_t local = entry.local_offset;
   if (!Fits(local, kLocalSize, file_.size()) || file_.substr(local, 4) != kZipSignature) {
-    Fail(name + ": local header at " + std::to_string(local) + " is outside the file or has no signature");
+    Fail(name + ": local header at " + std::to_string(local) +
+         " is outside the file or has no signature");
   }
   const std::uint64_t data = local + kLocalSize + U16(file_, local + 26) + U16(file_, local + 28);
   if (!Fits(data, entry.compressed_size, file_.size())) {
@@ -122,7 +124,8 @@ std::string ZipArchive::Read(const ZipEntry& entry) const {
       status = inflate(&z, Z_FINISH);
       if (z.avail_out == 0) {
         inflateEnd(&z);
-        Fail(name + " inflates to more than the " + std::to_string(entry.size) + " bytes it claims");
+        Fail(name + " inflates to more than the " + std::to_string(entry.size) +
+             " bytes it claims");
       }
     }
     const std::uint64_t made = z.total_out;
@@ -134,7 +137,8 @@ std::string ZipArchive::Read(const ZipEntry& entry) const {
            std::to_string(entry.size) + " it claims");
     }
   }
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
+  const uLong crc =
+      crc32(0, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
   if (crc != entry.crc) Fail(name + ": CRC-32 does not match");
   return out;
 }

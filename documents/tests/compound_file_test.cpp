@@ -1,12 +1,12 @@
 #include "glyphmill/documents/compound_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <map>
 #include <string>
 
@@ -25,7 +25,8 @@ void Set32(std::string& bytes, std::size_t at, std::uint32_t v) {
 
 std::string Pattern(std::size_t size, int seed) {
   std::string out;
-  for (std::size_t i = 0; i < size; ++i) out += static_cast<char>((i * 31 + static_cast<std::size_t>(seed)) % 256);
+  for (std::size_t i = 0; i < size; ++i)
+    out += static_cast<char>((i * 31 + static_cast<std::size_t>(seed)) % 256);
   return out;
 }
 
@@ -61,20 +62,21 @@ TEST(CompoundFile, ListsAndReadsEveryStream) {
 // from the written file (and from one damaged in no way it notices).
 TEST(CompoundFile, AgreesWithOlefile) {
   const std::string python = GLYPHMILL_PYTHON3;
-  if (python.empty() ||
-      notations::testing::RunCommand(python + " -c 'import olefile; print(1)' 2>/dev/null") != "1\n") {
+  if (python.empty() || notations::testing::RunCommand(
+                            python + " -c 'import olefile; print(1)' 2>/dev/null") != "1\n") {
     GTEST_SKIP() << "python3 with olefile is not installed";
   }
   const testing::WrittenCompoundFile written = WriteCompoundFile(Streams());
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("glyphmill_compound_" + std::to_string(::getpid()) + ".bin");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("glyphmill_compound_" + std::to_string(::getpid()) + ".bin");
   std::ofstream(path, std::ios::binary) << written.bytes;
   const std::string script =
       "import olefile,sys\n"
       "o=olefile.OleFileIO(sys.argv[1])\n"
       "for p in sorted('/'.join(e) for e in o.listdir(streams=True,storages=False)):\n"
       "  print(repr(p), o.openstream(p).read().hex())\n";
-  const std::string olefile = notations::testing::RunCommand(python + " -c \"" + script + "\" " + path.string());
+  const std::string olefile =
+      notations::testing::RunCommand(python + " -c \"" + script + "\" " + path.string());
   std::filesystem::remove(path);
   const CompoundFile file(written.bytes);
   std::map<std::string, std::string> ours;
@@ -98,7 +100,7 @@ TEST(CompoundFile, AgreesWithOlefile) {
     ours[entry.path] = name + "' " + hex;
   }
   std::string expected;
-  for (const auto& [path, line] : ours) expected += line + "\n";
+  for (const auto& [stream, line] : ours) expected += line + "\n";
   EXPECT_EQ(olefile, expected);
 }
 
@@ -113,8 +115,7 @@ TEST(CompoundFile, RefusesHostileFiles) {
     const char* message;
   };
   const Row rows[] = {
-      {"FAT chain loops",
-       [&](std::string& b) { Set32(b, w.fat_offset + 4 * (word + 2), word); },
+      {"FAT chain loops", [&](std::string& b) { Set32(b, w.fat_offset + 4 * (word + 2), word); },
        "compound file: FAT chain of stream 'WordDocument' loops at sector "},
       {"sector index past the end of the FAT",
        [&](std::string& b) { Set32(b, w.fat_offset + 4 * word, 100000); },
@@ -136,13 +137,13 @@ TEST(CompoundFile, RefusesHostileFiles) {
       {"directory tree loops",
        [&](std::string& b) { Set32(b, w.directory_offset + 128 * 1 + 72, 1); },
        "compound file: directory tree loops at entry 1"},
-      {"child past the directory",
-       [&](std::string& b) { Set32(b, w.directory_offset + 76, 5000); },
+      {"child past the directory", [&](std::string& b) { Set32(b, w.directory_offset + 76, 5000); },
        "compound file: directory entry 5000 is past the directory's "},
       {"stream larger than the file",
        [&](std::string& b) { Set32(b, w.directory_offset + 128 * word_entry + 120, 0x7FFFFFFF); },
        "compound file: stream 'WordDocument' claims 2147483647 bytes in a file of "},
-      {"not a compound file", [](std::string& b) { b[0] = 'x'; }, "compound file: no compound file header"},
+      {"not a compound file", [](std::string& b) { b[0] = 'x'; },
+       "compound file: no compound file header"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -17,7 +17,8 @@ using testing::TestModule;
 const std::vector<TestModule>& Modules() {
   static const std::vector<TestModule> modules{
       {"NewMacros", TestModule::Kind::kProcedural,
-       "Attribute VB_Name = \"NewMacros\"\r\nSub AutoOpen()\r\n  u = Chr(104) & Chr(116) & \"tp\"\r\nEnd Sub\r\n"},
+       "Attribute VB_Name = \"NewMacros\"\r\nSub AutoOpen()\r\n  u = Chr(104) & Chr(116) & "
+       "\"tp\"\r\nEnd Sub\r\n"},
       {"ThisDocument", TestModule::Kind::kDocument, "Attribute VB_Name = \"ThisDocument\"\r\n"},
       {"Class1", TestModule::Kind::kClass, "Attribute VB_Name = \"Class1\"\r\n"},
       {"UserForm1", TestModule::Kind::kForm,
@@ -32,7 +33,9 @@ std::string Doc() {
   return testing::WriteCompoundFile(streams).bytes;
 }
 
-std::string VbaProjectBin() { return testing::WriteCompoundFile(testing::VbaProjectStreams("", Modules())).bytes; }
+std::string VbaProjectBin() {
+  return testing::WriteCompoundFile(testing::VbaProjectStreams("", Modules())).bytes;
+}
 
 void ExpectModules(const VbaProject& project, const std::string& storage) {
   EXPECT_EQ(project.storage, storage);
@@ -66,9 +69,12 @@ TEST(ReadDocumentMacros, ReadsEveryContainer) {
       {".doc", Doc(), "", "Macros"},
       {".xls", testing::WriteCompoundFile(xls).bytes, "", "_VBA_PROJECT_CUR"},
       {"vbaProject.bin", VbaProjectBin(), "", ""},
-      {".docm", testing::WriteZip({{"[Content_Types].xml", "<Types/>"}, {"word/vbaProject.bin", VbaProjectBin()}}),
+      {".docm",
+       testing::WriteZip(
+           {{"[Content_Types].xml", "<Types/>"}, {"word/vbaProject.bin", VbaProjectBin()}}),
        "word/vbaProject.bin", ""},
-      {".xlsm stored", testing::WriteZip({{"xl/vbaProject.bin", VbaProjectBin()}}, true), "xl/vbaProject.bin", ""},
+      {".xlsm stored", testing::WriteZip({{"xl/vbaProject.bin", VbaProjectBin()}}, true),
+       "xl/vbaProject.bin", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -90,7 +96,8 @@ TEST(ReadDocumentMacros, TellsWhatItDidNotRead) {
     const char* message;
   };
   const Row rows[] = {
-      {"encrypted package", {{"EncryptionInfo", "x"}, {"EncryptedPackage", "y"}},
+      {"encrypted package",
+       {{"EncryptionInfo", "x"}, {"EncryptedPackage", "y"}},
        "encrypted document: the whole package, macros included, is encrypted and is not read"},
       {"encrypted workbook",
        {{"Workbook", std::string("\x09\x08\x00\x00\x2F\x00\x00\x00", 8)}},
@@ -98,7 +105,8 @@ TEST(ReadDocumentMacros, TellsWhatItDidNotRead) {
       {"encrypted document",
        {{"WordDocument", std::string("\xEC\xA5\xC1\x00\x00\x00\x00\x00\x00\x00\x00\x01", 12)}},
        "encrypted document: no VBA storage in the clear, and the encrypted parts are not read"},
-      {"PowerPoint", {{"PowerPoint Document", "x"}},
+      {"PowerPoint",
+       {{"PowerPoint Document", "x"}},
        "PowerPoint 97-2003 presentation: its VBA project is kept compressed inside the "
        "'PowerPoint Document' stream, which is not read"},
   };
@@ -123,8 +131,9 @@ TEST(ParseVbaDir, RefusesARecordPastItsStream) {
     ParseVbaDir(dir);
     ADD_FAILURE() << "no error";
   } catch (const DocumentError& e) {
-    EXPECT_EQ(std::string(e.what()), "dir stream: record 0x0003 at offset 40 claims 5000 bytes, past the stream's end (" +
-                                         std::to_string(dir.size()) + " bytes)");
+    EXPECT_EQ(std::string(e.what()),
+              "dir stream: record 0x0003 at offset 40 claims 5000 bytes, past the stream's end (" +
+                  std::to_string(dir.size()) + " bytes)");
   }
   dir.resize(43);
   EXPECT_THROW(ParseVbaDir(dir), DocumentError);
@@ -157,7 +166,8 @@ TEST(ReadVbaProjects, KeepsTheOtherModulesOfABrokenOne) {
 
 TEST(DetectDocument, TellsContainersByTheirBytes) {
   EXPECT_EQ(DetectDocument("PK\x03\x04rest"), DocumentKind::kZip);
-  EXPECT_EQ(DetectDocument(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)), DocumentKind::kCompoundFile);
+  EXPECT_EQ(DetectDocument(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)),
+            DocumentKind::kCompoundFile);
   EXPECT_EQ(DetectDocument("\xD0\xCF\x11"), DocumentKind::kNone);
   EXPECT_EQ(DetectDocument("Sub A()"), DocumentKind::kNone);
 }

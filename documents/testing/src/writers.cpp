@@ -97,7 +97,8 @@ WrittenCompoundFile WriteCompoundFile(const std::map<std::string, std::string>& 
     std::size_t at = 0;
     while (true) {
       const std::size_t slash = path.find('/', at);
-      const std::string name = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+      const std::string name =
+          path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
       sofar += (sofar.empty() ? "" : "/") + name;
       auto found = by_path.find(sofar);
       if (found == by_path.end()) {
@@ -135,13 +136,15 @@ WrittenCompoundFile WriteCompoundFile(const std::map<std::string, std::string>& 
   const std::size_t dir_sectors = sectors_of(nodes.size() * 128);
   // Regular sectors: FAT, directory, mini FAT, mini stream, big streams.
   std::vector<std::pair<std::string*, std::size_t>> regular;  // data, sectors
-  std::size_t body_sectors = dir_sectors + sectors_of(mini_fat_bytes.size()) + sectors_of(mini.size());
+  std::size_t body_sectors =
+      dir_sectors + sectors_of(mini_fat_bytes.size()) + sectors_of(mini.size());
   for (Node& node : nodes) {
     if (!node.storage && node.data.size() >= 4096) body_sectors += sectors_of(node.data.size());
   }
   std::size_t fat_sectors = 1;
   while (fat_sectors * 128 < fat_sectors + body_sectors) ++fat_sectors;
-  if (fat_sectors > 109) throw std::logic_error("WriteCompoundFile: too big for a header-only DIFAT");
+  if (fat_sectors > 109)
+    throw std::logic_error("WriteCompoundFile: too big for a header-only DIFAT");
 
   std::vector<std::uint32_t> fat(fat_sectors * 128, kFree);
   for (std::size_t i = 0; i < fat_sectors; ++i) fat[i] = kFatMark;
@@ -210,7 +213,8 @@ WrittenCompoundFile WriteCompoundFile(const std::map<std::string, std::string>& 
   Put32(header, static_cast<std::uint32_t>(sectors_of(mini_fat_bytes.size())));
   Put32(header, kEnd);
   Put32(header, 0);
-  for (std::size_t i = 0; i < 109; ++i) Put32(header, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
+  for (std::size_t i = 0; i < 109; ++i)
+    Put32(header, i < fat_sectors ? static_cast<std::uint32_t>(i) : kFree);
 
   WrittenCompoundFile out;
   out.bytes = header;
@@ -271,7 +275,9 @@ std::string VbaDirStream(const std::vector<TestModule>& modules, std::uint16_t c
   // One reference, as the editor writes for stdole.
   record(0x0016, "stdole");
   record(0x003E, Utf16("stdole"));
-  const std::string libid = "*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#C:\\Windows\\System32\\stdole2.tlb#OLE Automation";
+  const std::string libid =
+      "*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#C:\\Windows\\System32\\stdole2.tlb#OLE "
+      "Automation";
   record(0x000D, u32(static_cast<std::uint32_t>(libid.size())) + libid + u32(0) + u16(0));
   record(0x000F, u16(static_cast<std::uint32_t>(modules.size())));
   record(0x0013, u16(0xFFFF));

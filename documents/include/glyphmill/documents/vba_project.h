@@ -29,12 +29,12 @@ std::string_view ModuleExtension(VbaModuleKind kind);
 // One module as the `dir` stream describes it, its texts still in the
 // project's code page.
 struct VbaDirModule {
-  std::string name;            // MODULENAME, code page bytes
-  std::string name_utf16;      // MODULENAMEUNICODE, UTF-16LE, may be empty
-  std::string stream;          // MODULESTREAMNAME, code page bytes
-  std::string stream_utf16;    // its UTF-16LE form, may be empty
+  std::string name;                     // MODULENAME, code page bytes
+  std::string name_utf16;               // MODULENAMEUNICODE, UTF-16LE, may be empty
+  std::string stream;                   // MODULESTREAMNAME, code page bytes
+  std::string stream_utf16;             // its UTF-16LE form, may be empty
   std::optional<std::uint32_t> offset;  // MODULEOFFSET: where the source begins
-  bool procedural = false;     // MODULETYPE 0x0021 (else 0x0022: document, class or form)
+  bool procedural = false;              // MODULETYPE 0x0021 (else 0x0022: document, class or form)
 };
 
 struct VbaDir {
@@ -74,6 +74,7 @@ struct VbaProject {
 // still read; a `dir` stream that cannot be read throws DocumentError.
 // Names only in the code page that are not ASCII go through `decode`, and
 // stand as \xNN escapes where it gives nothing.
-std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePageDecoder& decode = {});
+std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file,
+                                        const CodePageDecoder& decode = {});
 
 }  // namespace glyphmill::documents
