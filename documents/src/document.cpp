@@ -5,6 +5,7 @@
 #include "bytes.h"
 #include "glyphmill/documents/compound_file.h"
 #include "glyphmill/documents/document_error.h"
+#include "glyphmill/documents/vba_compression.h"
 #include "glyphmill/documents/zip_archive.h"
 
 namespace glyphmill::documents {
@@ -41,14 +42,22 @@ bool WordEncrypted(std::string_view word) {
          (detail::U16(word, 10) & 0x0100) != 0;
 }
 
+// What all sources of a document hold at most, and all VBA projects of a
+// ZIP archive (entries may share their data, so many can name one).
+constexpr std::size_t kSourceBudget = kMaxDecompressed;
+constexpr std::uint64_t kArchiveBudget = std::uint64_t{1} << 30;
+
 void ReadCompound(std::string_view bytes, const std::string& container,
-                  const CodePageDecoder& decode, DocumentMacros& macros) {
+                  const CodePageDecoder& decode, std::size_t& budget, DocumentMacros& macros) {
   const CompoundFile file(bytes);
   if (file.Find("EncryptionInfo") != nullptr && file.Find("EncryptedPackage") != nullptr) {
     throw DocumentError(
         "encrypted document: the whole package, macros included, is encrypted and is not read");
   }
-  std::vector<VbaProject> projects = ReadVbaProjects(file, decode);
+  std::vector<VbaProject> projects = ReadVbaProjects(file, decode, budget);
+  for (const VbaProject& project : projects) {
+    for (const VbaModule& module : project.modules) budget -= module.source.size();
+  }
   // An encrypted workbook or document keeps its VBA storage in the clear.
   std::string encrypted;
   const CompoundEntry* workbook = file.Find("Workbook");
@@ -91,21 +100,28 @@ DocumentKind DetectDocument(std::string_view head) {
 
 DocumentMacros ReadDocumentMacros(std::string_view file, const CodePageDecoder& decode) {
   DocumentMacros macros;
+  std::size_t budget = kSourceBudget;
   switch (DetectDocument(file)) {
     case DocumentKind::kNone:
       throw DocumentError("neither a ZIP archive nor a compound file");
     case DocumentKind::kCompoundFile:
-      ReadCompound(file, "", decode, macros);
+      ReadCompound(file, "", decode, budget, macros);
       break;
     case DocumentKind::kZip: {
       const ZipArchive zip(file);
       bool any = false;
+      std::uint64_t inflated = 0;
       for (const ZipEntry& entry : zip.Entries()) {
         if (!EndsWithNoCase(entry.name, "vbaproject.bin")) continue;
         any = true;
+        inflated += entry.size;
+        if (inflated > kArchiveBudget) {
+          throw DocumentError("ZIP archive: its VBA projects hold more than " +
+                              std::to_string(kArchiveBudget) + " bytes in all");
+        }
         const std::string bytes = zip.Read(entry);
         try {
-          ReadCompound(bytes, entry.name, decode, macros);
+          ReadCompound(bytes, entry.name, decode, budget, macros);
         } catch (const DocumentError& e) {
           throw DocumentError(detail::Printable(entry.name) + ": " + e.what());
         }

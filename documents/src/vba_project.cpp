@@ -168,7 +168,8 @@ VbaDir ParseVbaDir(std::string_view dir) {
   return result;
 }
 
-std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePageDecoder& decode) {
+std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePageDecoder& decode,
+                                        std::size_t budget) {
   std::vector<VbaProject> projects;
   for (const CompoundEntry& entry : file.Entries()) {
     const std::string_view path = entry.path;
@@ -226,7 +227,8 @@ std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePage
                            " is past the end of its " + std::to_string(bytes.size()) +
                            "-byte stream";
           } else {
-            module.source = DecompressVba(std::string_view(bytes).substr(*m.offset));
+            module.source = DecompressVba(std::string_view(bytes).substr(*m.offset), budget);
+            budget -= module.source.size();
           }
         } catch (const DocumentError& e) {
           module.error = e.what();

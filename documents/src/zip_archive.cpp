@@ -87,6 +87,13 @@ std::string ZipArchive::Read(const ZipEntry& entry) const {
     Fail(name + " claims " + std::to_string(entry.size) + " bytes (at most " +
          std::to_string(kMaxZipEntry) + " are read)");
   }
+  // Deflate gives at most 1032 bytes for each byte it reads: a claim beyond
+  // that is a lie, and is refused before its buffer is made.
+  constexpr std::uint64_t kMostInflated = 1032;
+  if (entry.method == 8 && entry.size > entry.compressed_size * kMostInflated + 1024) {
+    Fail(name + " claims " + std::to_string(entry.size) + " bytes from " +
+         std::to_string(entry.compressed_size) + " compressed bytes, more than deflate can give");
+  }
   if ((entry.flags & 0x1) != 0) Fail(name + " is encrypted");
   if (entry.method != 0 && entry.method != 8) {
     Fail(name + " uses compression method " + std::to_string(entry.method) +

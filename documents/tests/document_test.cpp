@@ -164,6 +164,20 @@ TEST(ReadVbaProjects, KeepsTheOtherModulesOfABrokenOne) {
   EXPECT_EQ(projects[0].modules[3].source, Modules()[3].source);
 }
 
+// Modules that name one large source (streams may share sectors) are held
+// to one budget for the whole project.
+TEST(ReadVbaProjects, HoldsAllSourcesToOneBudget) {
+  const CompoundFile file(VbaProjectBin());
+  const std::size_t first = Modules()[0].source.size();
+  const std::vector<VbaProject> projects = ReadVbaProjects(file, {}, first + 40);
+  ASSERT_EQ(projects[0].modules.size(), 4u);
+  EXPECT_EQ(projects[0].modules[0].source, Modules()[0].source);
+  EXPECT_EQ(projects[0].modules[1].source, Modules()[1].source);  // 36 bytes
+  EXPECT_EQ(projects[0].modules[2].error.rfind("compressed data: output beyond 4 at offset", 0), 0u)
+      << projects[0].modules[2].error;
+  EXPECT_NE(projects[0].modules[3].error, "");
+}
+
 TEST(DetectDocument, TellsContainersByTheirBytes) {
   EXPECT_EQ(DetectDocument("PK\x03\x04rest"), DocumentKind::kZip);
   EXPECT_EQ(DetectDocument(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)),

@@ -47,6 +47,13 @@ TEST(ZipArchive, RefusesHostileArchives) {
   const Row rows[] = {
       {"entry claiming 4 GB", [&](std::string& b) { Set32(b, central + 24, 0xFFFFFFFE); },
        "ZIP archive: entry 'a' claims 4294967294 bytes (at most 268435456 are read)"},
+      {"more than deflate can give",
+       [&](std::string& b) {
+         b[central + 10] = 8;
+         Set32(b, central + 24, 7000);
+       },
+       "ZIP archive: entry 'a' claims 7000 bytes from 5 compressed bytes, more than deflate can "
+       "give"},
       {"ZIP64 sizes", [&](std::string& b) { Set32(b, central + 24, 0xFFFFFFFF); },
        "ZIP archive: entry 'a' has ZIP64 sizes, not read (no Office document needs them)"},
       {"data past the end", [&](std::string& b) { Set32(b, central + 20, 1000); },

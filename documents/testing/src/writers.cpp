@@ -333,7 +333,9 @@ std::map<std::string, std::string> VbaProjectStreams(const std::string& storage,
 std::string WriteZip(const std::vector<std::pair<std::string, std::string>>& entries, bool stored) {
   std::string out;
   std::string central;
-  for (const auto& [name, data] : entries) {
+  for (const auto& entry : entries) {
+    const std::string& name = entry.first;
+    const std::string& data = entry.second;
     std::string body = data;
     if (!stored) {
       z_stream z{};

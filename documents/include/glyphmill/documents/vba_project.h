@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "glyphmill/documents/compound_file.h"
+#include "glyphmill/documents/vba_compression.h"
 
 namespace glyphmill::documents {
 
@@ -74,7 +75,10 @@ struct VbaProject {
 // still read; a `dir` stream that cannot be read throws DocumentError.
 // Names only in the code page that are not ASCII go through `decode`, and
 // stand as \xNN escapes where it gives nothing.
-std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file,
-                                        const CodePageDecoder& decode = {});
+// All sources together hold at most `budget` bytes (streams may share their
+// sectors, so many modules can name one large source): a module past it
+// carries an error.
+std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePageDecoder& decode = {},
+                                        std::size_t budget = kMaxDecompressed);
 
 }  // namespace glyphmill::documents
