@@ -462,8 +462,8 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out += label;
         out += ':';
         if (place != nullptr) {
-          if (!place->container.empty()) out += place->container + ":";
-          out += place->module + ":";
+          if (!place->container.empty()) out += gn::EscapeForLine(place->container) + ":";
+          out += gn::EscapeForLine(place->module) + ":";
         }
         out += std::to_string(found.line);
         out += ':';

@@ -78,7 +78,8 @@ struct VbaProject {
 // All sources together hold at most `budget` bytes (streams may share their
 // sectors, so many modules can name one large source): a module past it
 // carries an error.
-std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePageDecoder& decode = {},
+std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file,
+                                        const CodePageDecoder& decode = {},
                                         std::size_t budget = kMaxDecompressed);
 
 }  // namespace glyphmill::documents
