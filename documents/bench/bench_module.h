@@ -15,7 +15,11 @@ inline std::string BenchModule(std::size_t size) {
     source += "    ' step " + n + " of the set-up\r\n";
     source += "    u" + n + " = Chr(104) & Chr(116) & Chr(" + std::to_string(100 + i % 20) +
               ") & \"p\" & Chr(58)\r\n";
-    source += "    If Len(u" + n + ") > " + n + " Then Debug.Print \"row \" & " + n + "\r\n";
+    source += "    If Len(u" + n + ") > ";
+    source += n;
+    source += " Then Debug.Print \"row \" & ";
+    source += n;
+    source += "\r\n";
     source += "End Sub\r\n";
   }
   return source;

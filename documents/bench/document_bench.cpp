@@ -37,7 +37,7 @@ const Fixture& TheFixture() {
 void BM_ReadDocument(benchmark::State& state) {
   const Fixture& f = TheFixture();
   for (auto _ : state) benchmark::DoNotOptimize(gd::ReadDocumentMacros(f.docm));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.docm.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.docm.size()));
   state.counters["document_bytes"] = static_cast<double>(f.docm.size());
 }
 
@@ -48,14 +48,14 @@ void BM_ReadAndScanDocument(benchmark::State& state) {
     benchmark::DoNotOptimize(
         glyphmill::notations::ScanText(macros.projects[0].project.modules[0].source, "m.bas"));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.docm.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.docm.size()));
 }
 
 // Bytes are those of the module's source.
 void BM_ScanModuleAlone(benchmark::State& state) {
   const Fixture& f = TheFixture();
   for (auto _ : state) benchmark::DoNotOptimize(glyphmill::notations::ScanText(f.source, "m.bas"));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.source.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.source.size()));
 }
 
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);

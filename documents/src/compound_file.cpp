@@ -221,7 +221,7 @@ std::string CompoundFile::Chain(std::uint32_t start, std::uint64_t size, bool mi
   const std::vector<std::uint32_t>& fat = mini ? mini_fat_ : fat_;
   const std::size_t unit = mini ? kMiniSector : sector_size_;
   const std::string_view space = mini ? std::string_view(mini_stream_) : file_;
-  const std::string kind = mini ? "mini sector " : "sector ";
+  const char* const kind = mini ? "mini sector " : "sector ";
   std::string out;
   if (size == 0) return out;
   std::vector<bool> seen(fat.size(), false);

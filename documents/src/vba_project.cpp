@@ -209,7 +209,9 @@ std::vector<VbaProject> ReadVbaProjects(const CompoundFile& file, const CodePage
       VbaModule module;
       module.name = Name(m.name_utf16, m.name, dir.code_page, decode);
       const std::string stream = Name(m.stream_utf16, m.stream, dir.code_page, decode);
-      module.stream = prefix + "VBA/" + stream;
+      module.stream = prefix;
+      module.stream += "VBA/";
+      module.stream += stream;
       module.kind = m.procedural                                ? VbaModuleKind::kProcedural
                     : Listed(project_text, "BaseClass", m.name) ? VbaModuleKind::kForm
                     : Listed(project_text, "Document", m.name)  ? VbaModuleKind::kDocument

@@ -97,7 +97,9 @@ TEST(CompoundFile, AgreesWithOlefile) {
         name += c;
       }
     }
-    ours[entry.path] = name + "' " + hex;
+    name += "' ";
+    name += hex;
+    ours[entry.path] = name;
   }
   std::string expected;
   for (const auto& [stream, line] : ours) expected += line + "\n";

@@ -88,7 +88,12 @@ std::optional<gd::DocumentMacros> ReadMacros(
   }
   try {
     gd::DocumentMacros macros = gd::ReadDocumentMacros(bytes, kDecodeNames);
-    for (const std::string& note : macros.notes) complain(path + ": note: " + note);
+    for (const std::string& note : macros.notes) {
+      std::string message = path;
+      message += ": note: ";
+      message += note;
+      complain(message);
+    }
     return macros;
   } catch (const gd::DocumentError& e) {
     complain(path + ": " + e.what());
@@ -144,8 +149,12 @@ bool ScanDocument(
       std::optional<std::string> text = Decode(project.project.code_page, module.source, error);
       if (!text) {
         // Scanned as it is rather than not at all: what is ASCII still reads.
-        complain(where + ": not text in code page " + std::to_string(project.project.code_page) +
-                 " (" + error + "); scanned as its bytes");
+        std::string message = where + ": not text in code page ";
+        message += std::to_string(project.project.code_page);
+        message += " (";
+        message += error;
+        message += "); scanned as its bytes";
+        complain(message);
         all_read = false;
         text = module.source;
       }
@@ -194,8 +203,11 @@ RunStatus RunMacros(const Options& options, std::string& error) {
         }
         const std::string file = module.name + std::string(gd::ModuleExtension(module.kind));
         if (!to_folder) {
-          if (!out->Write("==> " + where + " (" + file + ") <==\n", error) ||
-              !out->Write(module.source, error)) {
+          std::string header = "==> " + where;
+          header += " (";
+          header += file;
+          header += ") <==\n";
+          if (!out->Write(header, error) || !out->Write(module.source, error)) {
             return RunStatus::kFailure;
           }
           if (!module.source.empty() && module.source.back() != '\n' && !out->Write("\n", error)) {
@@ -210,7 +222,10 @@ RunStatus RunMacros(const Options& options, std::string& error) {
         }
         const std::string target = *options.output + "/" + file;
         if (!written.insert(target).second) {
-          complain(where + ": " + target + " was written for another module this run; not written");
+          std::string message = where + ": ";
+          message += target;
+          message += " was written for another module this run; not written";
+          complain(message);
           all_read = false;
           continue;
         }
