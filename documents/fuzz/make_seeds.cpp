@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   Put(dir, "compound_file", "doc", gdt::WriteCompoundFile(doc_streams).bytes);
   Put(dir, "compound_file", "plain",
       gdt::WriteCompoundFile({{"a", "x"}, {"s/b", std::string(4100, 'b')}}).bytes);
+  Put(dir, "compound_file", "ppt",
+      gdt::WriteCompoundFile({{"PowerPoint Document", gdt::PowerPointStream(bin)}}).bytes);
   Put(dir, "zip_archive", "docm",
       gdt::WriteZip({{"[Content_Types].xml", "<Types/>"}, {"word/vbaProject.bin", bin}}));
   Put(dir, "zip_archive", "stored", gdt::WriteZip({{"a", "hello"}, {"b/c", ""}}, true));

@@ -7,6 +7,7 @@
 #include "glyphmill/documents/document_error.h"
 #include "glyphmill/documents/vba_compression.h"
 #include "glyphmill/documents/zip_archive.h"
+#include "inflate.h"
 
 namespace glyphmill::documents {
 
@@ -47,8 +48,50 @@ bool WordEncrypted(std::string_view word) {
 constexpr std::size_t kSourceBudget = kMaxDecompressed;
 constexpr std::uint64_t kArchiveBudget = std::uint64_t{1} << 30;
 
+// The storages that a PowerPoint Document stream keeps as records (its VBA
+// project among them, compressed or not), at any depth of its containers:
+// each record is a 2-byte version and instance (version 0xF: a container),
+// a 2-byte type and a 4-byte length.
+constexpr std::uint16_t kStorageRecord = 0x1011;
+constexpr int kMostRecordDepth = 32;
+
+void PowerPointStorages(std::string_view stream, std::size_t base, int depth,
+                        std::uint64_t& inflated, std::vector<std::string>& storages) {
+  std::size_t at = 0;
+  while (stream.size() - at >= 8) {
+    const std::uint16_t version = detail::U16(stream, at);
+    const std::uint16_t type = detail::U16(stream, at + 2);
+    const std::uint32_t length = detail::U32(stream, at + 4);
+    const std::string where =
+        "PowerPoint Document stream: record at offset " + std::to_string(base + at);
+    if (length > stream.size() - at - 8) {
+      throw DocumentError(where + " claims " + std::to_string(length) +
+                          " bytes, past the end of what holds it");
+    }
+    const std::string_view body = stream.substr(at + 8, length);
+    if ((version & 0xF) == 0xF) {
+      if (depth >= kMostRecordDepth) throw DocumentError(where + ": containers nested too deep");
+      PowerPointStorages(body, base + at + 8, depth + 1, inflated, storages);
+    } else if (type == kStorageRecord && (version >> 4) == 1) {
+      if (body.size() < 4) throw DocumentError(where + ": compressed storage without its size");
+      const std::uint32_t size = detail::U32(body, 0);
+      inflated += size;
+      if (size > (body.size() - 4) * std::uint64_t{1032} + 1024 || inflated > kArchiveBudget) {
+        throw DocumentError(where + " claims " + std::to_string(size) +
+                            " bytes of storage, more than its data can give");
+      }
+      storages.push_back(
+          detail::Inflate(body.substr(4), size, detail::DeflateFraming::kZlib, where));
+    } else if (type == kStorageRecord) {
+      storages.emplace_back(body);
+    }
+    at += 8 + length;
+  }
+}
+
 void ReadCompound(std::string_view bytes, const std::string& container,
-                  const CodePageDecoder& decode, std::size_t& budget, DocumentMacros& macros) {
+                  const CodePageDecoder& decode, std::size_t& budget, DocumentMacros& macros,
+                  int depth = 0) {
   const CompoundFile file(bytes);
   if (file.Find("EncryptionInfo") != nullptr && file.Find("EncryptedPackage") != nullptr) {
     throw DocumentError(
@@ -75,15 +118,27 @@ void ReadCompound(std::string_view bytes, const std::string& container,
     }
     macros.notes.push_back(encrypted + ": its VBA storage was read, its other text is not");
   }
-  if (projects.empty() && file.Find("PowerPoint Document") != nullptr) {
-    throw DocumentError(
-        "PowerPoint 97-2003 presentation: its VBA project is kept compressed inside the "
-        "'PowerPoint Document' stream, which is not read");
+  for (VbaProject& project : projects) macros.projects.push_back({container, std::move(project)});
+  // PowerPoint 97-2003 keeps its VBA project, and embedded documents, as
+  // storages inside its own stream: each is read as a compound file.
+  const CompoundEntry* slides = file.Find("PowerPoint Document");
+  if (projects.empty() && depth == 0 && slides != nullptr && !slides->storage) {
+    const std::string stream = file.Read(*slides);
+    std::vector<std::string> storages;
+    std::uint64_t inflated = 0;
+    PowerPointStorages(stream, 0, 0, inflated, storages);
+    const std::size_t before = macros.projects.size();
+    for (const std::string& storage : storages) {
+      if (DetectDocument(storage) != DocumentKind::kCompoundFile) continue;
+      DocumentMacros inner;
+      ReadCompound(storage, "PowerPoint Document", decode, budget, inner, depth + 1);
+      for (DocumentProject& project : inner.projects) macros.projects.push_back(std::move(project));
+    }
+    if (macros.projects.size() > before) return;
   }
   if (projects.empty() && container.empty()) {
     macros.notes.push_back("a compound file with no VBA project");
   }
-  for (VbaProject& project : projects) macros.projects.push_back({container, std::move(project)});
 }
 
 }  // namespace

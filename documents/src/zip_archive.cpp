@@ -4,6 +4,7 @@
 
 #include "bytes.h"
 #include "glyphmill/documents/document_error.h"
+#include "inflate.h"
 
 namespace glyphmill::documents {
 
@@ -115,34 +116,7 @@ std::string ZipArchive::Read(const ZipEntry& entry) const {
     if (entry.compressed_size != entry.size) Fail(name + " is stored with two different sizes");
     out.assign(in);
   } else {
-    out.resize(entry.size);
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) Fail(name + ": zlib could not start");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int status = inflate(&z, Z_FINISH);
-    // A stream with more output than claimed fills the buffer before its end.
-    unsigned char probe = 0;
-    if (status != Z_STREAM_END && z.avail_out == 0) {
-      z.next_out = &probe;
-      z.avail_out = 1;
-      status = inflate(&z, Z_FINISH);
-      if (z.avail_out == 0) {
-        inflateEnd(&z);
-        Fail(name + " inflates to more than the " + std::to_string(entry.size) +
-             " bytes it claims");
-      }
-    }
-    const std::uint64_t made = z.total_out;
-    const std::string reason = z.msg != nullptr ? std::string(" (") + z.msg + ")" : std::string();
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) Fail(name + ": deflate data is broken or cut off" + reason);
-    if (made != entry.size) {
-      Fail(name + " inflates to " + std::to_string(made) + " bytes, not the " +
-           std::to_string(entry.size) + " it claims");
-    }
+    out = detail::Inflate(in, entry.size, detail::DeflateFraming::kRaw, "ZIP archive: " + name);
   }
   const uLong crc =
       crc32(0, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));

@@ -65,8 +65,16 @@ TEST(ReadDocumentMacros, ReadsEveryContainer) {
   };
   auto xls = testing::VbaProjectStreams("_VBA_PROJECT_CUR", Modules());
   xls["Workbook"] = std::string("\x09\x08\x00\x00\x0A\x00\x00\x00", 8);
+  auto ppt = [](bool compressed) {
+    return testing::WriteCompoundFile(
+               {{"PowerPoint Document", testing::PowerPointStream(VbaProjectBin(), compressed)},
+                {"Current User", std::string(20, '\0')}})
+        .bytes;
+  };
   const Row rows[] = {
       {".doc", Doc(), "", "Macros"},
+      {".ppt", ppt(true), "PowerPoint Document", ""},
+      {".ppt uncompressed", ppt(false), "PowerPoint Document", ""},
       {".xls", testing::WriteCompoundFile(xls).bytes, "", "_VBA_PROJECT_CUR"},
       {"vbaProject.bin", VbaProjectBin(), "", ""},
       {".docm",
@@ -105,10 +113,10 @@ TEST(ReadDocumentMacros, TellsWhatItDidNotRead) {
       {"encrypted document",
        {{"WordDocument", std::string("\xEC\xA5\xC1\x00\x00\x00\x00\x00\x00\x00\x00\x01", 12)}},
        "encrypted document: no VBA storage in the clear, and the encrypted parts are not read"},
-      {"PowerPoint",
-       {{"PowerPoint Document", "x"}},
-       "PowerPoint 97-2003 presentation: its VBA project is kept compressed inside the "
-       "'PowerPoint Document' stream, which is not read"},
+      {"PowerPoint record past its stream",
+       {{"PowerPoint Document", std::string("\x0F\x00\xE8\x03\x10\x00\x00\x00", 8)}},
+       "PowerPoint Document stream: record at offset 0 claims 16 bytes, past the end of what "
+       "holds it"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

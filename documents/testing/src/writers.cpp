@@ -330,6 +330,40 @@ std::map<std::string, std::string> VbaProjectStreams(const std::string& storage,
   return streams;
 }
 
+std::string PowerPointStream(const std::string& storage, bool compressed) {
+  std::string atom;
+  if (compressed) {
+    uLongf size = compressBound(static_cast<uLong>(storage.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(storage.data()), static_cast<uLong>(storage.size()),
+              6);
+    packed.resize(size);
+    Put16(atom, 0x0010);  // version 0, instance 1
+    Put16(atom, 0x1011);
+    Put32(atom, static_cast<std::uint32_t>(packed.size() + 4));
+    Put32(atom, static_cast<std::uint32_t>(storage.size()));
+    atom += packed;
+  } else {
+    Put16(atom, 0x0000);
+    Put16(atom, 0x1011);
+    Put32(atom, static_cast<std::uint32_t>(storage.size()));
+    atom += storage;
+  }
+  // A document container holding an unrelated atom, then the storage.
+  std::string body;
+  Put16(body, 0x0001);
+  Put16(body, 0x03E9);
+  Put32(body, 4);
+  Put32(body, 0);
+  body += atom;
+  std::string stream;
+  Put16(stream, 0x000F);
+  Put16(stream, 0x03E8);
+  Put32(stream, static_cast<std::uint32_t>(body.size()));
+  return stream + body;
+}
+
 std::string WriteZip(const std::vector<std::pair<std::string, std::string>>& entries, bool stored) {
   std::string out;
   std::string central;

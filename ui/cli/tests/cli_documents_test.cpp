@@ -140,12 +140,17 @@ TEST_F(CliDocuments, BrokenDocumentsAreNamed) {
   EXPECT_EQ(macros.err, "glyphmill-cli: macros: " + Path("notes.txt") +
                             ": neither a ZIP archive nor a compound file\n");
   EXPECT_NE(macros.out.find("(NewMacros.bas) <=="), std::string::npos);
+}
 
-  const ProcessResult ppt = RunCli(
-      {"scan", Write("deck.ppt", gdt::WriteCompoundFile({{"PowerPoint Document", "x"}}).bytes)});
-  EXPECT_EQ(ppt.exit_status, 1);
-  EXPECT_NE(ppt.err.find("deck.ppt: PowerPoint 97-2003 presentation: its VBA project"),
-            std::string::npos);
+// PowerPoint 97-2003 keeps its project compressed inside its own stream.
+TEST_F(CliDocuments, ScanReadsAPowerPointProject) {
+  const std::string project = gdt::WriteCompoundFile(gdt::VbaProjectStreams("", Modules())).bytes;
+  const std::string ppt = Write(
+      "deck.ppt",
+      gdt::WriteCompoundFile({{"PowerPoint Document", gdt::PowerPointStream(project)}}).bytes);
+  const ProcessResult run = RunCli({"scan", "--min-length", "4", ppt});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, ppt + ":PowerPoint Document:NewMacros:3:9: vb: \"http\"\n");
 }
 
 }  // namespace

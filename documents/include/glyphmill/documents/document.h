@@ -31,12 +31,14 @@ struct DocumentMacros {
   std::vector<std::string> notes;
 };
 
-// The VBA projects of a whole document. Throws DocumentError when the
-// container cannot be read, when the document is encrypted and no macros
-// can be read from it ("encrypted document: ..."), and for a PowerPoint
-// 97-2003 presentation, whose VBA project sits compressed inside its own
-// stream and is not read. The message names the ZIP entry where one is at
-// fault, never the file, which the caller names.
+// The VBA projects of a whole document. A PowerPoint 97-2003 presentation
+// keeps its project as a (zlib-compressed) storage among the records of its
+// PowerPoint Document stream: every such storage is read, its container
+// given as "PowerPoint Document" (an older project that a later save left
+// behind in the stream is read too). Throws DocumentError when the container
+// cannot be read, and when the document is encrypted and no macros can be
+// read from it ("encrypted document: ..."). The message names the ZIP entry
+// where one is at fault, never the file, which the caller names.
 DocumentMacros ReadDocumentMacros(std::string_view file, const CodePageDecoder& decode = {});
 
 }  // namespace glyphmill::documents

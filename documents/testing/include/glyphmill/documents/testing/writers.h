@@ -44,6 +44,10 @@ std::map<std::string, std::string> VbaProjectStreams(const std::string& storage,
 // The decompressed dir stream VbaProjectStreams writes.
 std::string VbaDirStream(const std::vector<TestModule>& modules, std::uint16_t code_page);
 
+// A PowerPoint Document stream holding `storage` (a compound file) as its
+// VBA project's record inside a container, zlib-compressed or as it is.
+std::string PowerPointStream(const std::string& storage, bool compressed = true);
+
 // A ZIP archive of `entries` in order, each deflated (or stored when
 // `stored`).
 std::string WriteZip(const std::vector<std::pair<std::string, std::string>>& entries,
