@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -63,10 +64,18 @@ const gd::CodePageDecoder kDecodeNames = [](std::uint16_t number, std::string_vi
   return Decode(number, bytes, error);
 };
 
+// A document is read whole; beyond this it is refused rather than held.
+constexpr std::uintmax_t kMaxDocument = std::uintmax_t{1} << 30;
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = Describe(path, errno);
+    return false;
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxDocument) {
+    error = path + ": a document of more than 1 GiB, not read";
     return false;
   }
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -122,6 +131,10 @@ bool SafeFileName(const std::string& name) {
 }  // namespace
 
 bool IsDocumentFile(const std::string& path) {
+  // Only a regular file is looked into: the bytes read from a FIFO or a
+  // device would be lost to the scan that follows.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   char head[8] = {};
