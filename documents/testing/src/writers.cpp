@@ -284,8 +284,9 @@ std::string VbaDirStream(const std::vector<TestModule>& modules, std::uint16_t c
   for (const TestModule& m : modules) {
     record(0x0019, m.name);
     record(0x0047, Utf16(m.name));
-    record(0x001A, m.name);
-    record(0x0032, Utf16(m.name));
+    const std::string& stream = m.stream.empty() ? m.name : m.stream;
+    record(0x001A, stream);
+    record(0x0032, Utf16(stream));
     record(0x001C, "");
     record(0x0048, "");
     record(0x0031, u32(static_cast<std::uint32_t>(m.name.size() + 5)));
@@ -309,7 +310,8 @@ std::map<std::string, std::string> VbaProjectStreams(const std::string& storage,
   for (const TestModule& m : modules) {
     // The cache before the source: as many bytes as MODULEOFFSET says.
     std::string cache(m.name.size() + 5, '\xA5');
-    streams[prefix + "VBA/" + m.name] = cache + CompressVba(m.source);
+    streams[prefix + "VBA/" + (m.stream.empty() ? m.name : m.stream)] =
+        cache + CompressVba(m.source);
     switch (m.kind) {
       case TestModule::Kind::kProcedural:
         project += "Module=" + m.name + "\r\n";

@@ -122,6 +122,35 @@ TEST_F(CliDocuments, MacrosPrintsAndWritesTheSourcesByteForByte) {
   EXPECT_EQ(Read(Path("out/UserForm1.frm")), kUserForm);
 }
 
+// Module names are hostile too: none writes outside the folder, and two
+// modules of one file name do not overwrite each other.
+TEST_F(CliDocuments, MacrosWritesNoModuleOutsideTheFolder) {
+  const std::vector<gdt::TestModule> modules{
+      {"../escape", gdt::TestModule::Kind::kProcedural, "a\r\n", "Module1"},
+      {".hidden", gdt::TestModule::Kind::kProcedural, "b\r\n", "Module2"},
+      {"Twice", gdt::TestModule::Kind::kProcedural, "c\r\n", "Module3"},
+      {"Twice", gdt::TestModule::Kind::kProcedural, "d\r\n", "Module4"}};
+  const std::string bin =
+      Write("vbaProject.bin", gdt::WriteCompoundFile(gdt::VbaProjectStreams("", modules)).bytes);
+  std::filesystem::create_directory(Path("out"));
+  const ProcessResult run = RunCli({"macros", "-o", Path("out"), bin});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "glyphmill-cli: macros: " + bin +
+                         ":../escape: the module's name cannot be a file name; not written\n"
+                         "glyphmill-cli: macros: " +
+                         bin +
+                         ":.hidden: the module's name cannot be a file name; not written\n"
+                         "glyphmill-cli: macros: " +
+                         bin + ":Twice: " + Path("out") +
+                         "/Twice.bas was written for another module this run; not written\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "escape.bas"));
+  EXPECT_EQ(Read(Path("out/Twice.bas")), "c\r\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("out")))
+    ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 // A broken document is named with what is wrong, the other files are still
 // read, and the run fails.
 TEST_F(CliDocuments, BrokenDocumentsAreNamed) {

@@ -32,6 +32,7 @@ struct TestModule {
   std::string name;  // ASCII
   enum class Kind { kProcedural, kDocument, kClass, kForm } kind = Kind::kProcedural;
   std::string source;  // as the project stores it, code page bytes
+  std::string stream = {};  // its stream's name; empty: the module's name
 };
 
 // The streams of a VBA project under `storage` ("Macros", "_VBA_PROJECT_CUR",
