@@ -132,7 +132,8 @@ constexpr OptionSpec kOptions[] = {
      },
      "scan: one JSON object per expression: file, line,\n"
      "column, end, offset, end_offset, notation, text,\n"
-     "hex, codes, cut"},
+     "hex, codes, cut; in a document also container,\n"
+     "stream and module, and no offsets"},
     {"all", '\0', nullptr, nullptr, Only(Command::kScan),
      [](Options& options, const char*, std::string&) {
        options.all = true;
