@@ -31,7 +31,7 @@ WrittenCompoundFile WriteCompoundFile(const std::map<std::string, std::string>& 
 struct TestModule {
   std::string name;  // ASCII
   enum class Kind { kProcedural, kDocument, kClass, kForm } kind = Kind::kProcedural;
-  std::string source;  // as the project stores it, code page bytes
+  std::string source;       // as the project stores it, code page bytes
   std::string stream = {};  // its stream's name; empty: the module's name
 };
 
