@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -74,11 +73,18 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return false;
   }
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kMaxDocument) {
+  if (stat(path.c_str(), &info) != 0) {
+    error = Describe(path, errno);
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxDocument) {
     error = path + ": a document of more than 1 GiB, not read";
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A file that shrank while it was read is read as far as it went.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) {
     error = Describe(path, errno);
     return false;
