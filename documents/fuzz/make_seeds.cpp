@@ -38,6 +38,15 @@ int main(int argc, char** argv) {
       gdt::WriteCompoundFile({{"a", "x"}, {"s/b", std::string(4100, 'b')}}).bytes);
   Put(dir, "compound_file", "ppt",
       gdt::WriteCompoundFile({{"PowerPoint Document", gdt::PowerPointStream(bin)}}).bytes);
+  // Damaged on purpose: a FAT chain sent into the FAT itself, a mini stream
+  // cutoff of 0.
+  gdt::WrittenCompoundFile looping = gdt::WriteCompoundFile(doc_streams);
+  const std::size_t word = looping.fat_offset + 4 * (looping.start.at("WordDocument") + 3);
+  looping.bytes.replace(word, 4, std::string("\x01\x00\x00\x00", 4));
+  Put(dir, "compound_file", "broken_chain", looping.bytes);
+  std::string cutoff = bin;
+  cutoff[57] = 0;
+  Put(dir, "compound_file", "cutoff0", cutoff);
   Put(dir, "zip_archive", "docm",
       gdt::WriteZip({{"[Content_Types].xml", "<Types/>"}, {"word/vbaProject.bin", bin}}));
   Put(dir, "zip_archive", "stored", gdt::WriteZip({{"a", "hello"}, {"b/c", ""}}, true));
