@@ -35,7 +35,7 @@ fuzz() {
   fi
 }
 
-for seeds in core/fuzz/corpus/*/ notations/fuzz/corpus/*/ ui/cli/fuzz/corpus/*/; do
+for seeds in core/fuzz/corpus/*/ notations/fuzz/corpus/*/ ui/cli/fuzz/corpus/*/ documents/fuzz/corpus/*/; do
   fuzz "${seeds%/}" "$(basename "$seeds")" "$seconds"
 done
 # The decoder's fast path and the streaming encoder and decoder once more at

@@ -14,6 +14,7 @@ cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target \
   glyphmill_call_cost_bench \
   glyphmill_notation_bench \
   glyphmill_scan_bench \
+  glyphmill_document_bench \
   glyphmill_notation_stream
 bench=build/ci/core/bench/glyphmill_bench
 probe=build/ci/core/bench/glyphmill_memory_probe
@@ -37,6 +38,7 @@ QT_QPA_PLATFORM=offscreen build/ci/ui/qt/glyphmill_qt_dialog_bench 1
 # streaming tool and back, as notations/bench/compare runs it.
 build/ci/notations/bench/glyphmill_notation_bench --benchmark_filter='/4096$' --benchmark_min_time=0.01
 build/ci/notations/bench/glyphmill_scan_bench --benchmark_filter='/65536$' --benchmark_min_time=0.01
+build/ci/documents/bench/glyphmill_document_bench --benchmark_min_time=0.01
 stream=build/ci/notations/bench/glyphmill_notation_stream
 head -c 65536 "$data/random.bin" | tr -d '\000-\010' > "$data/text.bin"
 for notation in chr$ basic vb python c csharp sql sql-pipes decimal hex; do

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert_stream.h"
+#include "document_run.h"
 #include "error_text.h"
 #include "notation_run.h"
 #include "options.h"
@@ -25,9 +26,10 @@ void Complain(const std::string& message) {
   std::fprintf(stderr, "glyphmill-cli: %s\n", message.c_str());
 }
 
-// Flushes what was printed to standard output; a failure is reported.
+// Flushes what was printed to standard output; a failure is reported, also
+// one of a write that went past the buffer before the flush (a long --help).
 int FlushStandardOutput() {
-  if (std::fflush(stdout) == 0) return kSuccess;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kSuccess;
   Complain(glyphmill::cli::Describe("standard output", errno));
   return kFailure;
 }
@@ -93,6 +95,16 @@ int RunNotation(const glyphmill::cli::Options& options, glyphmill::cli::Directio
   return status == RunStatus::kUsageError ? kUsageError : kFailure;
 }
 
+// macros: the modules of Office documents.
+int RunDocumentMacros(const glyphmill::cli::Options& options) {
+  using namespace glyphmill::cli;
+  std::string error;
+  const RunStatus status = RunMacros(options, error);
+  if (status == RunStatus::kSuccess) return kSuccess;
+  if (!error.empty()) Complain("macros: " + error);
+  return status == RunStatus::kUsageError ? kUsageError : kFailure;
+}
+
 int Run(int argc, char** argv) {
   using namespace glyphmill::cli;
   InstallSignalHandling();
@@ -121,6 +133,8 @@ int Run(int argc, char** argv) {
                                           : RunConversion(options, Direction::kDecode);
     case Command::kScan:
       return RunNotation(options, Direction::kDecode);
+    case Command::kMacros:
+      return RunDocumentMacros(options);
   }
   return kUsageError;
 }

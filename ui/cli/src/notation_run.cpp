@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert_stream.h"
+#include "document_run.h"
 #include "glyphmill/code_page.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/notations/decode.h"
@@ -422,7 +423,8 @@ RunStatus RunScan(const Options& options, std::string& error) {
     const std::string file_json = JsonString(label, &name_exact);
     const std::string file_hex = name_exact ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
     gn::SourceText source;
-    const auto report = [&](const gn::FoundExpression& found) {
+    // `place` is where in a document, or nullptr for a source file.
+    const auto report_at = [&](const DocumentPlace* place, const gn::FoundExpression& found) {
       // What an analyst reads (gn::Notable), unless --all; --min-length on top.
       if (!options.all && !gn::Notable(found)) return;
       if (options.min_length > 0 && Characters(found.text) < options.min_length) return;
@@ -430,6 +432,12 @@ RunStatus RunScan(const Options& options, std::string& error) {
       if (options.json) {
         out += "{\"file\":" + file_json;
         out += file_hex;
+        if (place != nullptr) {
+          out += ",\"container\":" +
+                 (place->container.empty() ? "null" : JsonString(place->container));
+          out += ",\"stream\":" + JsonString(place->stream);
+          out += ",\"module\":" + JsonString(place->module);
+        }
         out += ",\"line\":" + std::to_string(found.line);
         out += ",\"column\":" + std::to_string(found.column);
         out += ",\"end\":{\"line\":" + std::to_string(found.end_line);
@@ -437,7 +445,7 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out += "}";
         // Bytes of the file: after a UTF-8 mark; none for UTF-16, whose text
         // is not the file's bytes.
-        if (!source.IsUtf16()) {
+        if (place == nullptr && !source.IsUtf16()) {
           const std::size_t mark = source.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0;
           out += ",\"offset\":" + std::to_string(found.offset + mark);
           out += ",\"end_offset\":" + std::to_string(found.end + mark);
@@ -453,6 +461,10 @@ RunStatus RunScan(const Options& options, std::string& error) {
       } else {
         out += label;
         out += ':';
+        if (place != nullptr) {
+          if (!place->container.empty()) out += gn::EscapeForLine(place->container) + ":";
+          out += gn::EscapeForLine(place->module) + ":";
+        }
         out += std::to_string(found.line);
         out += ':';
         out += std::to_string(found.column);
@@ -469,6 +481,23 @@ RunStatus RunScan(const Options& options, std::string& error) {
         out.clear();
       }
     };
+    const auto report = [&](const gn::FoundExpression& found) { report_at(nullptr, found); };
+    // A document's modules are scanned in its place (see document_run.h).
+    if (input != "-" && IsDocumentFile(input)) {
+      const bool read = ScanDocument(
+          input,
+          [&](const DocumentPlace& place, const gn::FoundExpression& found) {
+            report_at(&place, found);
+          },
+          [&](const std::string& message) {
+            if (written && !output->Write(out, error)) written = false;
+            out.clear();
+            std::fprintf(stderr, "glyphmill-cli: scan: %s\n", message.c_str());
+          });
+      if (!written) return RunStatus::kFailure;
+      all_read = all_read && read;
+      continue;
+    }
     // A file that cannot be read is named as the scan comes to it, after
     // what the files before it gave, and the others are still scanned, as
     // grep does; a failed write ends the run.

@@ -23,7 +23,12 @@ constexpr CommandSpec kCommands[] = {
     {"decode", Command::kDecode, "turns code notation back into text"},
     {"scan", Command::kScan,
      "prints text built from codes found in source files\n"
-     "and what it says: FILE:LINE:COLUMN: NOTATION: \"text\""},
+     "and what it says: FILE:LINE:COLUMN: NOTATION: \"text\";\n"
+     "in Office documents, the VBA modules inside them"},
+    {"macros", Command::kMacros,
+     "prints the VBA modules of Office documents (.docm\n"
+     ".xlsm .doc .xls vbaProject.bin ...), or writes them\n"
+     "into the folder -o DIR as NAME.bas, .cls and .frm"},
 };
 
 using CommandSet = unsigned;
@@ -45,7 +50,7 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"output", 'o', "FILE", "a file name", kEveryConversion,
+    {"output", 'o', "FILE", "a file name", kEveryConversion | Only(Command::kMacros),
      [](Options& options, const char* value, std::string& error) {
        if (*value == '\0') {
          error = "empty output file name";
@@ -61,7 +66,8 @@ constexpr OptionSpec kOptions[] = {
      },
      "write to FILE (\"-\": standard output); a regular\n"
      "file is replaced only once the whole result is\n"
-     "written and synced to the disk"},
+     "written and synced to the disk; macros: the folder\n"
+     "FILE to write one file per module into"},
     {"codepage", '\0', "NAME", "a code page name", kEncodeAndDecode,
      [](Options& options, const char* value, std::string&) {
        options.code_page = value;
@@ -126,7 +132,8 @@ constexpr OptionSpec kOptions[] = {
      },
      "scan: one JSON object per expression: file, line,\n"
      "column, end, offset, end_offset, notation, text,\n"
-     "hex, codes, cut"},
+     "hex, codes, cut; in a document also container,\n"
+     "stream and module, and no offsets"},
     {"all", '\0', nullptr, nullptr, Only(Command::kScan),
      [](Options& options, const char*, std::string&) {
        options.all = true;

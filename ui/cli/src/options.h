@@ -16,14 +16,14 @@
 
 namespace glyphmill::cli {
 
-enum class Command { kEncode, kDecode, kScan };
+enum class Command { kEncode, kDecode, kScan, kMacros };
 enum class Action { kRun, kHelp, kVersion };
 
 struct Options {
   Action action = Action::kRun;
   Command command = Command::kEncode;
-  std::vector<std::string> inputs;  // "-" is standard input; none means standard input
-  std::optional<std::string> output;
+  std::vector<std::string> inputs;       // "-" is standard input; none means standard input
+  std::optional<std::string> output;     // macros: the folder the modules are written into
   std::optional<std::string> code_page;  // none: the text side's bytes as they are
   bool quiet = false;                    // decode: no notes on what was passed over, nor
                                          // which notation auto found

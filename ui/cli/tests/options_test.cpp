@@ -94,14 +94,15 @@ TEST_P(Refuses, WithAMessageNamingTheMistake) {
 INSTANTIATE_TEST_SUITE_P(
     Options, Refuses,
     ::testing::Values(
-        RefusalCase{"nothing", {}, "missing command (encode, decode or scan)"},
-        RefusalCase{"only_options", {"-o", "out"}, "missing command (encode, decode or scan)"},
+        RefusalCase{"nothing", {}, "missing command (encode, decode, scan or macros)"},
+        RefusalCase{
+            "only_options", {"-o", "out"}, "missing command (encode, decode, scan or macros)"},
         RefusalCase{"unknown_command",
                     {"translate"},
-                    "unknown command 'translate' (expected encode, decode or scan)"},
+                    "unknown command 'translate' (expected encode, decode, scan or macros)"},
         RefusalCase{"command_abbreviated",
                     {"enc"},
-                    "unknown command 'enc' (expected encode, decode or scan)"},
+                    "unknown command 'enc' (expected encode, decode, scan or macros)"},
         RefusalCase{
             "unknown_long", {"encode", "--frobnicate=1"}, "unknown option '--frobnicate=1'"},
         // An empty name begins every long name.

@@ -1,0 +1,262 @@
+#include "document_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "error_text.h"
+#include "glyphmill/code_page.h"
+#include "glyphmill/documents/document.h"
+#include "glyphmill/documents/document_error.h"
+#include "output.h"
+
+namespace glyphmill::cli {
+
+namespace {
+
+namespace gd = glyphmill::documents;
+namespace gn = glyphmill::notations;
+
+// A Windows code page number as iconv names it.
+std::string CodePageName(std::uint16_t number) {
+  switch (number) {
+    case 65001:
+      return "UTF-8";
+    case 1200:
+      return "UTF-16LE";
+    case 10000:
+      return "MACINTOSH";
+    case 20127:
+      return "ASCII";
+    case 28591:
+      return "ISO-8859-1";
+    default:
+      return "CP" + std::to_string(number);
+  }
+}
+
+// Code page bytes as UTF-8, through iconv; nothing when the code page is
+// unknown or the bytes are not text in it, `error` then set.
+std::optional<std::string> Decode(std::uint16_t number, std::string_view bytes,
+                                  std::string& error) {
+  std::optional<CodePage> page = CodePage::Open(CodePageName(number), error);
+  if (!page) return std::nullopt;
+  std::string text;
+  CodePageFailure failure;
+  if (!page->ToText(bytes, text, failure)) {
+    error = "byte " + std::to_string(failure.offset) + ": " + failure.message;
+    return std::nullopt;
+  }
+  return text;
+}
+
+const gd::CodePageDecoder kDecodeNames = [](std::uint16_t number, std::string_view bytes) {
+  std::string error;
+  return Decode(number, bytes, error);
+};
+
+// A document is read whole; beyond this it is refused rather than held.
+constexpr std::uintmax_t kMaxDocument = std::uintmax_t{1} << 30;
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = Describe(path, errno);
+    return false;
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    error = Describe(path, errno);
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxDocument) {
+    error = path + ": a document of more than 1 GiB, not read";
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A file that shrank while it was read is read as far as it went.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    error = Describe(path, errno);
+    return false;
+  }
+  return true;
+}
+
+// The document's projects, or nothing with the messages given.
+std::optional<gd::DocumentMacros> ReadMacros(
+    const std::string& path, const std::function<void(const std::string&)>& complain) {
+  std::string bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes, error)) {
+    complain(error);
+    return std::nullopt;
+  }
+  try {
+    gd::DocumentMacros macros = gd::ReadDocumentMacros(bytes, kDecodeNames);
+    for (const std::string& note : macros.notes) {
+      std::string message = path;
+      message += ": note: ";
+      message += note;
+      complain(message);
+    }
+    return macros;
+  } catch (const gd::DocumentError& e) {
+    complain(path + ": " + e.what());
+  }
+  return std::nullopt;
+}
+
+std::string Where(const std::string& path, const gd::DocumentProject& project,
+                  const gd::VbaModule& module) {
+  std::string where = path + ":";
+  if (!project.container.empty()) where += project.container + ":";
+  return where + module.name;
+}
+
+// A module name that may be a file name in the output folder: no path
+// separator, control character or leading dot, and not empty.
+bool SafeFileName(const std::string& name) {
+  if (name.empty() || name[0] == '.') return false;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsDocumentFile(const std::string& path) {
+  // Only a regular file is looked into: the bytes read from a FIFO or a
+  // device would be lost to the scan that follows.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  char head[8] = {};
+  in.read(head, sizeof head);
+  return gd::DetectDocument(std::string_view(head, static_cast<std::size_t>(in.gcount()))) !=
+         gd::DocumentKind::kNone;
+}
+
+bool ScanDocument(
+    const std::string& path,
+    const std::function<void(const DocumentPlace&, const gn::FoundExpression&)>& report,
+    const std::function<void(const std::string&)>& complain) {
+  const std::optional<gd::DocumentMacros> macros = ReadMacros(path, complain);
+  if (!macros) return false;
+  bool all_read = true;
+  for (const gd::DocumentProject& project : macros->projects) {
+    for (const gd::VbaModule& module : project.project.modules) {
+      const std::string where = Where(path, project, module);
+      if (!module.error.empty()) {
+        complain(where + ": " + module.error);
+        all_read = false;
+        continue;
+      }
+      std::string error;
+      std::optional<std::string> text = Decode(project.project.code_page, module.source, error);
+      if (!text) {
+        // Scanned as it is rather than not at all: what is ASCII still reads.
+        std::string message = where + ": not text in code page ";
+        message += std::to_string(project.project.code_page);
+        message += " (";
+        message += error;
+        message += "); scanned as its bytes";
+        complain(message);
+        all_read = false;
+        text = module.source;
+      }
+      const DocumentPlace place{project.container, module.stream, module.name};
+      const std::string file_name = "module" + std::string(gd::ModuleExtension(module.kind));
+      for (const gn::FoundExpression& found : gn::ScanText(*text, file_name)) report(place, found);
+    }
+  }
+  return all_read;
+}
+
+RunStatus RunMacros(const Options& options, std::string& error) {
+  if (options.inputs.empty()) {
+    error = "no FILE given (macros reads documents by name)";
+    return RunStatus::kUsageError;
+  }
+  const bool to_folder = options.output.has_value();
+  if (to_folder) {
+    struct stat info {};
+    if (stat(options.output->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      error = *options.output + ": not a folder (-o names the folder the modules are written into)";
+      return RunStatus::kUsageError;
+    }
+  }
+  // Standard output, for the modules printed (with -o, for nothing).
+  std::optional<Output> out = to_folder ? std::nullopt : Output::Open(std::nullopt, error);
+  if (!to_folder && !out) return RunStatus::kFailure;
+  bool all_read = true;
+  std::set<std::string> written;
+  const auto complain = [&](const std::string& message) {
+    std::fprintf(stderr, "glyphmill-cli: macros: %s\n", message.c_str());
+  };
+  for (const std::string& path : options.inputs) {
+    const std::optional<gd::DocumentMacros> macros = ReadMacros(path, complain);
+    if (!macros) {
+      all_read = false;
+      continue;
+    }
+    for (const gd::DocumentProject& project : macros->projects) {
+      for (const gd::VbaModule& module : project.project.modules) {
+        const std::string where = Where(path, project, module);
+        if (!module.error.empty()) {
+          complain(where + ": " + module.error);
+          all_read = false;
+          continue;
+        }
+        const std::string file = module.name + std::string(gd::ModuleExtension(module.kind));
+        if (!to_folder) {
+          std::string header = "==> " + where;
+          header += " (";
+          header += file;
+          header += ") <==\n";
+          if (!out->Write(header, error) || !out->Write(module.source, error)) {
+            return RunStatus::kFailure;
+          }
+          if (!module.source.empty() && module.source.back() != '\n' && !out->Write("\n", error)) {
+            return RunStatus::kFailure;
+          }
+          continue;
+        }
+        if (!SafeFileName(module.name)) {
+          complain(where + ": the module's name cannot be a file name; not written");
+          all_read = false;
+          continue;
+        }
+        const std::string target = *options.output + "/" + file;
+        if (!written.insert(target).second) {
+          std::string message = where + ": ";
+          message += target;
+          message += " was written for another module this run; not written";
+          complain(message);
+          all_read = false;
+          continue;
+        }
+        std::optional<Output> module_out = Output::Open(target, error);
+        if (!module_out || !module_out->Write(module.source, error) || !module_out->Commit(error)) {
+          return RunStatus::kFailure;
+        }
+      }
+    }
+  }
+  if (out && !out->Commit(error)) return RunStatus::kFailure;
+  return all_read ? RunStatus::kSuccess : RunStatus::kFailure;
+}
+
+}  // namespace glyphmill::cli
