@@ -45,7 +45,8 @@ expect() {
 }
 
 expect bash 'glyphmill-cli en' 'encode'
-expect bash 'glyphmill-cli ' 'decode encode scan'
+expect bash 'glyphmill-cli ' 'decode encode macros scan'
+expect bash 'glyphmill-cli ma' 'macros'
 expect bash 'glyphmill-cli --nota' '--notation'
 expect bash 'glyphmill-cli --notation p' 'powershell python'
 expect bash 'glyphmill-cli --notation c' 'c chr$ csharp'

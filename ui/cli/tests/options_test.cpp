@@ -196,7 +196,7 @@ struct CompletionRow {
 
 TEST(CompletionNames, ComeFromTheOptionTable) {
   const CompletionRow rows[] = {
-      {"output", 'o', ValueKind::kFile, {"encode", "decode", "scan"}, "write to FILE"},
+      {"output", 'o', ValueKind::kFile, {"encode", "decode", "scan", "macros"}, "write to FILE"},
       {"codepage", '\0', ValueKind::kCodePage, {"encode", "decode"}, "the text side is UTF-8"},
       {"notation",
        'n',
