@@ -43,6 +43,15 @@ std::string_view NotationName(NotationId id) noexcept {
   return kNames[static_cast<std::size_t>(id)];
 }
 
+std::string NotationNameList() {
+  std::string names;
+  for (const NotationId id : kNotations) {
+    if (!names.empty()) names += ", ";
+    names += NotationName(id);
+  }
+  return names;
+}
+
 std::optional<NotationId> FindNotation(std::string_view name) noexcept {
   for (const NotationId id : kNotations) {
     if (EqualIgnoringCase(name, NotationName(id))) return id;

@@ -179,21 +179,12 @@ py::object JoinPieces(std::vector<std::string>& pieces, bool as_str) {
   return owned;
 }
 
-std::string NotationNames() {
-  std::string names;
-  for (const gn::NotationId id : gn::AllNotations()) {
-    if (!names.empty()) names += ", ";
-    names += gn::NotationName(id);
-  }
-  return names;
-}
-
 // The notation a `notation=` argument names, or none for "auto" where
 // `automatic` allows it; ValueError for any other name.
 std::optional<gn::NotationId> NotationArgument(const std::string& name, bool automatic) {
   if (automatic && name == "auto") return std::nullopt;
   if (const std::optional<gn::NotationId> id = gn::FindNotation(name)) return id;
-  throw py::value_error("unknown notation '" + name + "' (" + NotationNames() +
+  throw py::value_error("unknown notation '" + name + "' (" + gn::NotationNameList() +
                         (automatic ? ", or auto)" : ")"));
 }
 
@@ -660,8 +651,9 @@ class DecodeRun {
       if (str_input) offset = CharactersBefore(*str_input, *offset);
     }
     std::string message = DescribePlace(e.Place()) + ": ";
-    message += gn::RefusalReason(e, id) +
-               (id ? "" : std::string("; name one with notation= (") + NotationNames() + ")");
+    message +=
+        gn::RefusalReason(e, id) +
+        (id ? "" : std::string("; name one with notation= (") + gn::NotationNameList() + ")");
     RaiseNotationError(message, e.Place(), offset, e.what(), id);
   }
 

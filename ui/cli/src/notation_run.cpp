@@ -320,7 +320,7 @@ RunStatus Decode(const Options& options, std::optional<gn::NotationId> named, st
     const std::optional<gn::NotationId> id = decoder.Notation();
     error = (as_text ? sources.Where(e) : DescribePlace(e.Place())) + ": " +
             gn::RefusalReason(e, id) +
-            (id ? "" : std::string("; name one with --notation (") + NotationNames() + ")");
+            (id ? "" : std::string("; name one with --notation (") + gn::NotationNameList() + ")");
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess
@@ -387,21 +387,12 @@ std::string Hex(std::string_view bytes) {
 
 }  // namespace
 
-std::string NotationNames() {
-  std::string names;
-  for (const gn::NotationId id : gn::AllNotations()) {
-    if (!names.empty()) names += ", ";
-    names += gn::NotationName(id);
-  }
-  return names;
-}
-
 RunStatus RunNotationConversion(const Options& options, Direction direction, std::string& error) {
   const std::string name = options.notation.value_or("chr$");
   const bool automatic = direction == Direction::kDecode && name == "auto";
   const std::optional<gn::NotationId> id = gn::FindNotation(name);
   if (!id && !automatic) {
-    error = "unknown notation '" + name + "' (" + NotationNames() +
+    error = "unknown notation '" + name + "' (" + gn::NotationNameList() +
             (direction == Direction::kDecode ? ", or auto)" : ")");
     return RunStatus::kUsageError;
   }

@@ -22,7 +22,4 @@ RunStatus RunNotationConversion(const Options& options, Direction direction, std
 // scanned; the run then fails with `error` empty.
 RunStatus RunScan(const Options& options, std::string& error);
 
-// "chr$, basic, vb, ..." for messages and the help.
-std::string NotationNames();
-
 }  // namespace glyphmill::cli

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace glyphmill::notations {
@@ -38,6 +39,9 @@ std::span<const NotationId> AllNotations() noexcept;
 // The command-line name: "chr$", "basic", "vb", "js", "python", "c", "csharp",
 // "powershell", "sql", "sql-pipes", "html", "decimal", "hex".
 std::string_view NotationName(NotationId id) noexcept;
+
+// Every name in that order, joined for a message: "chr$, basic, vb, ..., hex".
+std::string NotationNameList();
 
 // The notation of a command-line name, in any case: "VB" -> kVb; "cobol" -> none.
 std::optional<NotationId> FindNotation(std::string_view name) noexcept;
