@@ -93,6 +93,9 @@ struct PortableKernel {
   char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
     return WriteShortFieldCodes(p, commas, w);
   }
+  std::uint64_t LimitedCommas(const unsigned char* p, std::uint64_t commas) const noexcept {
+    return LimitedCommasOneByOne(p, commas);
+  }
 };
 
 }  // namespace
@@ -100,6 +103,11 @@ struct PortableKernel {
 char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
                                 const char* w_end) {
   return ReadRunBlocks(state, end, w, w_end, PortableKernel{});
+}
+
+char* ReadShortFieldRunPortableCounting(RunState& state, const unsigned char* end, char* w,
+                                        const char* w_end) {
+  return ReadRunBlocks<true>(state, end, w, w_end, PortableKernel{});
 }
 
 ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept {
@@ -116,6 +124,23 @@ ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept {
 #endif
     default:
       return ReadShortFieldRunPortable;
+  }
+}
+
+ShortFieldKernel CountingShortFieldKernelFor(SimdLevel level) noexcept {
+  switch (level) {
+#if GLYPHMILL_AVX2_KERNELS
+    case SimdLevel::kAvx2:
+      return ReadShortFieldRunAvx2Counting;
+#endif
+#if GLYPHMILL_X86_KERNELS
+    case SimdLevel::kSsse3:
+      return ReadShortFieldRunSsse3Counting;
+    case SimdLevel::kSse2:
+      return ReadShortFieldRunSse2Counting;
+#endif
+    default:
+      return ReadShortFieldRunPortableCounting;
   }
 }
 

@@ -79,7 +79,12 @@ void FieldWalker::Feed(std::string_view chunk) {
     }
   };
 
+  const auto span = [](const unsigned char* from, const unsigned char* to) {
+    return std::string_view(reinterpret_cast<const char*>(from),
+                            static_cast<std::size_t>(to - from));
+  };
   const unsigned char* p = first;
+  const unsigned char* other_bytes = first;  // the start of those not yet given to OnInput
   while (p < end) {
     if (!comma_pending_ && reader_.Done() && field_.has_ignored &&
         text_.size() >= FieldReading::kFieldTextLimit) {
@@ -92,12 +97,16 @@ void FieldWalker::Feed(std::string_view chunk) {
     }
     if (!comma_pending_ && !in_text_) {
       if (const ShortField field = ReadShortField(p, end); field.digits != 0) {
+        if (p != other_bytes) sink_.OnInput(span(other_bytes, p), false);
+        const unsigned char* const run = p;
         EndShortField(field.digits, field.value, p, offset_of(p));
         any_cleaned_ = true;
         p += field.digits + 2;
         // Short fields come in runs: the decoder's own block reader takes the
         // rest of the run (the field just read puts three bytes before it).
         p = PassPlainRun(p, end);
+        sink_.OnInput(span(run, p), true);
+        other_bytes = p;
         field_.begin = PositionOf(offset_of(p));
         continue;
       }
@@ -127,6 +136,7 @@ void FieldWalker::Feed(std::string_view chunk) {
       FeedCleaned(byte, at);
     }
   }
+  if (end != other_bytes) sink_.OnInput(span(other_bytes, end), false);
   offset_ = first_offset + chunk.size();
 }
 
@@ -174,6 +184,7 @@ void FieldWalker::EndField() {
 }
 
 const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const unsigned char* end) {
+  if (sink_.TakesLimitedInBulk()) return PassWholeRun(p, end);
   const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
   // The kernel reads as many blocks a call as their codes have room, at most
   // half a block's each after the first. It is given room for one block,
@@ -208,6 +219,26 @@ const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const uns
       p += 2;
     }
     return p;
+  }
+  return state.run_end;
+}
+
+const unsigned char* FieldWalker::PassWholeRun(const unsigned char* p, const unsigned char* end) {
+  const detail::ShortFieldKernel kernel =
+      detail::CountingShortFieldKernelFor(detail::ActiveSimdLevel());
+  // No field stops the run here, so every call reads as many blocks as
+  // there is room for.
+  constexpr std::size_t kBlocks = 128;
+  std::array<char, (kBlocks + 1) * detail::kBlockSize / 2> codes;
+  detail::RunState state;
+  state.next = p;
+  state.run_end = p;
+  while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(detail::kBlockSize)) {
+    state.limited = 0;
+    const char* const written = kernel(state, end, codes.data(), codes.data() + codes.size());
+    sink_.OnPlainFields(
+        std::string_view(codes.data(), static_cast<std::size_t>(written - codes.data())));
+    if (state.limited != 0) sink_.OnLimitedPlainFields(state.limited);
   }
   return state.run_end;
 }

@@ -15,18 +15,30 @@ namespace glyphmill::detail {
 using ShortFieldKernel = char* (*)(RunState& state, const unsigned char* end, char* w,
                                    const char* w_end);
 
+// Each level's kernel twice: as ReadRunBlocks, and as ReadRunBlocks<true>,
+// which also counts the limited fields in state.limited.
 char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
                                 const char* w_end);
+char* ReadShortFieldRunPortableCounting(RunState& state, const unsigned char* end, char* w,
+                                        const char* w_end);
 #if GLYPHMILL_X86_KERNELS
 char* ReadShortFieldRunSse2(RunState& state, const unsigned char* end, char* w, const char* w_end);
+char* ReadShortFieldRunSse2Counting(RunState& state, const unsigned char* end, char* w,
+                                    const char* w_end);
 char* ReadShortFieldRunSsse3(RunState& state, const unsigned char* end, char* w, const char* w_end);
+char* ReadShortFieldRunSsse3Counting(RunState& state, const unsigned char* end, char* w,
+                                     const char* w_end);
 #endif
 #if GLYPHMILL_AVX2_KERNELS
 char* ReadShortFieldRunAvx2(RunState& state, const unsigned char* end, char* w, const char* w_end);
+char* ReadShortFieldRunAvx2Counting(RunState& state, const unsigned char* end, char* w,
+                                    const char* w_end);
 #endif
 
 // The kernel for `level`, which this processor must have.
 ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept;
+// The same, counting the limited fields.
+ShortFieldKernel CountingShortFieldKernelFor(SimdLevel level) noexcept;
 
 // For the shuffle kernels: the code of a field ending at a comma is
 // saturate(hundreds[h] + tens[t] + o), at least 9, where h and t are the low
@@ -37,6 +49,11 @@ ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept;
 // already saturates.
 inline constexpr std::array<std::uint8_t, 16> kHundredsCodes = {0,   100, 200, 255, 255,
                                                                 255, 255, 255, 255, 255};
+// With one less in each entry from 1 on (0 for no digit), the same sum
+// saturates exactly for the fields worth above 255: it is their value less
+// one, or saturated already.
+inline constexpr std::array<std::uint8_t, 16> kHundredsLessOneCodes = {0,   99,  199, 255, 255,
+                                                                       255, 255, 255, 255, 255};
 inline constexpr std::array<std::uint8_t, 16> kTensCodes = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
 
 // For every 8-bit mask, the positions of its set bits in rising order, one

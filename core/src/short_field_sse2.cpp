@@ -164,6 +164,11 @@ struct Sse2Kernel {
     return w + (written >> 56);
   }
 
+  __attribute__((target("sse2"))) std::uint64_t LimitedCommas(const unsigned char* p,
+                                                              std::uint64_t commas) const noexcept {
+    return LimitedCommasSse2(p, commas, ten);
+  }
+
   // For a whole block of a run, where each comma has a pair of bytes of its
   // own: each 8 bytes of codes hold as many as they kept pairs.
   __attribute__((target("sse2"))) char* WriteBlockCodes(const unsigned char* p,
@@ -187,14 +192,22 @@ __attribute__((target("sse2"))) inline __m128i Hidden(__m128i multiplier) noexce
   return multiplier;
 }
 
+__attribute__((target("sse2"))) Sse2Kernel MakeSse2Kernel() noexcept {
+  return {Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5)), Hidden(_mm_set1_epi16(257))};
+}
+
 }  // namespace
 
 __attribute__((target("sse2"))) char* ReadShortFieldRunSse2(RunState& state,
                                                             const unsigned char* end, char* w,
                                                             const char* w_end) {
-  const Sse2Kernel kernel{Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5)),
-                          Hidden(_mm_set1_epi16(257))};
-  return ReadRunBlocks(state, end, w, w_end, kernel);
+  return ReadRunBlocks(state, end, w, w_end, MakeSse2Kernel());
+}
+
+__attribute__((target("sse2"))) char* ReadShortFieldRunSse2Counting(RunState& state,
+                                                                    const unsigned char* end,
+                                                                    char* w, const char* w_end) {
+  return ReadRunBlocks<true>(state, end, w, w_end, MakeSse2Kernel());
 }
 
 }  // namespace glyphmill::detail

@@ -42,6 +42,10 @@ struct Ssse3Kernel {
                                                            char* w) const noexcept {
     return WriteCodesOf<false>(p, commas, w);
   }
+  __attribute__((target("ssse3,popcnt"))) std::uint64_t LimitedCommas(
+      const unsigned char* p, std::uint64_t commas) const noexcept {
+    return LimitedCommasSse2(p, commas, _mm_set1_epi16(10));
+  }
   __attribute__((target("ssse3,popcnt"))) char* WriteBlockCodes(const unsigned char* p,
                                                                 std::uint64_t commas,
                                                                 char* w) const noexcept {
@@ -55,6 +59,11 @@ __attribute__((target("ssse3,popcnt"))) char* ReadShortFieldRunSsse3(RunState& s
                                                                      const unsigned char* end,
                                                                      char* w, const char* w_end) {
   return ReadRunBlocks(state, end, w, w_end, Ssse3Kernel{});
+}
+
+__attribute__((target("ssse3,popcnt"))) char* ReadShortFieldRunSsse3Counting(
+    RunState& state, const unsigned char* end, char* w, const char* w_end) {
+  return ReadRunBlocks<true>(state, end, w, w_end, Ssse3Kernel{});
 }
 
 }  // namespace glyphmill::detail
