@@ -16,6 +16,34 @@
 
 namespace glyphmill::detail {
 
+// A field of one to three digits followed directly by ", ", the common case,
+// which needs no reader.
+struct ShortField {
+  std::size_t digits = 0;  // 0: a field of another shape
+  unsigned value = 0;
+};
+
+// Reads a short field at `p`; fewer than five bytes before `end` always give
+// "another shape", for the general path. Without a branch per digit: random
+// codes have one, two or three digits unpredictably.
+inline ShortField ReadShortField(const unsigned char* p, const unsigned char* end) noexcept {
+  if (end - p < 5) return {};
+  const std::uint32_t word = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                             std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  // A byte is a digit exactly when its value minus '0' is below 10: bit 7 of
+  // each byte of `other` marks one that is not (the low seven bits cannot
+  // carry into the next byte).
+  const std::uint32_t values = word ^ 0x30303030U;
+  const std::uint32_t other = (((values & 0x7F7F7F7FU) + 0x76767676U) | values) & 0x80808080U;
+  const auto digits =
+      static_cast<std::size_t>(other == 0 ? 4 : static_cast<unsigned>(std::countr_zero(other)) / 8);
+  if (digits == 0 || digits == 4 || p[digits] != ',' || p[digits + 1] != ' ') return {};
+  static constexpr unsigned kWeights[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+  const unsigned* weight = kWeights[digits];
+  return {digits, (values & 0xFF) * weight[0] + ((values >> 8) & 0xFF) * weight[1] +
+                      ((values >> 16) & 0xFF) * weight[2]};
+}
+
 // The code of every field of one to three plain digits, by its value, so
 // that limiting to the code range costs one load and no branch.
 inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {

@@ -4,6 +4,7 @@
 #include "short_field_kernels.h"
 #include "short_field_scan_sse2.h"
 #include "short_field_shuffle.h"
+#include "x86_kernels.h"
 
 #if GLYPHMILL_X86_KERNELS
 

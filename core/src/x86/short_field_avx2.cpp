@@ -3,6 +3,7 @@
 #include "block_masks.h"
 #include "short_field_kernels.h"
 #include "short_field_shuffle.h"
+#include "x86_kernels.h"
 
 #if GLYPHMILL_AVX2_KERNELS
 

@@ -8,6 +8,7 @@
 #include "block_masks.h"
 #include "short_field_kernels.h"
 #include "short_field_scan_sse2.h"
+#include "x86_kernels.h"
 
 #if GLYPHMILL_X86_KERNELS
 #include <emmintrin.h>
