@@ -41,9 +41,11 @@ __attribute__((target("avx2"))) inline __m256i FieldCodesAvx2(const unsigned cha
     const __m256i less_one = _mm256_adds_epu8(
         _mm256_shuffle_epi8(BothLanes(kHundredsLessOneCodes.data()), hundreds_digits),
         tens_and_ones);
-    // Below 9 leaves something of 9 less the code; above 255 saturates.
-    *limited = _mm256_or_si256(_mm256_subs_epu8(_mm256_set1_epi8(9), code),
-                               _mm256_cmpeq_epi8(less_one, _mm256_set1_epi8(-1)));
+    // `less_one` is the value of a field without hundreds, below 9 when
+    // limited, and at least 99 for one with hundreds, 255 when limited: less
+    // 9, wrapping, the limited ones are exactly those from 246 up.
+    const __m256i from_nine = _mm256_sub_epi8(less_one, _mm256_set1_epi8(9));
+    *limited = _mm256_cmpeq_epi8(_mm256_max_epu8(from_nine, _mm256_set1_epi8(-10)), from_nine);
   }
   return _mm256_max_epu8(code, _mm256_set1_epi8(9));
 }
@@ -98,9 +100,8 @@ struct Avx2Kernel {
       __m256i limits;
       const __m256i codes = FieldCodesAvx2<kLimits>(p + 32 * part, &limits);
       if constexpr (kLimits) {
-        const auto zero = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(limits, _mm256_setzero_si256())));
-        *limited |= std::uint64_t{~zero} << (32 * part);
+        *limited |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(limits))}
+                    << (32 * part);
       }
       const auto marked = static_cast<std::uint32_t>(commas >> (32 * part));
       w = PackMarkedCodes<kWholeBlock>(_mm256_castsi256_si128(codes), marked & 0xFFFFU, w);
