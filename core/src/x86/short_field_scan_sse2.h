@@ -30,42 +30,6 @@ __attribute__((target("sse2"))) inline __m128i InRunBytes(const unsigned char* q
   return _mm_or_si128(_mm_or_si128(digit, ended), CommasAt(q - 1));
 }
 
-// Whether the field of a run ending at each of the 16 bytes at `q` is
-// limited, valid where that byte is a comma of the run. With h, t and o the
-// hundreds, tens and ones (digits less '0'; the delimiter's blank and comma
-// give 0), below 9 is h = t = 0 and o < 9, above 255 is h > 2, or h = 2 and
-// 10 t + o > 55. The 16-bit multiply keeps to its bytes as in the code
-// kernels: the tens of a comma of a run and of the byte below it are digits
-// or delimiters.
-__attribute__((target("sse2"))) inline __m128i LimitedFieldsSse2(const unsigned char* q,
-                                                                 __m128i ten) noexcept {
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i hundreds = _mm_subs_epu8(Load16(q - 3), zero);
-  const __m128i tens = _mm_subs_epu8(Load16(q - 2), zero);
-  const __m128i ones = _mm_subs_epu8(Load16(q - 1), zero);
-  const __m128i below =
-      _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(hundreds, tens), _mm_setzero_si128()),
-                    _mm_cmpgt_epi8(_mm_set1_epi8(9), ones));
-  const __m128i last_two = _mm_add_epi8(_mm_mullo_epi16(tens, ten), ones);
-  const __m128i above = _mm_or_si128(_mm_cmpgt_epi8(hundreds, _mm_set1_epi8(2)),
-                                     _mm_and_si128(_mm_cmpeq_epi8(hundreds, _mm_set1_epi8(2)),
-                                                   _mm_cmpgt_epi8(last_two, _mm_set1_epi8(55))));
-  return _mm_or_si128(below, above);
-}
-
-// The commas of `commas` in the block at `p` whose fields are limited.
-__attribute__((target("sse2"))) inline std::uint64_t LimitedCommasSse2(const unsigned char* p,
-                                                                       std::uint64_t commas,
-                                                                       __m128i ten) noexcept {
-  std::uint64_t limited = 0;
-  for (int part = 0; part < 4; ++part) {
-    const auto bits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(LimitedFieldsSse2(p + 16 * part, ten)));
-    limited |= std::uint64_t{bits} << (16 * part);
-  }
-  return limited & commas;
-}
-
 // InRunBytes for the 64 bytes of the block at `p`, a bit each.
 __attribute__((target("sse2"))) inline std::uint64_t InRunMask(const unsigned char* p) noexcept {
   std::uint64_t mask = 0;
