@@ -348,40 +348,15 @@ TEST(FieldWalkerTest, RunsOfPlainFieldsPassInBulk) {
   }
 }
 
-// A sink that takes limited fields in bulk: their number, and the codes.
-class CountLimited final : public FieldSink {
- public:
-  void OnField(const FieldReading& field) override {
-    codes += static_cast<char>(field.code);
-    if (field.limited) ++limited;
-  }
-  void OnPlainFields(std::string_view run) override { codes += run; }
-  bool TakesLimitedInBulk() const override { return true; }
-  void OnLimitedPlainFields(std::size_t count) override {
-    limited += count;
-    in_bulk += count;
-  }
-  std::string codes;
-  std::size_t limited = 0;
-  std::size_t in_bulk = 0;  // of `limited`, those counted in bulk
-};
-
-CountLimited CountInPieces(std::string_view input, std::mt19937& random) {
-  CountLimited sink;
-  FieldWalker walker(sink);
+// The input in pieces of random sizes, walked taking limited fields in bulk.
+testing::CountedInBulk CountInPieces(std::string_view input, std::mt19937& random) {
+  std::vector<std::string_view> pieces;
   while (!input.empty()) {
     const std::size_t piece = std::min<std::size_t>(input.size(), 1 + random() % 20000);
-    walker.Feed(input.substr(0, piece));
+    pieces.push_back(input.substr(0, piece));
     input.remove_prefix(piece);
   }
-  walker.Finish();
-  return sink;
-}
-
-std::size_t LimitedFieldsOf(const testing::Walked& walked) {
-  std::size_t limited = 0;
-  for (const testing::WalkedField& field : walked.fields) limited += field.reading.limited;
-  return limited;
+  return testing::CountPiecesInBulk(pieces);
 }
 
 // Runs of fields worth anything from 0 to 999, with leading zeros, as the
@@ -412,9 +387,11 @@ TEST(ShortFieldsInBulkTest, CountTheLimitedFieldsThatAWalkFieldByFieldFinds) {
     }
     input += ")";
     SCOPED_TRACE(::testing::Message() << "round " << round);
-    const CountLimited counted = CountInPieces(input, random);
+    const testing::CountedInBulk counted = CountInPieces(input, random);
     ASSERT_EQ(counted.codes, DecodeCodes(input));
-    ASSERT_EQ(counted.limited, LimitedFieldsOf(testing::WalkPieces({input})));
+    ASSERT_EQ(counted.limited, testing::LimitedFieldsOf(testing::WalkPieces({input})));
+    ASSERT_EQ(counted.input, input);
+    ASSERT_TRUE(counted.short_fields_plain);
     in_bulk += counted.in_bulk;
   }
   EXPECT_GT(in_bulk, 10000U);
@@ -427,7 +404,7 @@ TEST(ShortFieldsInBulkTest, CountEachLimitedValueOnce) {
   for (int i = 0; i < 100; ++i) run += "7, 9, 09, 009, 0, 8, 008, 000, 255, 256, 999, 300, 10, ";
   const std::string input = run + "1000, " + run + "12";
   std::mt19937 random(22);
-  const CountLimited counted = CountInPieces(input, random);
+  const testing::CountedInBulk counted = CountInPieces(input, random);
   EXPECT_EQ(counted.codes, DecodeCodes(input));
   EXPECT_EQ(counted.limited, 1601U);
   EXPECT_GT(counted.in_bulk, 1000U);
