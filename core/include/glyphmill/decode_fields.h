@@ -74,7 +74,7 @@ class FieldSink {
 // cut; every other field comes alike. After Finish it starts over.
 //   "CHR$(72,105)"  -> one field, text "72,105", number_size 2, code 'H',
 //                      ignored at offset 7 (1:8), ignored_index 2
-//   "chr$(72, 105)" -> text "chr72" without a number (code 9), then " 105"
+//   "chr$(72, 105)" -> text "chr72" without a number (code 9), then "105"
 //   "CHR$(300)"     -> text "300", limited, code 255
 class FieldWalker {
  public:
