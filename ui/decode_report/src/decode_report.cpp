@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "glyphmill/decode_codes.h"
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/notation.h"
 
@@ -93,6 +94,14 @@ void DecodeReport::Feed(std::string_view chunk, std::string& out) {
 void DecodeReport::Finish(std::string& out) {
   const Decoding decoding(out_, out);
   Finish();
+}
+
+std::string DecodeReport::Decode(std::string_view notation) {
+  std::string out;
+  out.reserve(CodeDecoder::MaxOutput(notation.size()));
+  Feed(notation, out);
+  Finish(out);
+  return out;
 }
 
 void DecodeReport::OnPlainFields(std::string_view codes) {

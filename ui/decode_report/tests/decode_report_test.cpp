@@ -181,6 +181,23 @@ TEST(DecodeReportTest, DecodesAndSaysWhatAReadingFieldByFieldSays) {
   ExpectDecodesAndSaysAsFieldByField(run + "65", random);
 }
 
+TEST(DecodeReportTest, DecodesInPiecesAndWhole) {
+  DecodeReport pieces;
+  std::string out;
+  pieces.Feed("CHR$(72,105", out);
+  pieces.Feed(")", out);
+  pieces.Finish(out);
+  EXPECT_EQ(out, "H");
+  ASSERT_EQ(pieces.KeptNotes().size(), 1U);
+  EXPECT_EQ(pieces.KeptNotes()[0].at.line, 1U);
+  EXPECT_EQ(pieces.KeptNotes()[0].at.column, 8U);
+
+  DecodeReport whole;
+  EXPECT_EQ(whole.Decode("CHR$(7, 72, 105)"), "\tHi");
+  EXPECT_EQ(whole.Summary(),
+            "1:6: 7 is limited to 9 (TAB); hint: this looks like the notation basic");
+}
+
 TEST(DecodeReportTest, CountsNotesBeyondTheKeptOnes) {
   std::string input;
   for (int i = 0; i < 1000; ++i) input += "7, ";

@@ -65,6 +65,8 @@ class DecodeReport final : private FieldSink {
   //   Feed("CHR$(72,105"), Feed(")"), Finish -> out "H", note at 1:8
   void Feed(std::string_view chunk, std::string& out);
   void Finish(std::string& out);
+  // DecodeCodes(notation), read whole as Feed and Finish with `out` read it.
+  std::string Decode(std::string_view notation);
 
   // True when the decode passed over nothing but blanks and line breaks.
   bool Clean() const { return note_count_ == 0 && hints_.empty(); }
