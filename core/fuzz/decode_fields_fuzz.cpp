@@ -1,7 +1,9 @@
 // The field walker against the decoder, with the input cut once at a place
 // that the fuzzer picks. Properties: the fields' codes are DecodeCodes of the
 // text; every position lies in the text and names the byte that `text` holds
-// there, with its line and column; the cut changes no reading.
+// there, with its line and column; the cut changes no reading. A walk that
+// takes limited fields in bulk gives the same codes, counts as many limited
+// fields, and tells every byte to OnInput in order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -81,5 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < whole.fields.size(); ++i) {
     FUZZ_CHECK(SameReading(cut_once.fields[i], whole.fields[i]));
   }
+
+  const glyphmill::testing::CountedInBulk bulk =
+      glyphmill::testing::CountPiecesInBulk({text.substr(0, cut), text.substr(cut)});
+  FUZZ_CHECK(bulk.codes == whole.codes);
+  FUZZ_CHECK(bulk.limited == glyphmill::testing::LimitedFieldsOf(whole));
+  FUZZ_CHECK(bulk.input == text);
+  FUZZ_CHECK(bulk.short_fields_plain);
   return 0;
 }

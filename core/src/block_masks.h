@@ -7,12 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "simd_level.h"
-
-#if GLYPHMILL_X86_KERNELS
-#include <immintrin.h>
-#endif
-
 namespace glyphmill::detail {
 
 inline constexpr std::size_t kBlockSize = 64;
@@ -25,12 +19,6 @@ struct BlockMasks {
 
 // Reads exactly kBlockSize bytes at `p`.
 BlockMasks ClassifyBlockPortable(const unsigned char* p) noexcept;
-
-#if GLYPHMILL_X86_KERNELS
-__attribute__((target("sse2"))) inline __m128i Load16(const unsigned char* p) noexcept {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-#endif
 
 // The bytes of a block at which a run of short fields (one to three digits,
 // each followed by ", ") stops: a byte of another kind, a comma without its

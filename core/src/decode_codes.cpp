@@ -7,34 +7,16 @@
 
 #include "block_masks.h"
 #include "code_range.h"
+#include "kernels.h"
 #include "removed_bytes.h"
 #include "scoped_fpu_mode.h"
-#include "short_field_kernels.h"
 #include "short_field_run.h"
-#include "simd_level.h"
 
 namespace glyphmill {
 namespace {
 
 using detail::kBlockSize;
 using detail::kRemoved;
-
-bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-
-// A field of one to three digits followed directly by the delimiter ", ", the
-// common case, read without the general reader. Returns the bytes consumed
-// (digits and delimiter) or 0 when the field has another shape.
-std::size_t ReadShortField(const unsigned char* p, const unsigned char* end, unsigned char& code) {
-  std::size_t digits = 0;
-  unsigned value = 0;
-  while (digits < 3 && p + digits < end && IsDigit(p[digits])) {
-    value = value * 10 + (p[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || end - (p + digits) < 2 || p[digits] != ',' || p[digits + 1] != ' ') return 0;
-  code = detail::kShortFieldCodes[value];
-  return digits + 2;
-}
 
 // Collects decoded bytes in a small buffer and appends them to the result in
 // batches, so that each byte costs one store instead of a push_back.
@@ -82,45 +64,6 @@ const unsigned char* ReadShortFieldRun(const unsigned char* p, const unsigned ch
 
 }  // namespace
 
-namespace detail {
-
-namespace {
-
-struct PortableKernel {
-  BlockScan Scan(const unsigned char* p, BlockMasks& before) const noexcept {
-    return ScanFromMasks(ClassifyBlockPortable(p), p, before);
-  }
-  char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
-    return WriteShortFieldCodes(p, commas, w);
-  }
-};
-
-}  // namespace
-
-char* ReadShortFieldRunPortable(RunState& state, const unsigned char* end, char* w,
-                                const char* w_end) {
-  return ReadRunBlocks(state, end, w, w_end, PortableKernel{});
-}
-
-ShortFieldKernel ShortFieldKernelFor(SimdLevel level) noexcept {
-  switch (level) {
-#if GLYPHMILL_AVX2_KERNELS
-    case SimdLevel::kAvx2:
-      return ReadShortFieldRunAvx2;
-#endif
-#if GLYPHMILL_X86_KERNELS
-    case SimdLevel::kSsse3:
-      return ReadShortFieldRunSsse3;
-    case SimdLevel::kSse2:
-      return ReadShortFieldRunSse2;
-#endif
-    default:
-      return ReadShortFieldRunPortable;
-  }
-}
-
-}  // namespace detail
-
 unsigned char CodeDecoder::TakeField() {
   const unsigned char code = CodeOfValue(field_.Value());
   field_.Reset();
@@ -132,14 +75,13 @@ void CodeDecoder::Feed(std::string_view chunk, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
   const auto* const end = p + chunk.size();
   StagedOutput staged(out);
-  const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
+  const detail::ShortFieldKernel kernel = detail::ActiveKernels().read_short_field_run;
   while (p < end) {
     if (!comma_pending_ && field_.AtStart()) {
-      unsigned char code = 0;
-      if (const std::size_t used = ReadShortField(p, end, code); used != 0) {
-        *staged.Room()++ = static_cast<char>(code);
+      if (const detail::ShortField field = detail::ReadShortField(p, end); field.digits != 0) {
+        *staged.Room()++ = static_cast<char>(detail::kShortFieldCodes[field.value]);
         any_cleaned_ = true;
-        p += used;
+        p += field.digits + 2;
         // Short fields come in runs: take the rest of the run a block at a
         // time (the field just read puts three bytes before the first).
         p = ReadShortFieldRun(p, end, kernel, staged);

@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "code_range.h"
+#include "kernels.h"
 #include "removed_bytes.h"
 #include "scoped_fpu_mode.h"
-#include "short_field_kernels.h"
+#include "short_field_run.h"
 
 namespace glyphmill {
 namespace {
@@ -27,34 +28,6 @@ bool RoundsOutsideCodes(Real value) {
   static constexpr Real kLowestInside = Real(8.5);
   static constexpr Real kHighestInside = Real(255.5);
   return !(value > kLowestInside) || value >= kHighestInside;
-}
-
-// A field of one to three digits followed directly by ", ", the common case,
-// which needs no reader.
-struct ShortField {
-  std::size_t digits = 0;  // 0: a field of another shape
-  unsigned value = 0;
-};
-
-// Reads a short field at `p`, which needs five readable bytes (fewer go to
-// the general path). Without a branch per digit: random codes have one, two
-// or three digits unpredictably.
-ShortField ReadShortField(const unsigned char* p, const unsigned char* end) {
-  if (end - p < 5) return {};
-  const std::uint32_t word = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                             std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-  // A byte is a digit exactly when its value minus '0' is below 10: bit 7 of
-  // each byte of `other` marks one that is not (the low seven bits cannot
-  // carry into the next byte).
-  const std::uint32_t values = word ^ 0x30303030U;
-  const std::uint32_t other = (((values & 0x7F7F7F7FU) + 0x76767676U) | values) & 0x80808080U;
-  const auto digits =
-      static_cast<std::size_t>(other == 0 ? 4 : static_cast<unsigned>(std::countr_zero(other)) / 8);
-  if (digits == 0 || digits == 4 || p[digits] != ',' || p[digits + 1] != ' ') return {};
-  static constexpr unsigned kWeights[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
-  const unsigned* weight = kWeights[digits];
-  return {digits, (values & 0xFF) * weight[0] + ((values >> 8) & 0xFF) * weight[1] +
-                      ((values >> 16) & 0xFF) * weight[2]};
 }
 
 }  // namespace
@@ -79,7 +52,12 @@ void FieldWalker::Feed(std::string_view chunk) {
     }
   };
 
+  const auto span = [](const unsigned char* from, const unsigned char* to) {
+    return std::string_view(reinterpret_cast<const char*>(from),
+                            static_cast<std::size_t>(to - from));
+  };
   const unsigned char* p = first;
+  const unsigned char* other_bytes = first;  // the start of those not yet given to OnInput
   while (p < end) {
     if (!comma_pending_ && reader_.Done() && field_.has_ignored &&
         text_.size() >= FieldReading::kFieldTextLimit) {
@@ -91,13 +69,17 @@ void FieldWalker::Feed(std::string_view chunk) {
       if (p == end) break;
     }
     if (!comma_pending_ && !in_text_) {
-      if (const ShortField field = ReadShortField(p, end); field.digits != 0) {
+      if (const detail::ShortField field = detail::ReadShortField(p, end); field.digits != 0) {
+        if (p != other_bytes) sink_.OnInput(span(other_bytes, p), false);
+        const unsigned char* const run = p;
         EndShortField(field.digits, field.value, p, offset_of(p));
         any_cleaned_ = true;
         p += field.digits + 2;
         // Short fields come in runs: the decoder's own block reader takes the
         // rest of the run (the field just read puts three bytes before it).
         p = PassPlainRun(p, end);
+        sink_.OnInput(span(run, p), true);
+        other_bytes = p;
         field_.begin = PositionOf(offset_of(p));
         continue;
       }
@@ -127,6 +109,7 @@ void FieldWalker::Feed(std::string_view chunk) {
       FeedCleaned(byte, at);
     }
   }
+  if (end != other_bytes) sink_.OnInput(span(other_bytes, end), false);
   offset_ = first_offset + chunk.size();
 }
 
@@ -174,7 +157,8 @@ void FieldWalker::EndField() {
 }
 
 const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const unsigned char* end) {
-  const detail::ShortFieldKernel kernel = detail::ShortFieldKernelFor(detail::ActiveSimdLevel());
+  if (sink_.TakesLimitedInBulk()) return PassWholeRun(p, end);
+  const detail::ShortFieldKernel kernel = detail::ActiveKernels().read_short_field_run;
   // The kernel reads as many blocks a call as their codes have room, at most
   // half a block's each after the first. It is given room for one block,
   // then for twice as many after each call without an odd field, so that a
@@ -208,6 +192,25 @@ const unsigned char* FieldWalker::PassPlainRun(const unsigned char* p, const uns
       p += 2;
     }
     return p;
+  }
+  return state.run_end;
+}
+
+const unsigned char* FieldWalker::PassWholeRun(const unsigned char* p, const unsigned char* end) {
+  const detail::ShortFieldKernel kernel = detail::ActiveKernels().count_short_field_run;
+  // No field stops the run here, so every call reads as many blocks as
+  // there is room for.
+  constexpr std::size_t kBlocks = 128;
+  std::array<char, (kBlocks + 1) * detail::kBlockSize / 2> codes;
+  detail::RunState state;
+  state.next = p;
+  state.run_end = p;
+  while (!state.stopped && end - state.next > static_cast<std::ptrdiff_t>(detail::kBlockSize)) {
+    state.limited = 0;
+    const char* const written = kernel(state, end, codes.data(), codes.data() + codes.size());
+    sink_.OnPlainFields(
+        std::string_view(codes.data(), static_cast<std::size_t>(written - codes.data())));
+    if (state.limited != 0) sink_.OnLimitedPlainFields(state.limited);
   }
   return state.run_end;
 }

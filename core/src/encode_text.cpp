@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "encode_kernels.h"
 #include "glyphmill/detail/bit_cast.h"
-#include "simd_level.h"
+#include "kernels.h"
 
 namespace glyphmill {
 namespace {
@@ -50,17 +49,10 @@ constexpr std::size_t kSlice = 16 * 1024;
 // bytes at `dst`; returns the end of what it wrote.
 char* WriteSeparatedCodes(const unsigned char* p, std::size_t n, char* dst) {
   const unsigned char* const end = p + n;
-#if GLYPHMILL_X86_KERNELS
-  const detail::SimdLevel level = detail::ActiveSimdLevel();
-#if GLYPHMILL_AVX2_KERNELS
-  if (level >= detail::SimdLevel::kAvx2) dst = detail::WriteSeparatedCodesAvx2(p, end, dst);
-#endif
-  if (level >= detail::SimdLevel::kSsse3) {
-    // Then what the AVX2 writer leaves, in blocks of 16.
-    dst = detail::WriteSeparatedCodesSsse3(p, end, dst);
+  if (const detail::SeparatedCodesKernel vector = detail::ActiveKernels().write_separated_codes) {
+    dst = vector(p, end, dst);
     n = static_cast<std::size_t>(end - p);
   }
-#endif
   // Every code takes at least three bytes, so the eight-byte copy of a code
   // that has two more after it stays inside the output; the bytes past its
   // length (the last one holds the length) are overwritten by what follows.

@@ -1,4 +1,5 @@
-// The one platform-specific file of the core: x87 control-word access.
+// The core's x87 control-word access: its one platform-specific file beside
+// simd_level.cpp and the vector kernels (x86/).
 #include "glyphmill/fpu_mode.h"
 
 #include "scoped_fpu_mode.h"

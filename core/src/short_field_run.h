@@ -16,6 +16,34 @@
 
 namespace glyphmill::detail {
 
+// A field of one to three digits followed directly by ", ", the common case,
+// which needs no reader.
+struct ShortField {
+  std::size_t digits = 0;  // 0: a field of another shape
+  unsigned value = 0;
+};
+
+// Reads a short field at `p`; fewer than five bytes before `end` always give
+// "another shape", for the general path. Without a branch per digit: random
+// codes have one, two or three digits unpredictably.
+inline ShortField ReadShortField(const unsigned char* p, const unsigned char* end) noexcept {
+  if (end - p < 5) return {};
+  const std::uint32_t word = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                             std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  // A byte is a digit exactly when its value minus '0' is below 10: bit 7 of
+  // each byte of `other` marks one that is not (the low seven bits cannot
+  // carry into the next byte).
+  const std::uint32_t values = word ^ 0x30303030U;
+  const std::uint32_t other = (((values & 0x7F7F7F7FU) + 0x76767676U) | values) & 0x80808080U;
+  const auto digits =
+      static_cast<std::size_t>(other == 0 ? 4 : static_cast<unsigned>(std::countr_zero(other)) / 8);
+  if (digits == 0 || digits == 4 || p[digits] != ',' || p[digits + 1] != ' ') return {};
+  static constexpr unsigned kWeights[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+  const unsigned* weight = kWeights[digits];
+  return {digits, (values & 0xFF) * weight[0] + ((values >> 8) & 0xFF) * weight[1] +
+                      ((values >> 16) & 0xFF) * weight[2]};
+}
+
 // The code of every field of one to three plain digits, by its value, so
 // that limiting to the code range costs one load and no branch.
 inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
@@ -24,10 +52,10 @@ inline constexpr std::array<unsigned char, 1000> kShortFieldCodes = [] {
   return table;
 }();
 
-// The code of a field of a run that ends at `comma`, from the three bytes
+// The value of a field of a run that ends at `comma`, from the three bytes
 // before it, which are digits or the ", " before a shorter field (no
 // digits). Branch-free: field lengths in a run are not predictable.
-inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
+inline unsigned ShortFieldValueBefore(const unsigned char* comma) noexcept {
   // Hundreds, tens and ones from the low byte up (with the comma above them,
   // cleared below).
   std::uint32_t word = 0;
@@ -39,7 +67,24 @@ inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
   // Inside a run only the digits have bit 4 set (',' is 0x2C, ' ' 0x20).
   const std::uint32_t digits = ((word >> 4) & 0x010101U) * 0xFFU;
   const std::uint32_t values = word & 0x0F0F0FU & digits;
-  return kShortFieldCodes[(values & 0xFFU) * 100 + ((values >> 8) & 0xFFU) * 10 + (values >> 16)];
+  return (values & 0xFFU) * 100 + ((values >> 8) & 0xFFU) * 10 + (values >> 16);
+}
+
+inline unsigned char ShortFieldCodeBefore(const unsigned char* comma) noexcept {
+  return kShortFieldCodes[ShortFieldValueBefore(comma)];
+}
+
+// The commas of `commas` (each ending a field of a run in the block at `p`)
+// whose fields are limited: worth below 9 or above 255. One by one, for the
+// kernels without vectors.
+inline std::uint64_t LimitedCommasOneByOne(const unsigned char* p, std::uint64_t commas) noexcept {
+  std::uint64_t limited = 0;
+  for (std::uint64_t left = commas; left != 0; left &= left - 1) {
+    const auto at = static_cast<unsigned>(std::countr_zero(left));
+    const unsigned value = ShortFieldValueBefore(p + at);
+    if (value < kLowestCode || value > kHighestCode) limited |= std::uint64_t{1} << at;
+  }
+  return limited;
 }
 
 // Writes at `w` the codes of the fields of a run that end at `commas` in the
@@ -77,6 +122,9 @@ struct RunState {
   // reads the blanks of the block before).
   BlockMasks before{.commas = std::uint64_t{1} << 62};
   bool stopped = false;  // the run has stopped
+  // Fields read so far that are limited (worth below 9 or above 255),
+  // counted only by ReadRunBlocks<true>.
+  std::size_t limited = 0;
 };
 
 // Reads blocks from state.next at a fixed stride (one block's work does not
@@ -91,8 +139,18 @@ struct RunState {
 // `kernel.WriteCodes(p, commas, w)` writes the codes of the fields that end
 // at `commas` (writing at most kBlockSize bytes) and returns their end; a
 // kernel may have a faster `WriteBlockCodes` for the commas of a whole block
-// of the run.
+// of the run. `kCountLimited`: also adds to state.limited the fields read
+// that are limited, which `kernel.LimitedCommas(p, commas)` picks out of
+// the commas of a block, or which a kernel that WritesLimits marks (at
+// least at the limited commas) while it writes the codes.
 template <class Kernel>
+concept WritesLimits = requires(Kernel kernel, const unsigned char* p, std::uint64_t commas,
+                                char* w, std::uint64_t& limited) {
+  kernel.WriteCodesAndLimits(p, commas, w, limited);
+  kernel.WriteBlockCodesAndLimits(p, commas, w, limited);
+};
+
+template <bool kCountLimited = false, class Kernel>
 [[gnu::always_inline]] inline char* ReadRunBlocks(RunState& state, const unsigned char* end,
                                                   char* w, const char* w_end, Kernel kernel) {
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockSize);
@@ -111,7 +169,16 @@ template <class Kernel>
     const BlockScan scan = kernel.Scan(p, before);
     if (scan.breaks != 0) [[unlikely]] {
       const std::uint64_t ended = CommasBeforeBreak(scan.commas, scan.breaks);
-      w = kernel.WriteCodes(p, ended, w);
+      if constexpr (kCountLimited && WritesLimits<Kernel>) {
+        std::uint64_t limited = 0;
+        w = kernel.WriteCodesAndLimits(p, ended, w, limited);
+        state.limited += static_cast<std::size_t>(std::popcount(limited & ended));
+      } else {
+        w = kernel.WriteCodes(p, ended, w);
+        if constexpr (kCountLimited) {
+          state.limited += static_cast<std::size_t>(std::popcount(kernel.LimitedCommas(p, ended)));
+        }
+      }
       state.run_end = ended != 0   ? p + ShortFieldRunLength(ended)
                       : p != first ? p - kBlock + ShortFieldRunLength(last_commas)
                                    : state.run_end;
@@ -120,10 +187,20 @@ template <class Kernel>
       state.stopped = true;
       return w;
     }
-    if constexpr (requires { kernel.WriteBlockCodes(p, scan.commas, w); }) {
-      w = kernel.WriteBlockCodes(p, scan.commas, w);
+    if constexpr (kCountLimited && WritesLimits<Kernel>) {
+      std::uint64_t limited = 0;
+      w = kernel.WriteBlockCodesAndLimits(p, scan.commas, w, limited);
+      state.limited += static_cast<std::size_t>(std::popcount(limited & scan.commas));
     } else {
-      w = kernel.WriteCodes(p, scan.commas, w);
+      if constexpr (requires { kernel.WriteBlockCodes(p, scan.commas, w); }) {
+        w = kernel.WriteBlockCodes(p, scan.commas, w);
+      } else {
+        w = kernel.WriteCodes(p, scan.commas, w);
+      }
+      if constexpr (kCountLimited) {
+        state.limited +=
+            static_cast<std::size_t>(std::popcount(kernel.LimitedCommas(p, scan.commas)));
+      }
     }
     last_commas = scan.commas;
     p += kBlockSize;

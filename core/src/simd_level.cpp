@@ -1,6 +1,7 @@
 #include "simd_level.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -32,7 +33,13 @@ SimdLevel LevelFromEnvironment(SimdLevel supported) noexcept {
   for (const SimdLevel level : kLevels) {
     if (std::string_view(name) == SimdLevelName(level)) return Lower(level, supported);
   }
-  return supported;
+  // Going on at the best level would pass a run of the tests meant for
+  // another one under that one's name.
+  std::fprintf(stderr,
+               "glyphmill: GLYPHMILL_SIMD=%s names no vector level (portable, sse2, ssse3, "
+               "avx2)\n",
+               name);
+  std::exit(EXIT_FAILURE);
 }
 
 std::atomic<SimdLevel>& Active() noexcept {

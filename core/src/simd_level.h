@@ -22,7 +22,8 @@ SimdLevel SupportedSimdLevel() noexcept;
 
 // The level in use: the supported one, lowered by the environment variable
 // GLYPHMILL_SIMD (portable, sse2, ssse3 or avx2) when that names a lower one,
-// so that every kernel can be tested on one machine.
+// so that every kernel can be tested on one machine. Any other value of
+// GLYPHMILL_SIMD ends the process with a message on standard error.
 SimdLevel ActiveSimdLevel() noexcept;
 
 // Uses `level`, or the best supported level below it; returns the level now

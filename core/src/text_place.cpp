@@ -1,5 +1,6 @@
 #include "glyphmill/text_place.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace glyphmill {
@@ -21,7 +22,19 @@ void Count(std::string_view piece, TextPlace& place) {
     ++place.line;
     place.column = 1;
   }
-  for (std::size_t i = from; i < piece.size(); ++i) {
+  // The rest of the last line eight bytes at a time: a continuation byte
+  // has bit 7 set and bit 6 clear, which the shift brings to bit 7.
+  std::size_t i = from;
+  for (; piece.size() - i >= 8; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, sizeof word);
+    const std::uint64_t continuations = word & ~(word << 1) & 0x8080808080808080U;
+    // Their number: each bit 7 moved to bit 0 of its byte, all bytes summed
+    // into the top one by the multiply (at most 8, so nothing carries).
+    const std::uint64_t count = ((continuations >> 7) * 0x0101010101010101U) >> 56;
+    place.column += 8 - static_cast<std::size_t>(count);
+  }
+  for (; i < piece.size(); ++i) {
     if (!IsContinuation(static_cast<unsigned char>(data[i]))) ++place.column;
   }
 }

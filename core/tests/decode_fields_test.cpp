@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -345,6 +346,68 @@ TEST(FieldWalkerTest, RunsOfPlainFieldsPassInBulk) {
     }
     EXPECT_GT(in_bulk, 10000U);
   }
+}
+
+// The input in pieces of random sizes, walked taking limited fields in bulk.
+testing::CountedInBulk CountInPieces(std::string_view input, std::mt19937& random) {
+  std::vector<std::string_view> pieces;
+  while (!input.empty()) {
+    const std::size_t piece = std::min<std::size_t>(input.size(), 1 + random() % 20000);
+    pieces.push_back(input.substr(0, piece));
+    input.remove_prefix(piece);
+  }
+  return testing::CountPiecesInBulk(pieces);
+}
+
+// Runs of fields worth anything from 0 to 999, with leading zeros, as the
+// decoder's kernels read them at the level in force, counted in bulk: as
+// many limited fields as a walk that hands over each one, the same codes as
+// the decoder, wherever the pieces end.
+TEST(ShortFieldsInBulkTest, CountTheLimitedFieldsThatAWalkFieldByFieldFinds) {
+  std::mt19937 random(21);
+  const char* const odd[] = {"", "x", "1000", "97,98", "\n7", "2.5"};
+  std::size_t in_bulk = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::string input = "CHR$(";
+    const auto fields = static_cast<unsigned>(2000 + random() % 4000);
+    for (unsigned i = 0; i < fields; ++i) {
+      if (i > 0) input += ", ";
+      if (random() % 500 == 0) {
+        input += odd[random() % std::size(odd)];
+        continue;
+      }
+      // Small values and values past 255 often, so that blocks hold several.
+      const unsigned kind = random() % 4;
+      const auto value = static_cast<unsigned>(kind == 0   ? random() % 12
+                                               : kind == 1 ? 250 + random() % 10
+                                                           : random() % 1000);
+      std::string digits = std::to_string(value);
+      while (digits.size() < 3 && random() % 8 == 0) digits.insert(0, "0");
+      input += digits;
+    }
+    input += ")";
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    const testing::CountedInBulk counted = CountInPieces(input, random);
+    ASSERT_EQ(counted.codes, DecodeCodes(input));
+    ASSERT_EQ(counted.limited, testing::LimitedFieldsOf(testing::WalkPieces({input})));
+    ASSERT_EQ(counted.input, input);
+    ASSERT_TRUE(counted.short_fields_plain);
+    in_bulk += counted.in_bulk;
+  }
+  EXPECT_GT(in_bulk, 10000U);
+}
+
+TEST(ShortFieldsInBulkTest, CountEachLimitedValueOnce) {
+  // 7, 0, 8, 008, 000, 256, 999, 300 and 1000 are limited; 9, 09, 009, 255
+  // and 10 are not. A hundred copies make a run long enough for blocks.
+  std::string run;
+  for (int i = 0; i < 100; ++i) run += "7, 9, 09, 009, 0, 8, 008, 000, 255, 256, 999, 300, 10, ";
+  const std::string input = run + "1000, " + run + "12";
+  std::mt19937 random(22);
+  const testing::CountedInBulk counted = CountInPieces(input, random);
+  EXPECT_EQ(counted.codes, DecodeCodes(input));
+  EXPECT_EQ(counted.limited, 1601U);
+  EXPECT_GT(counted.in_bulk, 1000U);
 }
 
 TEST(FieldWalkerTest, StartsOverAfterFinish) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/decode_fields.h"
 #include "glyphmill/encode_text.h"
 #include "glyphmill/read_number.h"
 #include "glyphmill/testing/real_bits.h"
@@ -35,6 +37,8 @@ TEST(HeaderExamplesTest, ReadNumber) {
       {"1E4932", 0x1p127L},
       {"-1E99999", -0x1p127L},
       {"1E-4933", 0},
+      {"10E-4933", 0},
+      {"1.5E-4932", 0},
       {"&h41", 65},
       {"&41", 33},
       {"&B101", 5},
@@ -52,6 +56,8 @@ TEST(HeaderExamplesTest, ReadNumber) {
     SCOPED_TRACE(e.input);
     EXPECT_REAL_BITS_EQ(e.expected, ReadNumber(e.input));
   }
+  // "about 1E-4932": the stepwise power of ten leaves it near, not exact.
+  EXPECT_NEAR(static_cast<double>(ReadNumber("1E-4932") * 1e4932L), 1.0, 1e-3);
 }
 
 TEST(HeaderExamplesTest, EncodeAndDecode) {
@@ -98,6 +104,61 @@ TEST(HeaderExamplesTest, Streaming) {
   decoder.Feed("98", again);
   decoder.Finish(again);
   EXPECT_EQ(again, "b");
+}
+
+TEST(HeaderExamplesTest, EncodeIntoCallerMemory) {
+  TextEncoder encoder;
+  char buffer[TextEncoder::MaxOutput(3)];
+  char* end = encoder.Feed("abc", buffer);
+  end = encoder.Finish(end);
+  EXPECT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), "CHR$(97, 98, 99)");
+}
+
+// The fields of FieldWalker's examples, each with its text kept.
+class KeepFields final : public FieldSink {
+ public:
+  void OnField(const FieldReading& field) override {
+    fields.push_back(field);
+    texts.emplace_back(field.text);
+  }
+  void OnPlainFields(std::string_view /*codes*/) override {}
+  std::vector<FieldReading> fields;
+  std::vector<std::string> texts;
+};
+
+KeepFields WalkWhole(std::string_view notation) {
+  KeepFields kept;
+  FieldWalker walker(kept);
+  walker.Feed(notation);
+  walker.Finish();
+  return kept;
+}
+
+TEST(HeaderExamplesTest, FieldWalker) {
+  const KeepFields comma = WalkWhole("CHR$(72,105)");
+  ASSERT_EQ(comma.fields.size(), 1U);
+  EXPECT_EQ(comma.texts[0], "72,105");
+  EXPECT_EQ(comma.fields[0].number_size, 2U);
+  EXPECT_EQ(comma.fields[0].code, 'H');
+  EXPECT_TRUE(comma.fields[0].has_ignored);
+  EXPECT_EQ(comma.fields[0].ignored.offset, 7U);
+  EXPECT_EQ(comma.fields[0].ignored.line, 1U);
+  EXPECT_EQ(comma.fields[0].ignored.column, 8U);
+  EXPECT_EQ(comma.fields[0].ignored_index, 2U);
+
+  const KeepFields lower = WalkWhole("chr$(72, 105)");
+  ASSERT_EQ(lower.fields.size(), 2U);
+  EXPECT_EQ(lower.texts[0], "chr72");
+  EXPECT_FALSE(lower.fields[0].has_number);
+  EXPECT_EQ(lower.fields[0].code, 9);
+  EXPECT_EQ(lower.texts[1], "105");
+  EXPECT_EQ(lower.fields[1].code, 105);
+
+  const KeepFields limited = WalkWhole("CHR$(300)");
+  ASSERT_EQ(limited.fields.size(), 1U);
+  EXPECT_EQ(limited.texts[0], "300");
+  EXPECT_TRUE(limited.fields[0].limited);
+  EXPECT_EQ(limited.fields[0].code, 255);
 }
 
 }  // namespace

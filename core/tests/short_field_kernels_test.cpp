@@ -3,11 +3,11 @@
 // byte-at-a-time oracle, wherever a run stops relative to the blocks (odd
 // bytes, a comma in a block's last byte, a blank without its comma, a fourth
 // digit, an empty field) and whatever ends the field before.
-#include "short_field_kernels.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -17,6 +17,7 @@
 #include "block_masks.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/testing/decode_pieces.h"
+#include "kernels.h"
 #include "simd_level.h"
 
 namespace glyphmill {
@@ -67,27 +68,36 @@ struct TwoBlocks {
   const unsigned char* Start() const { return bytes.data() + 3; }
 };
 
-// `blocks` blocks at `start` read by the kernel of `level` and by the
-// portable one.
+// `blocks` blocks at `start` read by the kernels of `level` and by the
+// portable ones, the counting ones counting the limited fields alike.
 void ExpectSameAsPortable(SimdLevel level, const unsigned char* start, std::size_t blocks) {
+  ASSERT_EQ(detail::KernelsFor(level).level, level);
   // Exactly one more byte than the blocks before `end`.
   const unsigned char* const end = start + blocks * kBlockSize + 1;
-  detail::RunState expected_state;
-  expected_state.next = start;
-  expected_state.run_end = start;
-  detail::RunState state = expected_state;
-  std::array<char, 2 * kBlockSize> expected{};
-  std::array<char, 2 * kBlockSize> actual{};
-  const char* const expected_end = detail::ReadShortFieldRunPortable(
-      expected_state, end, expected.data(), expected.data() + expected.size());
-  const char* const actual_end =
-      detail::ShortFieldKernelFor(level)(state, end, actual.data(), actual.data() + actual.size());
-  ASSERT_EQ(state.run_end, expected_state.run_end);
-  ASSERT_EQ(state.stopped, expected_state.stopped);
-  ASSERT_EQ(state.next, expected_state.next);
-  ASSERT_EQ(
-      std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
-      std::string_view(expected.data(), static_cast<std::size_t>(expected_end - expected.data())));
+  for (const bool counting : {false, true}) {
+    SCOPED_TRACE(counting ? "counting" : "reading");
+    detail::RunState expected_state;
+    expected_state.next = start;
+    expected_state.run_end = start;
+    detail::RunState state = expected_state;
+    std::array<char, 2 * kBlockSize> expected{};
+    std::array<char, 2 * kBlockSize> actual{};
+    const detail::Kernels& portable = detail::KernelsFor(SimdLevel::kPortable);
+    const detail::Kernels& kernels = detail::KernelsFor(level);
+    const char* const expected_end =
+        (counting ? portable.count_short_field_run : portable.read_short_field_run)(
+            expected_state, end, expected.data(), expected.data() + expected.size());
+    const char* const actual_end =
+        (counting ? kernels.count_short_field_run : kernels.read_short_field_run)(
+            state, end, actual.data(), actual.data() + actual.size());
+    ASSERT_EQ(state.run_end, expected_state.run_end);
+    ASSERT_EQ(state.stopped, expected_state.stopped);
+    ASSERT_EQ(state.next, expected_state.next);
+    ASSERT_EQ(state.limited, expected_state.limited);
+    ASSERT_EQ(std::string_view(actual.data(), static_cast<std::size_t>(actual_end - actual.data())),
+              std::string_view(expected.data(),
+                               static_cast<std::size_t>(expected_end - expected.data())));
+  }
 }
 
 void ExpectSameAsPortable(SimdLevel level, const Block& block) {
@@ -204,6 +214,23 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShortFieldKernelTest, ::testing::ValuesIn(kVect
                          [](const ::testing::TestParamInfo<SimdLevel>& level) {
                            return std::string(detail::SimdLevelName(level.param));
                          });
+
+// Run once at each level that GLYPHMILL_SIMD asks for: the tests beside it
+// then test that level's kernels, not the best ones under its name.
+TEST(SimdLevelTest, TheLevelAskedForIsInForce) {
+  const SimdLevel active = detail::ActiveSimdLevel();  // reads GLYPHMILL_SIMD, once
+  const char* const asked = std::getenv("GLYPHMILL_SIMD");
+  if (asked == nullptr) GTEST_SKIP() << "no level asked for";
+  const SimdLevel levels[] = {SimdLevel::kPortable, SimdLevel::kSse2, SimdLevel::kSsse3,
+                              SimdLevel::kAvx2};
+  const auto named = std::find_if(std::begin(levels), std::end(levels), [&](SimdLevel level) {
+    return std::string_view(asked) == detail::SimdLevelName(level);
+  });
+  ASSERT_NE(named, std::end(levels)) << asked;
+  if (*named > detail::SupportedSimdLevel()) GTEST_SKIP() << asked << " is not on this processor";
+  EXPECT_EQ(active, *named);
+  EXPECT_EQ(detail::ActiveKernels().level, *named);
+}
 
 TEST(SimdLevelTest, ALevelAboveTheProcessorsFallsBackToTheBestBelow) {
   const SimdLevel before = detail::ActiveSimdLevel();

@@ -28,6 +28,14 @@ const PlaceRow kRows[] = {
     {"tab is one", "\tz", 1, {1, 2}},
     {"end of text", "ab\n", 3, {2, 1}},
     {"past the end is the end", "ab", 9, {1, 3}},
+    // Long enough for a line's rest counted eight bytes at a time.
+    {"long line with characters of every length",
+     "x\nab\xE2\x82\xAC\xF0\x9F\x98\x80"
+     "cd\xC3\xA9"
+     "efgh\xFF"
+     "ij",
+     22,
+     {2, 15}},
 };
 
 TEST(TextPlace, LineAndColumnOfAByte) {

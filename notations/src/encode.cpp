@@ -1,5 +1,6 @@
 #include "glyphmill/notations/encode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -123,6 +124,8 @@ Encoder::Encoder(const EncodeOptions& options)
       AppendNumber(value, style_->hex, piece);
       piece += style_->item_close;
       piece_lengths_[value] = static_cast<unsigned char>(piece.size());
+      longest_piece_ = std::max(longest_piece_, piece.size());
+      all_pieces_alike_ = value == 0 || (all_pieces_alike_ && piece.size() == piece_lengths_[0]);
       std::memcpy(&piece_bytes_[std::size_t{value} * kPieceRoom], piece.data(), piece.size());
     }
   }
@@ -188,18 +191,38 @@ void Encoder::Refuse(std::string_view chunk, std::size_t at, const std::string& 
 
 std::size_t Encoder::FeedPlain(std::string_view chunk, std::string& out) {
   // Every piece is at most kPieceRoom bytes: copy that much each time into
-  // room made beforehand, and keep what the piece's length says.
-  const std::size_t old = out.size();
-  out.resize(old + chunk.size() * kPieceRoom);
-  char* to = out.data() + old;
+  // room made beforehand, and keep what the piece's length says. The room
+  // is made a slice at a time, as much as the longest piece needs, so that
+  // filling it costs little.
+  constexpr std::size_t kSlice = 4096;
+  const char* const pieces = piece_bytes_.data();
+  const unsigned char* const lengths = piece_lengths_.data();
+  // Bytes from 0x80 are characters' parts, read one by one, unless a code is a byte.
+  const unsigned limit = unit_ == Unit::kBytes ? 0x100 : 0x80;
   std::size_t i = 0;
-  for (; i < chunk.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(chunk[i]);
-    if (byte >= 0x80 && unit_ != Unit::kBytes) break;
-    std::memcpy(to, &piece_bytes_[std::size_t{byte} * kPieceRoom], kPieceRoom);
-    to += piece_lengths_[byte];
+  while (i < chunk.size()) {
+    const std::size_t slice_end = std::min(chunk.size(), i + kSlice);
+    const std::size_t old = out.size();
+    out.resize(old + (slice_end - i) * longest_piece_ + kPieceRoom);
+    char* to = out.data() + old;
+    const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
+    std::size_t j = i;
+    if (all_pieces_alike_) {
+      // hex: with one length for all, no write waits for the length before.
+      for (; j < slice_end && p[j] < limit; ++j) {
+        std::memcpy(to, pieces + std::size_t{p[j]} * kPieceRoom, kPieceRoom);
+        to += longest_piece_;
+      }
+    } else {
+      for (; j < slice_end && p[j] < limit; ++j) {
+        std::memcpy(to, pieces + std::size_t{p[j]} * kPieceRoom, kPieceRoom);
+        to += lengths[p[j]];
+      }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    i = j;
+    if (j < slice_end) break;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
   offset_ += i;
   return i;
 }

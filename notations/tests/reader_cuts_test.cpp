@@ -113,6 +113,8 @@ std::vector<CutRow> HandWrittenRows() {
       {"decimal list with blanks", NotationId::kDecimal, " 104,105 ,\n33 ,   10,13"},
       {"hex pairs and prefixes", NotationId::kHex, "68 69,0x21\\x0a 0D0A"},
       {"hex odd digit refused", NotationId::kHex, "68 69 6"},
+      {"hex long run with other shapes", NotationId::kHex,
+       "68 69 21 0a 0D 0A:41,42 6869 0x21 0X21 68 69 \\x21\\x0a68 69 21 0a 0x 1"},
       {"unclosed string refused", NotationId::kVb, "Chr(104) & \"abc"},
       {"refusal on a later line", NotationId::kVb,
        "s = \"\xE2\x82\xAC\" & _\r\n    Chr(104) & _\r\n  Chr(x)"},

@@ -98,6 +98,11 @@ const ReadRow kReadRows[] = {
     {"html astral", NotationId::kHtml, "&#128512;", "\xF0\x9F\x98\x80"},
     {"decimal", NotationId::kDecimal, " 104,105 ,\n33 ", "hi!"},
     {"hex", NotationId::kHex, "68 69,0x21\\x0a 0D0A", "hi!\n\r\n"},
+    // Long enough for pairs read four at a time, with other shapes among them.
+    {"hex long", NotationId::kHex, "68 69 21 0a 0D 0A:41,42\t43\n44 45 46 47 48 49 4a 4B",
+     "hi!\n\r\nABCDEFGHIJK"},
+    {"hex long mixed", NotationId::kHex,
+     "68 69 21 0a 6869 0x21 0X21 68 69 \\x21\\x0a68 69 21 0a  68", "hi!\nhi!!hi!\nhi!\nh"},
     {"empty", NotationId::kJs, "  ", ""},
 };
 
@@ -145,6 +150,10 @@ const RefusalRow kRefusalRows[] = {
     {"python leading zero", NotationId::kPython, "chr(0150)", 4, "leading zero"},
     {"html bare ampersand", NotationId::kHtml, "a & b", 2, "write &amp;"},
     {"hex odd digits", NotationId::kHex, "68 6", 3, "two digits"},
+    {"hex odd digits in a long run", NotationId::kHex, "68 69 21 0a 6 69 21 0a 68 69 21 0a", 13,
+     "two digits"},
+    {"hex prefix without its pair in a long run", NotationId::kHex,
+     "68 69 21 0a 0x6 69 21 0a 68 69 21 0a", 15, "two digits"},
     {"decimal blanks", NotationId::kDecimal, "104 105", 4, "not an operator"},
     {"unknown escape in c", NotationId::kC, "\"\\q\"", 1, "not read"},
 };

@@ -48,19 +48,33 @@ class FieldSink {
   // written and need no word: one to three digits worth 10 to 254, followed
   // directly by ", ", in a run of such fields. Gets their codes only.
   virtual void OnPlainFields(std::string_view codes) = 0;
+  // Asked before each run of plain fields: true lets the run's
+  // OnPlainFields also stand for the fields of one to three digits worth
+  // below 10 or above 254 (codes 9 and 255), with the number of them that
+  // are limited (worth below 9 or above 255) told to OnLimitedPlainFields
+  // right after. For a sink that only counts such fields from some point on:
+  // telling where each one stands costs the bulk path its speed.
+  virtual bool TakesLimitedInBulk() const { return false; }
+  virtual void OnLimitedPlainFields(std::size_t /*count*/) {}
+  // Called with every byte fed, in order, in spans that Feed's pieces and
+  // the runs of short fields cut: `short_fields` marks a run of fields of one
+  // to three digits each followed by ", " (digits, commas and blanks only),
+  // which a sink looking for other bytes may pass over.
+  virtual void OnInput(std::string_view /*bytes*/, bool /*short_fields*/) {}
 
  protected:
   ~FieldSink() = default;
 };
 
 // Walks notation that arrives in pieces split anywhere and hands every field
-// to `sink`, by OnField or, within a run of plain fields, by OnPlainFields;
+// to `sink`, by OnField or, within a run of plain fields, by OnPlainFields
+// (and OnLimitedPlainFields);
 // the codes of the fields, in order, are DecodeCodes of the concatenated
 // pieces. Which plain fields come in bulk depends on where the pieces are
 // cut; every other field comes alike. After Finish it starts over.
 //   "CHR$(72,105)"  -> one field, text "72,105", number_size 2, code 'H',
 //                      ignored at offset 7 (1:8), ignored_index 2
-//   "chr$(72, 105)" -> text "chr72" without a number (code 9), then " 105"
+//   "chr$(72, 105)" -> text "chr72" without a number (code 9), then "105"
 //   "CHR$(300)"     -> text "300", limited, code 255
 class FieldWalker {
  public:
@@ -80,6 +94,8 @@ class FieldWalker {
   // Hands over the run of plain fields at `p`, which a field and its ", "
   // end; returns where the general path goes on.
   const unsigned char* PassPlainRun(const unsigned char* p, const unsigned char* end);
+  // The same for a sink that takes limited fields in bulk.
+  const unsigned char* PassWholeRun(const unsigned char* p, const unsigned char* end);
   TextPosition PositionOf(std::size_t offset) const;
 
   FieldSink& sink_;

@@ -14,15 +14,23 @@ namespace glyphmill {
 //   "  42" -> 42        "\t65" -> 65        "\r65" -> 0
 // Decimal: optional sign, digits with one optional point, optional exponent
 // after E, e, D or d. The first 18 significant digits are kept, later ones
-// only count for the magnitude; the value is rounded once to double-extended:
+// only count for the magnitude. The kept digits, as an integer M, are
+// multiplied by 10^k or divided by 10^-k: for |k| <= 27, where that power
+// is exact, the value is M * 10^k rounded once to double-extended (as
+// strtold rounds it); beyond, the power is itself a product of rounded
+// powers, and the value may differ from the correctly rounded one in its
+// last bits:
 //   "97.5" -> 97.5      "-7.5e1" -> -75     "1D2" -> 100      "+.5" -> 0.5
 //   "12345678901234567890" -> 12345678901234567800
 // The number ends at the first byte that cannot continue it; the rest of the
 // field is ignored, and an exponent letter without digits counts as none:
 //   "1,000" -> 1        "65)" -> 65         "1e2e3" -> 100    "1e+" -> 1
-// Out of range: 10^4932 and up gives 2^127 (with the number's sign), below
-// 10^-4932 gives 0:
+// Out of range: 10^4932 and up gives 2^127 (with the number's sign). Down
+// to 10^-4932, k < -4932 gives 0 (10^-k is past the largest finite value, so
+// M is divided by infinity), and so does every smaller value; the smallest
+// values left are subnormal:
 //   "1E4932" -> 2^127   "-1E99999" -> -2^127   "1E-4933" -> 0
+//   "1E-4932" -> about 1E-4932    "10E-4933" -> 0    "1.5E-4932" -> 0
 // Prefixed: "&" then an optional base letter (B/b 2, H/h 16, O/o/Q/q 8,
 // none 8), digits of that base, an optional size suffix (% & && ? ?? ???):
 //   "&h41" -> 65        "&41" -> 33         "&B101" -> 5      "&H1G" -> 1

@@ -7,7 +7,7 @@ bool ChunkConverter::Feed(std::string_view chunk, std::string& out, std::string&
   if (direction_ == Direction::kEncode) {
     encoder_.Feed(chunk, out);
   } else {
-    decoder_.Feed(chunk, out);
+    Decode(chunk, out);
   }
   return true;
 }
@@ -17,7 +17,7 @@ bool ChunkConverter::Finish(std::string& out, std::string& error) {
   if (direction_ == Direction::kEncode) {
     encoder_.Finish(out);
   } else {
-    decoder_.Finish(out);
+    FinishDecode(out);
   }
   return true;
 }
@@ -30,7 +30,7 @@ bool ChunkConverter::FeedThroughCodePage(std::string_view chunk, std::string& ou
     encoder_.Feed(text_bytes_, out);
     return true;
   }
-  decoder_.Feed(chunk, text_bytes_);
+  Decode(chunk, text_bytes_);
   return text_.Feed(text_bytes_, out, error);
 }
 
@@ -42,7 +42,7 @@ bool ChunkConverter::FinishThroughCodePage(std::string& out, std::string& error)
     encoder_.Finish(out);
     return true;
   }
-  decoder_.Finish(text_bytes_);
+  FinishDecode(text_bytes_);
   return text_.Feed(text_bytes_, out, error) && text_.Finish(out, error);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/decode_report.h"
 #include "glyphmill/encode_text.h"
 #include "text_side.h"
 
@@ -15,7 +16,10 @@ namespace glyphmill::cli {
 
 class ChunkConverter {
  public:
-  ChunkConverter(Direction direction, TextSide& text) : direction_(direction), text_(text) {}
+  // A decode with a `report` is the report's own, which gives the same bytes
+  // and notes what it passed over as it reads.
+  ChunkConverter(Direction direction, TextSide& text, DecodeReport* report = nullptr)
+      : direction_(direction), text_(text), report_(report) {}
 
   // Appends the conversion of `chunk` to `out`; what a chunk cuts short waits
   // for the next. False, with `error` set, when the text side refuses.
@@ -35,9 +39,24 @@ class ChunkConverter {
  private:
   bool FeedThroughCodePage(std::string_view chunk, std::string& out, std::string& error);
   bool FinishThroughCodePage(std::string& out, std::string& error);
+  void Decode(std::string_view chunk, std::string& out) {
+    if (report_ != nullptr) {
+      report_->Feed(chunk, out);
+    } else {
+      decoder_.Feed(chunk, out);
+    }
+  }
+  void FinishDecode(std::string& out) {
+    if (report_ != nullptr) {
+      report_->Finish(out);
+    } else {
+      decoder_.Finish(out);
+    }
+  }
 
   Direction direction_;
   TextSide& text_;
+  DecodeReport* report_;
   std::string text_bytes_;  // the text side's bytes between code page and core
   TextEncoder encoder_;
   CodeDecoder decoder_;

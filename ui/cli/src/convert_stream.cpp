@@ -111,7 +111,11 @@ bool EncodeDirectly(ChunkConverter& converter, const std::vector<std::string>& i
 
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
                    Output& output, std::string& error, DecodeReport* report) {
-  ChunkConverter converter(direction, text_side);
+  // A decode's report reads the notation as the decoder; an encode's reads
+  // the input beside it.
+  DecodeReport* const decoding_report = direction == Direction::kDecode ? report : nullptr;
+  if (decoding_report != nullptr) report = nullptr;
+  ChunkConverter converter(direction, text_side, decoding_report);
   if (converter.EncodesDirectly()) {
     return EncodeDirectly(converter, inputs, text_side, output, error, report);
   }

@@ -33,8 +33,9 @@ bool CheckInputsAreNotOutput(const std::vector<std::string>& inputs,
                              const std::optional<std::string>& output, std::string& error);
 
 // Returns false with `error` set when an input cannot be read, the text side
-// does not fit its code page, or the output cannot be written. A `report`
-// reads the same input as the decoder, and is finished once all of it was.
+// does not fit its code page, or the output cannot be written. A decode's
+// `report` decodes the input itself, noting what it passes over, and is
+// finished with it.
 bool ConvertStream(Direction direction, const std::vector<std::string>& inputs, TextSide& text_side,
                    Output& output, std::string& error, DecodeReport* report = nullptr);
 

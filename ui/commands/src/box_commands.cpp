@@ -8,9 +8,9 @@
 namespace glyphmill {
 namespace {
 
-using Conversion = std::string (*)(std::string_view);
+using Conversion = std::function<std::string(std::string_view)>;
 
-CommandResult RunConversion(BoxAccess& boxes, Box from, Box to, Conversion convert) {
+CommandResult RunConversion(BoxAccess& boxes, Box from, Box to, const Conversion& convert) {
   CommandResult result;
   try {
     std::string source;
@@ -35,6 +35,11 @@ CommandResult RunEncodeCommand(BoxAccess& boxes) {
 
 CommandResult RunDecodeCommand(BoxAccess& boxes) {
   return RunConversion(boxes, Box::kLower, Box::kUpper, &DecodeCodes);
+}
+
+CommandResult RunDecodeCommandWith(BoxAccess& boxes,
+                                   const std::function<std::string(std::string_view)>& decode) {
+  return RunConversion(boxes, Box::kLower, Box::kUpper, decode);
 }
 
 }  // namespace glyphmill

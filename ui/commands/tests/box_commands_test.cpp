@@ -55,6 +55,21 @@ TEST(BoxCommandsTest, DecodeWritesTheUpperBoxAndKeepsTheLower) {
   EXPECT_EQ(boxes.text[Box::kLower], "CHR$(72, 105)");
 }
 
+// A dialog's own decoder reads the lower box once and fills the upper one.
+TEST(BoxCommandsTest, DecodeWithTheDialogsDecoder) {
+  FakeBoxes boxes;
+  boxes.text[Box::kLower] = "CHR$(72, 105)";
+  std::string read;
+  const CommandResult result = RunDecodeCommandWith(boxes, [&read](std::string_view notation) {
+    read += notation;
+    return std::string("Hi");
+  });
+  EXPECT_EQ(result.status, CommandStatus::kDone);
+  EXPECT_EQ(read, "CHR$(72, 105)");
+  EXPECT_EQ(boxes.text[Box::kUpper], "Hi");
+  EXPECT_EQ(boxes.writes, 1);
+}
+
 TEST(BoxCommandsTest, EmptyResultsAreWrittenToo) {
   FakeBoxes boxes;
   boxes.text[Box::kLower] = "old";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "glyphmill/decode_codes.h"
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/notation.h"
 
@@ -70,8 +71,41 @@ std::string DecodeReport::SummaryFor(std::string_view notation) {
 
 void DecodeReport::Feed(std::string_view chunk) {
   if (head_.size() < kHeadSize) head_.append(chunk.substr(0, kHeadSize - head_.size()));
-  ScanRaw(chunk);
   walker_.Feed(chunk);
+}
+
+// Points the report's codes at `out` for one call, also when it throws.
+class DecodeReport::Decoding {
+ public:
+  Decoding(std::string*& target, std::string& out) : target_(target) { target_ = &out; }
+  ~Decoding() { target_ = nullptr; }
+  Decoding(const Decoding&) = delete;
+  Decoding& operator=(const Decoding&) = delete;
+
+ private:
+  std::string*& target_;
+};
+
+void DecodeReport::Feed(std::string_view chunk, std::string& out) {
+  const Decoding decoding(out_, out);
+  Feed(chunk);
+}
+
+void DecodeReport::Finish(std::string& out) {
+  const Decoding decoding(out_, out);
+  Finish();
+}
+
+std::string DecodeReport::Decode(std::string_view notation) {
+  std::string out;
+  out.reserve(CodeDecoder::MaxOutput(notation.size()));
+  Feed(notation, out);
+  Finish(out);
+  return out;
+}
+
+void DecodeReport::OnPlainFields(std::string_view codes) {
+  if (out_ != nullptr) out_->append(codes);
 }
 
 void DecodeReport::Finish() {
@@ -90,6 +124,21 @@ void DecodeReport::Finish() {
 
 bool DecodeReport::HasHint(DecodeHint hint) const {
   return std::binary_search(hints_.begin(), hints_.end(), hint);
+}
+
+void DecodeReport::OnInput(std::string_view bytes, bool short_fields) {
+  // Digits, commas and blanks hold neither pattern.
+  if (short_fields) {
+    KeepLastBytes(bytes);
+  } else {
+    ScanRaw(bytes);
+  }
+}
+
+void DecodeReport::KeepLastBytes(std::string_view chunk) {
+  last_bytes_ = chunk.size() >= 4 ? std::string(chunk.substr(chunk.size() - 4))
+                                  : (last_bytes_ + std::string(chunk));
+  if (last_bytes_.size() > 4) last_bytes_.erase(0, last_bytes_.size() - 4);
 }
 
 void DecodeReport::ScanRaw(std::string_view chunk) {
@@ -128,12 +177,11 @@ void DecodeReport::ScanRaw(std::string_view chunk) {
       }
     }
   }
-  last_bytes_ = chunk.size() >= 4 ? std::string(chunk.substr(chunk.size() - 4))
-                                  : (last_bytes_ + std::string(chunk));
-  if (last_bytes_.size() > 4) last_bytes_.erase(0, last_bytes_.size() - 4);
+  KeepLastBytes(chunk);
 }
 
 void DecodeReport::OnField(const FieldReading& field) {
+  if (out_ != nullptr) out_->push_back(static_cast<char>(field.code));
   if (field.has_number && !field.limited && !field.has_ignored) return;
   const std::string_view text = field.text;
   const bool cut = text.size() == FieldReading::kFieldTextLimit;

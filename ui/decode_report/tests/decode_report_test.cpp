@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/encode_text.h"
 
 namespace glyphmill {
 namespace {
@@ -101,6 +104,98 @@ TEST(DecodeReportTest, GivesTheSameLinesForAnInputInPieces) {
     report.Finish();
     EXPECT_EQ(report.Lines(3, HintStyle::kCommandLine), row.lines);
   }
+}
+
+// Everything a report says, for comparing two readings of one input.
+struct Said {
+  Lines lines;
+  std::size_t notes = 0;
+  bool operator==(const Said&) const = default;
+};
+
+Said SaidBy(const DecodeReport& report) {
+  return {report.Lines(DecodeReport::kKeptNotes, HintStyle::kCommandLine), report.NoteCount()};
+}
+
+void PrintTo(const Said& said, std::ostream* os) {
+  *os << said.notes << " notes: " << ::testing::PrintToString(said.lines);
+}
+
+// One byte at a time, the walker hands over every field by itself, as it
+// did before it could pass runs in bulk (a short field needs five bytes in
+// sight): the reference for the notes.
+Said SaidBytewise(std::string_view input) {
+  DecodeReport report;
+  for (const char c : input) report.Feed(std::string_view(&c, 1));
+  report.Finish();
+  return SaidBy(report);
+}
+
+// Decoding with the report: CodeDecoder's bytes, and the notes that a
+// reading field by field gives, for pieces of any size.
+void ExpectDecodesAndSaysAsFieldByField(const std::string& input, std::mt19937& random) {
+  DecodeReport report;
+  std::string out = "kept ";
+  std::string_view rest = input;
+  while (!rest.empty()) {
+    const std::size_t piece = std::min<std::size_t>(rest.size(), 1 + random() % 40000);
+    report.Feed(rest.substr(0, piece), out);
+    rest.remove_prefix(piece);
+  }
+  report.Finish(out);
+  ASSERT_EQ(out, "kept " + DecodeCodes(input));
+  EXPECT_EQ(SaidBy(report), SaidBytewise(input));
+}
+
+TEST(DecodeReportTest, DecodesAndSaysWhatAReadingFieldByFieldSays) {
+  std::mt19937 random(5);
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    ExpectDecodesAndSaysAsFieldByField(row.input, random);
+  }
+  // Notation of random bytes, now and then with something odd: runs long
+  // enough for the bulk path, with limited fields in them.
+  const char* const odd[] = {"CHR$(&H41)", "chr$(", "72,105", "\n", "", "300", "1E3", "-1"};
+  for (int round = 0; round < 12; ++round) {
+    std::string bytes(20000 + random() % 30000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::string input = EncodeText(bytes);
+    for (std::size_t at = random() % 20000; at < input.size(); at += 1 + random() % 20000) {
+      input.insert(at, odd[random() % std::size(odd)]);
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    ExpectDecodesAndSaysAsFieldByField(input, random);
+  }
+  // Patterns of the hints on both sides of a run passed in bulk, which
+  // holds neither: "chr" and "(" do not meet across it, nor "&" and "H".
+  std::string fields;
+  for (int i = 0; i < 40; ++i) fields += "72, ";
+  for (const std::string& input : {"chr" + fields + "(65)", "CHR$(7, &" + fields + "H41)",
+                                   "CHR$(" + fields + "chr(" + fields + "&H41)"}) {
+    SCOPED_TRACE(input);
+    ExpectDecodesAndSaysAsFieldByField(input, random);
+  }
+  // Limited fields past the kept notes, in a long clean run.
+  std::string run;
+  for (int i = 0; i < 3000; ++i) run += i % 7 == 0 ? "256, " : i % 5 == 0 ? "8, " : "65, ";
+  ExpectDecodesAndSaysAsFieldByField(run + "65", random);
+}
+
+TEST(DecodeReportTest, DecodesInPiecesAndWhole) {
+  DecodeReport pieces;
+  std::string out;
+  pieces.Feed("CHR$(72,105", out);
+  pieces.Feed(")", out);
+  pieces.Finish(out);
+  EXPECT_EQ(out, "H");
+  ASSERT_EQ(pieces.KeptNotes().size(), 1U);
+  EXPECT_EQ(pieces.KeptNotes()[0].at.line, 1U);
+  EXPECT_EQ(pieces.KeptNotes()[0].at.column, 8U);
+
+  DecodeReport whole;
+  EXPECT_EQ(whole.Decode("CHR$(7, 72, 105)"), "\tHi");
+  EXPECT_EQ(whole.Summary(),
+            "1:6: 7 is limited to 9 (TAB); hint: this looks like the notation basic");
 }
 
 TEST(DecodeReportTest, CountsNotesBeyondTheKeptOnes) {

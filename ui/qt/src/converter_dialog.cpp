@@ -41,31 +41,6 @@ QPushButton* MakeButton(std::string_view text, QWidget* parent) {
   return button;
 }
 
-// Passes a command's box reads and writes through, and says in one line
-// what a decode passes over in the lower box's bytes as they are read.
-class DecodeNoting final : public BoxAccess {
- public:
-  explicit DecodeNoting(BoxAccess& boxes) : boxes_(boxes) {}
-  bool ReadBox(Box box, std::string& bytes, std::string& error) override {
-    if (!boxes_.ReadBox(box, bytes, error)) return false;
-    if (box == Box::kLower) {
-      try {
-        note = QString::fromStdString(DecodeReport::SummaryFor(bytes));
-      } catch (const std::bad_alloc&) {
-        note.clear();  // the decode can still succeed; only its note is left out
-      }
-    }
-    return true;
-  }
-  bool WriteBox(Box box, std::string_view bytes, std::string& error) override {
-    return boxes_.WriteBox(box, bytes, error);
-  }
-  QString note;
-
- private:
-  BoxAccess& boxes_;
-};
-
 }  // namespace
 
 // One command or big insert: its work, run on a thread of its own or at once,
@@ -245,9 +220,15 @@ void ConverterDialog::RunCommand(Box source, Command command) {
                &page = page_](RunningCommand& self) {
     CommandBoxes boxes(upper, lower, page, &self.placed, &self.total);
     if (command == &RunDecodeCommand) {
-      DecodeNoting noting(boxes);
-      self.result = command(noting);
-      self.decode_note = noting.note;
+      // The report decodes, and says in one line what it passed over.
+      DecodeReport report;
+      self.result = RunDecodeCommandWith(
+          boxes, [&report](std::string_view notation) { return report.Decode(notation); });
+      try {
+        self.decode_note = QString::fromStdString(report.Summary());
+      } catch (const std::bad_alloc&) {
+        self.decode_note = QString();  // the decode succeeded; only its note is left out
+      }
     } else {
       self.result = command(boxes);
       self.decode_note = QString();

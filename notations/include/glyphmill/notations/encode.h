@@ -80,6 +80,8 @@ class Encoder {
   std::vector<std::string> pieces_;
   std::vector<char> piece_bytes_;  // the pieces, kPieceRoom bytes apart
   std::array<unsigned char, 256> piece_lengths_{};
+  std::size_t longest_piece_ = 0;
+  bool all_pieces_alike_ = false;  // in length
   Unit unit_;
   TextEncoder chr_dollar_;
   std::size_t offset_ = 0;     // bytes fed so far

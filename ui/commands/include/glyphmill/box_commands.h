@@ -3,6 +3,7 @@
 // convert, write the other box whole. Each front end implements BoxAccess
 // over its own controls.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,9 @@ struct CommandResult {
 CommandResult RunEncodeCommand(BoxAccess& boxes);
 // Lower box -> DecodeCodes -> upper box.
 CommandResult RunDecodeCommand(BoxAccess& boxes);
+// The same through `decode`, which must give DecodeCodes' bytes: for a
+// dialog whose decoder also notes what it passes over, in the same reading.
+CommandResult RunDecodeCommandWith(BoxAccess& boxes,
+                                   const std::function<std::string(std::string_view)>& decode);
 
 }  // namespace glyphmill

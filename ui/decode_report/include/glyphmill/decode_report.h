@@ -1,7 +1,8 @@
 #pragma once
 // What a lenient decode passed over or changed, in words for the user, and
 // what they likely meant. It reads the same notation as the decoder, beside
-// it, and never changes what the decoder gives.
+// it, or is the decoder itself (Feed and Finish with `out`), in one reading
+// that gives exactly CodeDecoder's bytes.
 //   "CHR$(72,105)"        -> 1:8: ignored after the number 72: ",105"
 //                            hint: put a blank after each comma ...
 //   "CHR$(65) + CHR$(66)" -> 1:10: ignored after the number 65: "+ 66"
@@ -58,6 +59,14 @@ class DecodeReport final : private FieldSink {
   // Notation in pieces split anywhere; Finish ends the input.
   void Feed(std::string_view chunk);
   void Finish();
+  // The same while decoding: appends to `out` what CodeDecoder's Feed and
+  // Finish of the same pieces append, so that the notes cost no second
+  // reading. One input goes through one pair or the other, not both.
+  //   Feed("CHR$(72,105"), Feed(")"), Finish -> out "H", note at 1:8
+  void Feed(std::string_view chunk, std::string& out);
+  void Finish(std::string& out);
+  // DecodeCodes(notation), read whole as Feed and Finish with `out` read it.
+  std::string Decode(std::string_view notation);
 
   // True when the decode passed over nothing but blanks and line breaks.
   bool Clean() const { return note_count_ == 0 && hints_.empty(); }
@@ -74,16 +83,24 @@ class DecodeReport final : private FieldSink {
   std::string Summary() const;
 
  private:
+  class Decoding;
+
   void OnField(const FieldReading& field) override;
-  void OnPlainFields(std::string_view /*codes*/) override {}
+  void OnPlainFields(std::string_view codes) override;
+  // Once the kept notes are full, limited fields are only counted.
+  bool TakesLimitedInBulk() const override { return notes_.size() >= kKeptNotes; }
+  void OnLimitedPlainFields(std::size_t count) override { note_count_ += count; }
+  void OnInput(std::string_view bytes, bool short_fields) override;
   // Counts one more note; true while its words are still kept.
   bool CountNote();
   void AddHint(DecodeHint hint);
   bool HasHint(DecodeHint hint) const;
   void ScanRaw(std::string_view chunk);
+  void KeepLastBytes(std::string_view chunk);
   std::string HintText(DecodeHint hint, HintStyle style) const;
 
   FieldWalker walker_;
+  std::string* out_ = nullptr;  // where the codes go, while a Feed or Finish with `out` runs
   std::vector<DecodeNote> notes_;
   std::size_t note_count_ = 0;
   std::vector<DecodeHint> hints_;

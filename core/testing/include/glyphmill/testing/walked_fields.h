@@ -53,6 +53,53 @@ class WalkCollector final : public FieldSink {
   Walked walked;
 };
 
+// What a walk that takes limited fields in bulk gives: the codes, the
+// limited fields (those counted in bulk among them), and what OnInput got.
+struct CountedInBulk {
+  std::string codes;
+  std::size_t limited = 0;
+  std::size_t in_bulk = 0;
+  std::string input;               // every span OnInput got, in order
+  bool short_fields_plain = true;  // its short-field spans hold digits, commas and blanks only
+};
+
+class BulkCounter final : public FieldSink {
+ public:
+  void OnField(const FieldReading& field) override {
+    counted.codes += static_cast<char>(field.code);
+    if (field.limited) ++counted.limited;
+  }
+  void OnPlainFields(std::string_view codes) override { counted.codes += codes; }
+  bool TakesLimitedInBulk() const override { return true; }
+  void OnLimitedPlainFields(std::size_t count) override {
+    counted.limited += count;
+    counted.in_bulk += count;
+  }
+  void OnInput(std::string_view bytes, bool short_fields) override {
+    counted.input += bytes;
+    if (!short_fields) return;
+    for (const char c : bytes) {
+      if (!(c >= '0' && c <= '9') && c != ',' && c != ' ') counted.short_fields_plain = false;
+    }
+  }
+  CountedInBulk counted;
+};
+
+inline CountedInBulk CountPiecesInBulk(const std::vector<std::string_view>& pieces) {
+  BulkCounter counter;
+  FieldWalker walker(counter);
+  for (const std::string_view piece : pieces) walker.Feed(piece);
+  walker.Finish();
+  return counter.counted;
+}
+
+// The limited fields among those that a walk handed over one by one.
+inline std::size_t LimitedFieldsOf(const Walked& walked) {
+  std::size_t limited = 0;
+  for (const WalkedField& field : walked.fields) limited += field.reading.limited ? 1 : 0;
+  return limited;
+}
+
 inline Walked WalkPieces(const std::vector<std::string_view>& pieces) {
   WalkCollector collector;
   FieldWalker walker(collector);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "encode_kernels.h"
+#include "x86_kernels.h"
 
 #if GLYPHMILL_X86_KERNELS
 #include <immintrin.h>

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "encode_kernels.h"
+#include "x86_kernels.h"
 
 #if GLYPHMILL_AVX2_KERNELS
 #include <immintrin.h>
@@ -123,7 +123,7 @@ __attribute__((target("avx2"))) char* WriteSeparatedCodesAvx2(const unsigned cha
     in += 32;
   }
   p = in;
-  return dst;
+  return WriteSeparatedCodesSsse3(p, end, dst);
 }
 
 }  // namespace glyphmill::detail

@@ -8,6 +8,7 @@
 #include "block_masks.h"
 #include "short_field_kernels.h"
 #include "short_field_scan_sse2.h"
+#include "x86_kernels.h"
 
 #if GLYPHMILL_X86_KERNELS
 #include <emmintrin.h>
@@ -21,8 +22,12 @@ namespace {
 // pmullw multiplies 16-bit lanes, but no product here leaves its byte: at a
 // comma of a run the hundreds are at most 9, and so are those of the byte
 // below, a digit or a delimiter too.
+// With `kLimits`, also whether the field is limited in `limited`: below 9,
+// or with 10 h + t above 25, or 25 and o above 5.
+template <bool kLimits = false>
 __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned char* q, __m128i ten,
-                                                              __m128i five) noexcept {
+                                                              __m128i five,
+                                                              __m128i* limited = nullptr) noexcept {
   const __m128i zero = _mm_set1_epi8('0');
   // Digits less '0'; the delimiter's blank and comma give 0.
   const __m128i hundreds = _mm_subs_epu8(Load16(q - 3), zero);
@@ -32,7 +37,16 @@ __attribute__((target("sse2"))) inline __m128i FieldCodesSse2(const unsigned cha
   // From 26 on, ten times that saturates; capped there, five times it fits a
   // byte, and doubling that saturates.
   const __m128i half = _mm_mullo_epi16(_mm_min_epu8(by_tens, _mm_set1_epi8(26)), five);
-  return _mm_adds_epu8(_mm_adds_epu8(half, half), ones);
+  const __m128i value = _mm_adds_epu8(_mm_adds_epu8(half, half), ones);
+  if constexpr (kLimits) {
+    const __m128i twenty_five = _mm_set1_epi8(25);
+    const __m128i above = _mm_or_si128(_mm_cmpgt_epi8(by_tens, twenty_five),
+                                       _mm_and_si128(_mm_cmpeq_epi8(by_tens, twenty_five),
+                                                     _mm_cmpgt_epi8(ones, _mm_set1_epi8(5))));
+    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(8)), value);
+    *limited = _mm_or_si128(above, below);
+  }
+  return value;
 }
 
 // For each byte of `bits`, the number of bits set in it and in the bytes
@@ -131,7 +145,11 @@ struct Sse2Kernel {
     return ScanBlockSse2(p, before);
   }
 
-  __attribute__((target("sse2"))) PackedCodes PackCodes(const unsigned char* q) const noexcept {
+  // With `kLimits`, also marks in `limited` the bytes where a field of the
+  // run ending there would be limited, from bit `shift` on.
+  template <bool kLimits = false>
+  [[gnu::always_inline]] __attribute__((target("sse2"))) PackedCodes PackCodes(
+      const unsigned char* q, std::uint64_t* limited = nullptr, int shift = 0) const noexcept {
     const __m128i low_commas = CommasAt(q);
     const __m128i high_commas = CommasAt(q + 16);
     // From the commas, not the codes, so that the packing's tables load
@@ -139,23 +157,33 @@ struct Sse2Kernel {
     const __m128i zero = _mm_setzero_si128();
     const auto dropped = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_packs_epi16(_mm_cmpeq_epi16(low_commas, zero), _mm_cmpeq_epi16(high_commas, zero))));
-    const __m128i pairs =
-        CodesByPair(_mm_and_si128(FieldCodesSse2(q, ten, five), low_commas),
-                    _mm_and_si128(FieldCodesSse2(q + 16, ten, five), high_commas), by_257);
+    __m128i low_limits;
+    __m128i high_limits;
+    const __m128i pairs = CodesByPair(
+        _mm_and_si128(FieldCodesSse2<kLimits>(q, ten, five, &low_limits), low_commas),
+        _mm_and_si128(FieldCodesSse2<kLimits>(q + 16, ten, five, &high_limits), high_commas),
+        by_257);
+    if constexpr (kLimits) {
+      const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(low_limits));
+      const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(high_limits));
+      *limited |= std::uint64_t{low | high << 16} << shift;
+    }
     // Raised to 9 once packed: the packing moves bytes onto the zeros.
     return {_mm_max_epu8(PackNonzero(pairs, dropped), _mm_set1_epi8(9)), dropped};
   }
 
   // Packs the codes at all commas of the block, which `commas` (those before
   // the run stops) begins: codes past those are written and then left.
-  __attribute__((target("sse2"))) char* WriteCodes(const unsigned char* p, std::uint64_t commas,
-                                                   char* w) const noexcept {
+  template <bool kLimits = false>
+  [[gnu::always_inline]] __attribute__((target("sse2"))) char* WriteCodesOf(
+      const unsigned char* p, std::uint64_t commas, char* w,
+      std::uint64_t* limited = nullptr) const noexcept {
     const std::uint64_t written = BitsUpToEachByte(commas);
     const auto offset = [written](int part) {
       return static_cast<std::size_t>(written >> (16 * part - 8)) & 0xFFU;
     };
     for (int half = 0; half < 2; ++half) {
-      const __m128i packed = PackCodes(p + 32 * half).codes;
+      const __m128i packed = PackCodes<kLimits>(p + 32 * half, limited, 32 * half).codes;
       char* const first = half == 0 ? w : w + offset(2);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(first), packed);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(w + offset(2 * half + 1)),
@@ -166,11 +194,11 @@ struct Sse2Kernel {
 
   // For a whole block of a run, where each comma has a pair of bytes of its
   // own: each 8 bytes of codes hold as many as they kept pairs.
-  __attribute__((target("sse2"))) char* WriteBlockCodes(const unsigned char* p,
-                                                        std::uint64_t /*commas*/,
-                                                        char* w) const noexcept {
+  template <bool kLimits = false>
+  [[gnu::always_inline]] __attribute__((target("sse2"))) char* WriteBlockCodesOf(
+      const unsigned char* p, char* w, std::uint64_t* limited = nullptr) const noexcept {
     for (int half = 0; half < 2; ++half) {
-      const PackedCodes packed = PackCodes(p + 32 * half);
+      const PackedCodes packed = PackCodes<kLimits>(p + 32 * half, limited, 32 * half);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(w), packed.codes);
       w += kKeptBytes[packed.dropped & 0xFFU];
       _mm_storel_epi64(reinterpret_cast<__m128i*>(w),
@@ -178,6 +206,26 @@ struct Sse2Kernel {
       w += kKeptBytes[packed.dropped >> 8];
     }
     return w;
+  }
+
+  __attribute__((target("sse2"))) char* WriteCodes(const unsigned char* p, std::uint64_t commas,
+                                                   char* w) const noexcept {
+    return WriteCodesOf(p, commas, w);
+  }
+  __attribute__((target("sse2"))) char* WriteBlockCodes(const unsigned char* p,
+                                                        std::uint64_t /*commas*/,
+                                                        char* w) const noexcept {
+    return WriteBlockCodesOf(p, w);
+  }
+  __attribute__((target("sse2"))) char* WriteCodesAndLimits(const unsigned char* p,
+                                                            std::uint64_t commas, char* w,
+                                                            std::uint64_t& limited) const noexcept {
+    return WriteCodesOf<true>(p, commas, w, &limited);
+  }
+  __attribute__((target("sse2"))) char* WriteBlockCodesAndLimits(
+      const unsigned char* p, std::uint64_t /*commas*/, char* w,
+      std::uint64_t& limited) const noexcept {
+    return WriteBlockCodesOf<true>(p, w, &limited);
   }
 };
 
@@ -187,14 +235,22 @@ __attribute__((target("sse2"))) inline __m128i Hidden(__m128i multiplier) noexce
   return multiplier;
 }
 
+__attribute__((target("sse2"))) Sse2Kernel MakeSse2Kernel() noexcept {
+  return {Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5)), Hidden(_mm_set1_epi16(257))};
+}
+
 }  // namespace
 
 __attribute__((target("sse2"))) char* ReadShortFieldRunSse2(RunState& state,
                                                             const unsigned char* end, char* w,
                                                             const char* w_end) {
-  const Sse2Kernel kernel{Hidden(_mm_set1_epi16(10)), Hidden(_mm_set1_epi16(5)),
-                          Hidden(_mm_set1_epi16(257))};
-  return ReadRunBlocks(state, end, w, w_end, kernel);
+  return ReadRunBlocks(state, end, w, w_end, MakeSse2Kernel());
+}
+
+__attribute__((target("sse2"))) char* ReadShortFieldRunSse2Counting(RunState& state,
+                                                                    const unsigned char* end,
+                                                                    char* w, const char* w_end) {
+  return ReadRunBlocks<true>(state, end, w, w_end, MakeSse2Kernel());
 }
 
 }  // namespace glyphmill::detail

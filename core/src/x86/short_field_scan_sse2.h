@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "block_masks.h"
+#include "load.h"
 #include "short_field_run.h"
 
 #if GLYPHMILL_X86_KERNELS
