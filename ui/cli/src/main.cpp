@@ -12,6 +12,7 @@
 #include "notation_run.h"
 #include "options.h"
 #include "output.h"
+#include "scan_tree.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ void Complain(const std::string& message) {
 
 // Flushes what was printed to standard output; a failure is reported.
 int FlushStandardOutput() {
-  if (std::fflush(stdout) == 0) return kSuccess;
+  // A text longer than stdio's buffer was partly written already: a write
+  // that failed then shows only in the stream's error flag (errno still says why).
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kSuccess;
   Complain(glyphmill::cli::Describe("standard output", errno));
   return kFailure;
 }
@@ -80,7 +83,8 @@ int RunNotation(const glyphmill::cli::Options& options, glyphmill::cli::Directio
   std::string error;
   const bool scan = options.command == Command::kScan;
   const RunStatus status =
-      scan ? RunScan(options, error) : RunNotationConversion(options, direction, error);
+      scan ? (ScansTree(options) ? RunScanTree(options, error) : RunScan(options, error))
+           : RunNotationConversion(options, direction, error);
   if (status == RunStatus::kSuccess) return kSuccess;
   // scan names each file it could not read as it goes, and fails without
   // another word at the end.

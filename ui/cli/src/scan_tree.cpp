@@ -1,0 +1,84 @@
+#include "scan_tree.h"
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "ordered_jobs.h"
+#include "output.h"
+#include "tree_walk.h"
+
+namespace glyphmill::cli {
+
+bool ScansTree(const Options& options) { return options.recursive || options.jobs.value_or(1) > 1; }
+
+RunStatus RunScanTree(const Options& options, std::string& error) {
+  std::optional<Output> output = Output::Open(options.output, error);
+  if (!output) return RunStatus::kFailure;
+  const std::size_t threads = options.jobs.value_or(
+      options.recursive ? std::max(1U, std::thread::hardware_concurrency()) : 1U);
+  std::vector<std::string> roots = options.inputs;
+  if (roots.empty()) roots.emplace_back(options.recursive ? "." : "-");
+  // Without -r the FILEs are read as they are, folders included (whose
+  // reading fails as it does one at a time).
+  std::optional<TreeWalk> walk;
+  std::size_t next_input = 0;
+  if (options.recursive) {
+    walk.emplace(roots, WalkRules{options.includes, options.excludes, options.follow});
+  }
+  const auto draw = [&](WalkItem& item) {
+    if (walk) {
+      std::optional<WalkItem> next = walk->Next();
+      if (!next) return false;
+      item = std::move(*next);
+      return true;
+    }
+    if (next_input >= roots.size()) return false;
+    item = WalkItem{roots[next_input++], {}, false};
+    return true;
+  };
+  std::atomic<bool> all_read = true;
+  const auto work = [&](const WalkItem& item, ItemOutput& out) {
+    if (!item.message.empty()) {
+      out.Complain("glyphmill-cli: scan: " + item.path + ": " + item.message + "\n");
+      if (item.failed) all_read = false;
+      return;
+    }
+    Options one = options;
+    one.inputs = {item.path};
+    const ScanSink sink{[&out](std::string_view bytes, std::string&) {
+                          out.Write(bytes);
+                          return out.Running();
+                        },
+                        [&out](const std::string& message) {
+                          out.Complain("glyphmill-cli: scan: " + message + "\n");
+                        },
+                        [&](std::string_view head) {
+                          return options.recursive && item.path != "-" && LooksBinary(head);
+                        }};
+    std::string scan_error;
+    if (RunScan(one, scan_error, &sink) != RunStatus::kSuccess) {
+      all_read = false;
+      if (!scan_error.empty()) out.Complain("glyphmill-cli: scan: " + scan_error + "\n");
+    }
+  };
+  std::string write_error;
+  const OrderedWrite write = [&](bool to_error, std::string_view bytes) {
+    if (to_error) {
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+      std::fflush(stderr);
+      return true;
+    }
+    return output->Write(bytes, write_error);
+  };
+  if (!OrderedJobs::Run(threads, draw, work, write)) {
+    error = write_error;
+    return RunStatus::kFailure;
+  }
+  if (!output->Commit(error)) return RunStatus::kFailure;
+  return all_read ? RunStatus::kSuccess : RunStatus::kFailure;
+}
+
+}  // namespace glyphmill::cli
