@@ -151,9 +151,10 @@ constexpr OptionSpec kOptions[] = {
        options.recursive = true;
        return true;
      },
-     "scan: walk each FILE that is a folder, its files in\n"
-     "byte order of their names; binary files (a zero byte\n"
-     "in the first 32 KiB, no UTF-16 mark) are passed over"},
+     "scan: walk each FILE that is a folder (none: the\n"
+     "current folder), its files in byte order of their\n"
+     "names; binary files (a zero byte in the first 32 KiB,\n"
+     "no UTF-16 mark) are passed over"},
     {"include", '\0', "GLOB", "a file name pattern", Only(Command::kScan),
      [](Options& options, const char* value, std::string&) {
        options.includes.emplace_back(value);

@@ -40,7 +40,9 @@ bool OrderedJobs::WriteLocked(std::vector<ItemOutput::Piece>& pieces) {
 void OrderedJobs::Spill(ItemOutput& out) {
   std::unique_lock lock(mutex_);
   ++turn_waiters_;
+  ++spillers_;
   turn_.wait(lock, [&] { return head_ == out.index_ || stopped_; });
+  --spillers_;
   --turn_waiters_;
   WriteLocked(out.held_);
   out.held_bytes_ = 0;
@@ -59,12 +61,13 @@ void OrderedJobs::Finish(ItemOutput& out) {
     WriteLocked(it->second);
     ++head_;
   }
-  if (turn_waiters_ > 0) turn_.notify_all();
+  // The drawer waits for a batch's room, not for each item's.
+  if (turn_waiters_ > 0 && (spillers_ > 0 || drawn_ + kBatch <= head_ + window_)) {
+    turn_.notify_all();
+  }
 }
 
 void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
-  // Items are handed over in batches: one lock and one wake-up for many.
-  constexpr std::size_t kBatch = 32;
   std::vector<WalkItem> batch;
   bool more = true;
   while (more) {
@@ -72,7 +75,7 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
     {
       std::unique_lock lock(mutex_);
       ++turn_waiters_;
-      turn_.wait(lock, [&] { return stopped_ || drawn_ < head_ + window_; });
+      turn_.wait(lock, [&] { return stopped_ || drawn_ + kBatch <= head_ + window_; });
       --turn_waiters_;
       if (stopped_) break;
       room = std::min(kBatch, head_ + window_ - drawn_);

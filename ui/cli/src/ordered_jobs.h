@@ -51,6 +51,9 @@ class ItemOutput {
 class OrderedJobs {
  public:
   static constexpr std::size_t kHeldBytes = std::size_t{256} * 1024;
+  // Items handed from the drawer to the workers at once: one lock and one
+  // wake-up for many.
+  static constexpr std::size_t kBatch = 32;
 
   // draw(item) fills the next item and returns true, or returns false when
   // there is none; one thread of its own calls it, ahead of the work, so it
@@ -82,6 +85,7 @@ class OrderedJobs {
   std::size_t head_ = 0;           // the oldest item not yet written out
   std::size_t idle_workers_ = 0;   // waiting on ready_
   std::size_t turn_waiters_ = 0;   // waiting on turn_
+  std::size_t spillers_ = 0;       // of them, items waiting for their turn
   bool exhausted_ = false;
   bool stopped_ = false;
   std::map<std::size_t, std::vector<ItemOutput::Piece>> finished_;  // after head_, in wait
