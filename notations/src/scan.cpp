@@ -198,6 +198,14 @@ Family Sniff(std::string_view head) {
     }
   }
   const ByteSet& plain = SniffPlain();
+  static const ByteSet word_char = [] {
+    ByteSet set{};
+    for (int c = 0; c < 256; ++c) {
+      const char b = static_cast<char>(c);
+      set[static_cast<std::size_t>(c)] = IsIdentifierChar(b) && b != '$';
+    }
+    return set;
+  }();
   bool line_start = true;
   char last = '\0';  // the line's last byte that is not blank
   for (std::size_t i = 0; i < head.size();) {
@@ -227,12 +235,16 @@ Family Sniff(std::string_view head) {
     last = c;
     if (IsIdentifierChar(c) && c != '$') {
       std::size_t end = i;
-      while (end < head.size() && IsIdentifierChar(head[end]) && head[end] != '$') ++end;
-      if (end - i <= 16) {
+      while (end < head.size() && word_char[static_cast<unsigned char>(head[end])]) ++end;
+      const std::span<const Word> candidates = WordsStartingWith(Lower(c));
+      // Most names are no word of the list: none of their length starts so.
+      bool length_fits = false;
+      for (const Word& w : candidates) length_fits = length_fits || w.word.size() == end - i;
+      if (length_fits) {
         std::array<char, 16> lower{};
         for (std::size_t k = i; k < end; ++k) lower[k - i] = Lower(head[k]);
         const std::string_view word(lower.data(), end - i);
-        for (const Word& w : WordsStartingWith(word.front())) {
+        for (const Word& w : candidates) {
           if (word == w.word) add(w.family);
         }
       }
@@ -744,9 +756,9 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       StepCode(i);
       return;
     case Lex::kLineComment: {
-      static const StopSet kLineEnd("\n");
-      static const StopSet kLineEndInScript("\n<");
-      i = (in_script ? kLineEndInScript : kLineEnd).Find(text, i, text.size());
+      static const StopSet line_end("\n");
+      static const StopSet line_end_in_script("\n<");
+      i = (in_script ? line_end_in_script : line_end).Find(text, i, text.size());
       if (i < text.size() && text[i] == '\n') state = Lex::kCode;
       if (i < text.size() && text[i] == '<' && !StartsWith(text, i, "</script", true)) ++i;
       return;

@@ -98,23 +98,25 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
-StopSet::StopSet(std::string_view bytes) : count_(bytes.size() < kMost ? bytes.size() : kMost) {
-  for (std::size_t k = 0; k < count_; ++k) {
-    bytes_[k] = bytes[k];
+StopSet::StopSet(std::string_view bytes) {
+  const std::size_t count = bytes.size() < kMost ? bytes.size() : kMost;
+  for (std::size_t k = 0; k < count; ++k) member_[static_cast<unsigned char>(bytes[k])] = true;
 #if defined(__SSE2__)
-    wanted_[k] = _mm_set1_epi8(bytes[k]);
-#endif
+  // Every slot is compared: those past the list repeat its first byte.
+  for (std::size_t k = 0; k < kMost; ++k) {
+    wanted_[k] = _mm_set1_epi8(count == 0 ? '\0' : bytes[k < count ? k : 0]);
   }
+#endif
 }
 
-std::size_t StopSet::Find(std::string_view text, std::size_t from, std::size_t limit) const {
+std::size_t StopSet::FindFar(std::string_view text, std::size_t from, std::size_t limit) const {
   std::size_t i = from;
 #if defined(__SSE2__)
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   while (limit >= 16 && i <= limit - 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     __m128i hit = _mm_cmpeq_epi8(block, wanted_[0]);
-    for (std::size_t k = 1; k < count_; ++k)
+    for (std::size_t k = 1; k < kMost; ++k)
       hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted_[k]));
     const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
     if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
@@ -122,9 +124,7 @@ std::size_t StopSet::Find(std::string_view text, std::size_t from, std::size_t l
   }
 #endif
   for (; i < limit; ++i) {
-    for (std::size_t k = 0; k < count_; ++k) {
-      if (text[i] == bytes_[k]) return i;
-    }
+    if (member_[static_cast<unsigned char>(text[i])]) return i;
   }
   return limit;
 }

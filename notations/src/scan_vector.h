@@ -44,11 +44,18 @@ class StopSet {
   // The first position in [from, limit) whose byte is one of the set, else
   // `limit` (limit <= text.size()).
   //   StopSet("\n").Find("abc\ndef", 0, 7) -> 3
-  std::size_t Find(std::string_view text, std::size_t from, std::size_t limit) const;
+  std::size_t Find(std::string_view text, std::size_t from, std::size_t limit) const {
+    // Runs are often short: the first bytes are looked at one by one.
+    for (std::size_t end = from + 4 < limit ? from + 4 : limit; from < end; ++from) {
+      if (member_[static_cast<unsigned char>(text[from])]) return from;
+    }
+    return from < limit ? FindFar(text, from, limit) : limit;
+  }
 
  private:
-  char bytes_[kMost] = {};
-  std::size_t count_ = 0;
+  std::size_t FindFar(std::string_view text, std::size_t from, std::size_t limit) const;
+
+  bool member_[256] = {};
 #if defined(__SSE2__)
   __m128i wanted_[kMost] = {};
 #endif

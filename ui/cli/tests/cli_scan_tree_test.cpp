@@ -28,7 +28,7 @@ class CliScanTree : public testing::TestFolder {
     Write("t/a/x.py", "s = bytes([72, 105])\n");
     Write("t/a.txt", "s = Chr(72) & Chr(105)\n");
     Write("t/b.js", "x = String.fromCharCode(79, 75);\n");
-    Write("t/bin.dat", std::string("s = Chr(72) & Chr(105)\n\0\x01\x02", 27));
+    Write("t/bin.dat", std::string("s = Chr(72) & Chr(105)\n\0\x01\x02", 26));
     Write("t/node_modules/m.js", "y = String.fromCharCode(78, 79);\n");
     const std::string ps = "$s = \"\" + [char]72 + [char]105\n";
     std::string utf16 = "\xFF\xFE";
