@@ -172,6 +172,27 @@ TEST_F(CliScanTree, OrderHoldsForAnyNumberOfThreads) {
             Line("m/f1001.js", ":1:5: js: \"Hi\"") + Line("m/f1000.js", ":1:5: js: \"Hi\""));
 }
 
+// The ways of sharing files out to many processes (or machines) give what
+// the walk gives, file by file.
+TEST_F(CliScanTree, XargsAndParallelGiveTheSameAsTheWalk) {
+  const std::string list = Path("t/a/x.py") + "\n" + Path("t/a.txt") + "\n" + Path("t/b.js") +
+                           "\n" + Path("t/node_modules/m.js") + "\n" + Path("t/u16.ps1") + "\n";
+  Write("list", list);
+  const std::string walked = testing::RunCli({"scan", "-r", Path("t")}).out;
+  ASSERT_EQ(walked, XPy() + ATxt() + BJs() + MJs() + U16());
+  const std::string cli = std::string("'") + GLYPHMILL_CLI_PATH + "'";
+  const ProcessResult xargs = testing::RunProcess(
+      {"/bin/sh", "-c", "xargs -d '\\n' -n 2 " + cli + " scan < '" + Path("list") + "'"});
+  EXPECT_EQ(xargs.exit_status, 0) << xargs.err;
+  EXPECT_EQ(xargs.out, walked);
+  if (access("/usr/bin/parallel", X_OK) != 0) GTEST_SKIP() << "no GNU parallel";
+  const ProcessResult parallel = testing::RunProcess(
+      {"/bin/sh", "-c",
+       "/usr/bin/parallel --will-cite -k -j 3 -n 2 " + cli + " scan < '" + Path("list") + "'"});
+  EXPECT_EQ(parallel.exit_status, 0) << parallel.err;
+  EXPECT_EQ(parallel.out, walked);
+}
+
 TEST_F(CliScanTree, RefusesAJobCountOutOfRange) {
   for (const std::string jobs : {"0", "1025", "x"}) {
     const ProcessResult r = testing::RunCli({"scan", "-j", jobs, Path("t")});
