@@ -96,14 +96,24 @@ std::optional<WalkItem> TreeWalk::Enter(const fs::path& path) {
   fs::directory_iterator it(path, error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     const fs::directory_entry& entry = *it;
+    // The kind the folder's listing gave, where it gave one: no call per
+    // entry but for links.
     std::error_code kind_error;
-    const fs::file_status own = entry.symlink_status(kind_error);
-    const bool link = fs::is_symlink(own);
-    const fs::file_status target = link ? entry.status(kind_error) : own;
-    Entry e{entry.path().filename().string(), entry.path(), fs::is_directory(target)};
-    if (e.folder && link && !rules_.follow) continue;
-    // A dangling link is yielded: opening it says what is wrong.
-    if (!e.folder && !fs::is_regular_file(target) && !(link && !fs::exists(target))) continue;
+    const bool link = entry.is_symlink(kind_error);
+    bool folder = false;
+    bool file = false;
+    if (link) {
+      const fs::file_status target = entry.status(kind_error);
+      folder = fs::is_directory(target);
+      // A dangling link is yielded: opening it says what is wrong.
+      file = fs::is_regular_file(target) || !fs::exists(target);
+    } else {
+      folder = entry.is_directory(kind_error);
+      file = entry.is_regular_file(kind_error);
+    }
+    if (!folder && !file) continue;
+    if (folder && link && !rules_.follow) continue;
+    Entry e{entry.path().filename().string(), entry.path(), folder};
     const auto matches = [&e](const std::vector<std::string>& globs) {
       return std::any_of(globs.begin(), globs.end(),
                          [&e](const std::string& glob) { return GlobMatch(glob, e.name); });
