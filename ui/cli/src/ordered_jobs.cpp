@@ -22,7 +22,11 @@ void ItemOutput::Add(bool error, std::string_view bytes) {
 }
 
 OrderedJobs::OrderedJobs(std::size_t threads, const OrderedWrite& write)
-    : threads_(threads), window_(64 * threads + 64), write_(write) {}
+    : threads_(threads), window_(kWindow + 64 * threads), write_(write) {}
+
+bool OrderedJobs::RoomLocked() const {
+  return drawn_ + kBatch <= head_ + window_ && finished_bytes_ <= kFinishedBytes;
+}
 
 bool OrderedJobs::WriteLocked(std::vector<ItemOutput::Piece>& pieces) {
   for (const ItemOutput::Piece& piece : pieces) {
@@ -51,18 +55,20 @@ void OrderedJobs::Spill(ItemOutput& out) {
 void OrderedJobs::Finish(ItemOutput& out) {
   const std::lock_guard lock(mutex_);
   if (out.index_ != head_) {
-    finished_.emplace(out.index_, std::move(out.held_));
+    finished_bytes_ += out.held_bytes_;
+    finished_.emplace(out.index_, Finished{std::move(out.held_), out.held_bytes_});
     return;
   }
   WriteLocked(out.held_);
   ++head_;
   for (auto it = finished_.begin(); it != finished_.end() && it->first == head_;
        it = finished_.erase(it)) {
-    WriteLocked(it->second);
+    WriteLocked(it->second.pieces);
+    finished_bytes_ -= it->second.bytes;
     ++head_;
   }
   // The drawer waits for a batch's room, not for each item's.
-  if (turn_waiters_ > 0 && (spillers_ > 0 || drawn_ + kBatch <= head_ + window_)) {
+  if (turn_waiters_ > 0 && (spillers_ > 0 || RoomLocked())) {
     turn_.notify_all();
   }
 }
@@ -75,7 +81,7 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
     {
       std::unique_lock lock(mutex_);
       ++turn_waiters_;
-      turn_.wait(lock, [&] { return stopped_ || drawn_ + kBatch <= head_ + window_; });
+      turn_.wait(lock, [&] { return stopped_ || RoomLocked(); });
       --turn_waiters_;
       if (stopped_) break;
       room = std::min(kBatch, head_ + window_ - drawn_);

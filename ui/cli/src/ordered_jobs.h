@@ -1,9 +1,10 @@
 #pragma once
 // Work on many threads whose output comes out as if one thread had done the
 // items one after another: item by item in the order they were drawn, each
-// item's output together. Memory stays bounded: threads draw at most a
-// window of items ahead of the oldest unfinished one, and an item that is not
-// the oldest holds back at most kHeldBytes before it waits for its turn.
+// item's output together. Memory stays bounded: the drawer runs at most
+// kWindow items and kFinishedBytes of finished output ahead of the oldest
+// unfinished item, and an item that is not the oldest holds back at most
+// kHeldBytes before it waits for its turn.
 
 #include <condition_variable>
 #include <cstddef>
@@ -54,6 +55,11 @@ class OrderedJobs {
   // Items handed from the drawer to the workers at once: one lock and one
   // wake-up for many.
   static constexpr std::size_t kBatch = 32;
+  // How far the drawer runs ahead of the oldest unfinished item: in items
+  // (most files of a tree print nothing, and one slow file must not stop
+  // the others), and in bytes that finished items hold.
+  static constexpr std::size_t kWindow = 8192;
+  static constexpr std::size_t kFinishedBytes = std::size_t{32} << 20;
 
   // draw(item) fills the next item and returns true, or returns false when
   // there is none; one thread of its own calls it, ahead of the work, so it
@@ -73,6 +79,8 @@ class OrderedJobs {
   // An item's held output once it may not grow further: waits for its turn.
   void Spill(ItemOutput& out);
   void Finish(ItemOutput& out);
+  // Whether the drawer may hand out another batch (the lock held).
+  bool RoomLocked() const;
 
   const std::size_t threads_;
   const std::size_t window_;
@@ -88,7 +96,12 @@ class OrderedJobs {
   std::size_t spillers_ = 0;       // of them, items waiting for their turn
   bool exhausted_ = false;
   bool stopped_ = false;
-  std::map<std::size_t, std::vector<ItemOutput::Piece>> finished_;  // after head_, in wait
+  struct Finished {
+    std::vector<ItemOutput::Piece> pieces;
+    std::size_t bytes;
+  };
+  std::map<std::size_t, Finished> finished_;  // after head_, waiting for their turn
+  std::size_t finished_bytes_ = 0;            // what they hold
 };
 
 }  // namespace glyphmill::cli
