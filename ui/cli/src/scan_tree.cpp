@@ -26,7 +26,11 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
   std::optional<TreeWalk> walk;
   std::size_t next_input = 0;
   if (options.recursive) {
-    walk.emplace(roots, WalkRules{options.includes, options.excludes, options.follow});
+    WalkRules rules{options.includes, options.excludes, options.follow};
+    // -o writes through a temporary beside its file, which the walk may
+    // reach while it grows: never read it.
+    if (options.output) rules.excludes.emplace_back(".*.glyphmill-??????");
+    walk.emplace(roots, std::move(rules));
   }
   const auto draw = [&](WalkItem& item) {
     if (walk) {

@@ -102,6 +102,11 @@ TEST_F(CliScanTree, FollowsLinksToFoldersOnlyWhenAskedAndNamesALoop) {
   EXPECT_EQ(r.out, XPy() + ATxt() + BJs() + Line("t/link_to_a/x.py", ":1:5: python: \"Hi\"") +
                        "glyphmill-cli: scan: " + Path("t/loop") +
                        ": a symbolic link back into its own path, not followed\n" + MJs() + U16());
+  // -o into the tree: the output's temporary is not read while it grows.
+  const ProcessResult into = testing::RunCli({"scan", "-r", "-o", Path("t/found"), Path("t")});
+  EXPECT_EQ(into.exit_status, 0) << into.err;
+  EXPECT_EQ(Read(Path("t/found")), XPy() + ATxt() + BJs() + MJs() + U16());
+  fs::remove(Path("t/found"));
   // A folder named on the command line is walked even through a link.
   const ProcessResult root = testing::RunCli({"scan", "-r", Path("t/link_to_a")});
   EXPECT_EQ(root.out, Line("t/link_to_a/x.py", ":1:5: python: \"Hi\""));
