@@ -105,8 +105,9 @@ std::optional<WalkItem> TreeWalk::Enter(const fs::path& path) {
     if (link) {
       const fs::file_status target = entry.status(kind_error);
       folder = fs::is_directory(target);
-      // A dangling link is yielded: opening it says what is wrong.
-      file = fs::is_regular_file(target) || !fs::exists(target);
+      // A dangling link is passed over as a link to a folder is, unless
+      // links are followed: then opening it says what is wrong.
+      file = fs::is_regular_file(target) || (rules_.follow && !fs::exists(target));
     } else {
       folder = entry.is_directory(kind_error);
       file = entry.is_regular_file(kind_error);

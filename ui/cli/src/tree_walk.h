@@ -48,8 +48,9 @@ struct WalkItem {
 // link to one: named roots are always followed) is walked; any other root,
 // "-" or a name that does not exist, is yielded as it is for the reader to
 // open and report. Within a walk, symbolic links to files are yielded,
-// links to folders only with `follow`, other kinds (FIFOs, sockets,
-// devices) never; the globs apply to walked entries, not to roots.
+// links to folders and dangling links only with `follow`, other kinds
+// (FIFOs, sockets, devices) never; the globs apply to walked entries, not to
+// roots.
 //   roots {"t"}, t/b.js t/a/x.py t/a.txt  -> t/a/x.py, t/a.txt, t/b.js
 //   ("a" < "a.txt" < "b.js": a folder's name is compared as it is)
 class TreeWalk {

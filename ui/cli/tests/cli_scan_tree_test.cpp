@@ -19,7 +19,7 @@ using testing::ProcessResult;
 class CliScanTree : public testing::TestFolder {
  protected:
   // t/ holds, in byte order of the names: a/x.py, a.txt, b.js, bin.dat
-  // (binary), link_to_a -> a, loop -> . (t itself), node_modules/m.js,
+  // (binary), dangling.js -> gone.js, link_to_a -> a, loop -> . (t itself), node_modules/m.js,
   // u16.ps1 (UTF-16 with its mark, which holds zero bytes but is text).
   void SetUp() override {
     TestFolder::SetUp();
@@ -36,6 +36,7 @@ class CliScanTree : public testing::TestFolder {
     Write("t/u16.ps1", utf16);
     fs::create_directory_symlink("a", dir_ / "t" / "link_to_a");
     fs::create_directory_symlink(".", dir_ / "t" / "loop");
+    fs::create_symlink("gone.js", dir_ / "t" / "dangling.js");
   }
 
   std::string Line(const std::string& file, const std::string& rest) const {
@@ -98,8 +99,10 @@ TEST_F(CliScanTree, FollowsLinksToFoldersOnlyWhenAskedAndNamesALoop) {
   EXPECT_EQ(plain.out.find("link_to_a"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.err, "");
   const ProcessResult r = RunMerged({"scan", "-r", "--follow", "-j", "4", Path("t")});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.out, XPy() + ATxt() + BJs() + Line("t/link_to_a/x.py", ":1:5: python: \"Hi\"") +
+  EXPECT_EQ(r.exit_status, 1);  // the dangling link
+  EXPECT_EQ(r.out, XPy() + ATxt() + BJs() + "glyphmill-cli: scan: " + Path("t/dangling.js") +
+                       ": No such file or directory\n" +
+                       Line("t/link_to_a/x.py", ":1:5: python: \"Hi\"") +
                        "glyphmill-cli: scan: " + Path("t/loop") +
                        ": a symbolic link back into its own path, not followed\n" + MJs() + U16());
   // -o into the tree: the output's temporary is not read while it grows.
