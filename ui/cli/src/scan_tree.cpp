@@ -1,5 +1,8 @@
 #include "scan_tree.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -43,6 +46,16 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
     item = WalkItem{roots[next_input++], {}, false};
     return true;
   };
+  // Standard output redirected into the tree (scan -r . > found.txt): the
+  // walk passes over that file rather than read what the run is writing.
+  struct stat written {};
+  const bool into_file = !options.output && options.recursive &&
+                         fstat(STDOUT_FILENO, &written) == 0 && S_ISREG(written.st_mode);
+  const auto is_output = [&](const std::string& path) {
+    struct stat read {};
+    return into_file && stat(path.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
+           read.st_ino == written.st_ino;
+  };
   std::atomic<bool> all_read = true;
   const auto work = [&](const WalkItem& item, ItemOutput& out) {
     if (!item.message.empty()) {
@@ -50,6 +63,7 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
       if (item.failed) all_read = false;
       return;
     }
+    if (is_output(item.path)) return;
     Options one = options;
     one.inputs = {item.path};
     const ScanSink sink{[&out](std::string_view bytes, std::string&) {
