@@ -333,6 +333,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
       return Failure("option " + Quoted(LongForm(*option)) + " does not apply to " + command->name);
     }
   }
+  // Walk rules without a walk would be ignored without a word.
+  if (!options.recursive &&
+      (!options.includes.empty() || !options.excludes.empty() || options.follow)) {
+    return Failure("--include, --exclude and --follow choose what -r walks: give -r too");
+  }
   options.inputs.assign(argv.begin() + static_cast<std::ptrdiff_t>(first) + 1, argv.end() - 1);
   return {options, {}};
 }

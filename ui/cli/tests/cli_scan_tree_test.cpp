@@ -209,13 +209,19 @@ TEST_F(CliScanTree, XargsAndParallelGiveTheSameAsTheWalk) {
   EXPECT_EQ(parallel.out, walked);
 }
 
-TEST_F(CliScanTree, RefusesAJobCountOutOfRange) {
+TEST_F(CliScanTree, RefusesWhatItCannotHonour) {
   for (const std::string jobs : {"0", "1025", "x"}) {
     const ProcessResult r = testing::RunCli({"scan", "-j", jobs, Path("t")});
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.err.find("--jobs takes a number from 1 to 1024, not '" + jobs + "'"),
               std::string::npos)
         << r.err;
+  }
+  for (const std::string option : {"--include=*.js", "--exclude=a", "--follow"}) {
+    const ProcessResult r = testing::RunCli({"scan", option, Path("t/b.js")});
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("choose what -r walks: give -r too"), std::string::npos) << r.err;
   }
 }
 
