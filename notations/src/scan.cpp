@@ -944,6 +944,9 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   retry_size = 0;
   if (!decided) {
     if (!final && buffer.size() < kSniffSize) return;
+    // Text with no mark is not lexed, and needs no rules yet: nothing has
+    // left the buffer, so its head is still there when a mark comes.
+    if (lex >= lex_to && !MarkAhead(final)) return;
     family = Sniff(std::string_view(buffer).substr(0, kSniffSize));
     decided = true;
   }
