@@ -398,8 +398,11 @@ struct Scanner::Impl {
   std::size_t lex = 0;            // next buffer position the lexer looks at
   std::size_t floor = 0;          // buffer position an expression may start from
   std::size_t counted = 0;        // buffer position up to which places are counted
-  PlaceCounter place;             // of buffer[counted]
-  std::size_t retry_size = 0;     // an unfinished expression is read again at this size
+  // Of buffer[counted]: PlaceCounter over the file's first bytes (a byte
+  // order mark counts for nothing), then AdvancePlace, sixteen at a time.
+  PlaceCounter head_place;
+  TextPlace place;
+  std::size_t retry_size = 0;  // an unfinished expression is read again at this size
   // The prefilter: the lexer walks only text that a code mark (FindCodeMark)
   // follows. Every mark starting before `searched` was found, `mark` is the
   // last (npos: none in the buffer), and the lexer goes on at least to
@@ -537,7 +540,16 @@ bool Scanner::Impl::MarkAhead(bool final) {
 
 void Scanner::Impl::Advance(std::size_t to) {
   if (to <= counted) return;
-  place.Advance(std::string_view(buffer).substr(counted, to - counted));
+  std::string_view piece = std::string_view(buffer).substr(counted, to - counted);
+  constexpr std::size_t kMarkSize = 3;
+  const std::size_t at = buffer_offset + counted;
+  if (at < kMarkSize) {
+    const std::size_t head = std::min(piece.size(), kMarkSize - at);
+    head_place.Advance(piece.substr(0, head));
+    place = head_place.Place();
+    piece.remove_prefix(head);
+  }
+  AdvancePlace(piece, place);
   counted = to;
 }
 
@@ -917,14 +929,14 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     if (!best.found) continue;
     // Places only move forward: an expression starts past the one before.
     Advance(start);
-    const TextPlace at = place.Place();
+    const TextPlace at = place;
     FoundExpression& found = best.expression;
     found.offset = buffer_offset + start;
     found.end = buffer_offset + best.end;
     found.line = at.line;
     found.column = at.column;
     Advance(best.end);
-    const TextPlace after = place.Place();
+    const TextPlace after = place;
     found.end_line = after.line;
     found.end_column = after.column;
     report(found);

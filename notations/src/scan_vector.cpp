@@ -98,6 +98,39 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
+void AdvancePlace(std::string_view piece, TextPlace& place) {
+  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t i = 0;
+  std::size_t lines = 0;
+  std::size_t last_break = std::string_view::npos;  // of the last line break counted
+#if defined(__SSE2__)
+  const __m128i line_break = _mm_set1_epi8('\n');
+  for (; i + 16 <= piece.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto bits =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_break)));
+    if (bits == 0) continue;
+    lines += static_cast<std::size_t>(std::popcount(bits));
+    last_break = i + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+  }
+#endif
+  for (; i < piece.size(); ++i) {
+    if (data[i] == '\n') {
+      ++lines;
+      last_break = i;
+    }
+  }
+  std::size_t from = 0;
+  if (lines > 0) {
+    place.line += lines;
+    place.column = 1;
+    from = last_break + 1;
+  }
+  for (std::size_t k = from; k < piece.size(); ++k) {
+    if ((data[k] & 0xC0) != 0x80) ++place.column;
+  }
+}
+
 StopSet::StopSet(std::string_view bytes) {
   const std::size_t count = bytes.size() < kMost ? bytes.size() : kMost;
   for (std::size_t k = 0; k < count; ++k) member_[static_cast<unsigned char>(bytes[k])] = true;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "glyphmill/text_place.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -32,6 +34,12 @@ inline constexpr std::size_t kMarkLength = 5;
 //   FindCodeMark("print('\\x41')", 0) -> 7
 //   FindCodeMark("def f(a): return a", 0) -> npos
 std::size_t FindCodeMark(std::string_view text, std::size_t from);
+
+// Moves `place` (1-based line, and column in characters: a UTF-8
+// continuation byte takes none) over `piece`, as PlaceCounter does past a
+// file's first bytes (which may be a byte order mark, and are its to count).
+//   {1, 1} over "ab\ncaf\xC3\xA9" -> {2, 5}
+void AdvancePlace(std::string_view piece, TextPlace& place);
 
 // One to twelve bytes the lexer stops at (more are not kept), ready for the
 // vector compare: made once for a lexical state, used for every run in it.

@@ -84,6 +84,35 @@ TEST(FindCodeMark, MatchesTheListAtEveryStart) {
   }
 }
 
+// AdvancePlace over random pieces of text lands where the core's
+// PlaceCounter does (past the first three bytes, which may be a mark).
+TEST(AdvancePlace, AgreesWithPlaceCounterPieceByPiece) {
+  EXPECT_EQ(([] {
+              TextPlace place;
+              AdvancePlace("ab\ncaf\xC3\xA9", place);
+              return place;
+            }()),
+            (TextPlace{2, 5}));
+  std::mt19937 random(11);
+  const std::string alphabet = "ab\n\n\xC3\xA9\xE2\x82\xAC \t";
+  for (int round = 0; round < 500; ++round) {
+    std::string text = "xyz";
+    const std::size_t size = random() % 300;
+    for (std::size_t k = 0; k < size; ++k) text += alphabet[random() % alphabet.size()];
+    PlaceCounter counter;
+    counter.Advance(std::string_view(text).substr(0, 3));
+    TextPlace place = counter.Place();
+    for (std::size_t at = 3; at < text.size();) {
+      const std::size_t piece = std::min<std::size_t>(random() % 40, text.size() - at);
+      counter.Advance(std::string_view(text).substr(at, piece));
+      AdvancePlace(std::string_view(text).substr(at, piece), place);
+      at += piece;
+      SCOPED_TRACE(text.substr(0, at));
+      ASSERT_EQ(place, counter.Place());
+    }
+  }
+}
+
 TEST(StopSet, FindsTheFirstStopAtAnyAlignment) {
   const StopSet stops("\n\"'");
   for (std::size_t at = 0; at < 70; ++at) {
