@@ -131,8 +131,8 @@ void AdvancePlace(std::string_view piece, TextPlace& place) {
   }
 }
 
-StopSet::StopSet(std::string_view bytes) {
-  const std::size_t count = bytes.size() < kMost ? bytes.size() : kMost;
+StopSet::StopSet(std::string_view bytes) : count_(bytes.size() < kMost ? bytes.size() : kMost) {
+  const std::size_t count = count_;
   for (std::size_t k = 0; k < count; ++k) member_[static_cast<unsigned char>(bytes[k])] = true;
 #if defined(__SSE2__)
   // Every slot is compared: those past the list repeat its first byte.
@@ -142,19 +142,62 @@ StopSet::StopSet(std::string_view bytes) {
 #endif
 }
 
-std::size_t StopSet::FindFar(std::string_view text, std::size_t from, std::size_t limit) const {
-  std::size_t i = from;
 #if defined(__SSE2__)
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+namespace {
+
+// The vector loop with exactly `kCount` compares a block, unrolled.
+template <std::size_t kCount>
+std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t limit,
+                       const __m128i* wanted) {
   while (limit >= 16 && i <= limit - 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    __m128i hit = _mm_cmpeq_epi8(block, wanted_[0]);
-    for (std::size_t k = 1; k < kMost; ++k)
-      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted_[k]));
+    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
+    for (std::size_t k = 1; k < kCount; ++k) {
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[k]));
+    }
     const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
     if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
     i += 16;
   }
+  return i;
+}
+
+}  // namespace
+#endif
+
+std::size_t StopSet::FindFar(std::string_view text, std::size_t from, std::size_t limit) const {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  // A stop found returns its place, below limit - 15; else the blocks end.
+  const std::size_t blocks_end = limit >= 16 ? limit - 15 : 0;
+  switch (count_) {
+    case 1:
+      i = FindBlocks<1>(data, i, limit, wanted_);
+      break;
+    case 2:
+      i = FindBlocks<2>(data, i, limit, wanted_);
+      break;
+    case 4:
+      i = FindBlocks<4>(data, i, limit, wanted_);
+      break;
+    case 6:
+      i = FindBlocks<6>(data, i, limit, wanted_);
+      break;
+    case 7:
+      i = FindBlocks<7>(data, i, limit, wanted_);
+      break;
+    case 8:
+      i = FindBlocks<8>(data, i, limit, wanted_);
+      break;
+    case 10:
+      i = FindBlocks<10>(data, i, limit, wanted_);
+      break;
+    default:
+      i = FindBlocks<kMost>(data, i, limit, wanted_);  // the unused slots repeat a stop
+      break;
+  }
+  if (i < blocks_end) return i;
 #endif
   for (; i < limit; ++i) {
     if (member_[static_cast<unsigned char>(text[i])]) return i;

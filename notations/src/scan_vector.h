@@ -64,6 +64,7 @@ class StopSet {
   std::size_t FindFar(std::string_view text, std::size_t from, std::size_t limit) const;
 
   bool member_[256] = {};
+  std::size_t count_ = 0;
 #if defined(__SSE2__)
   __m128i wanted_[kMost] = {};
 #endif
