@@ -114,19 +114,20 @@ TEST(AdvancePlace, AgreesWithPlaceCounterPieceByPiece) {
 }
 
 TEST(StopSet, FindsTheFirstStopAtAnyAlignment) {
-  // Every size of set, each stop of it at every place of a block and past.
+  // Every size of set, each stop of it at every place of a block and past,
+  // in runs long enough for 32-byte blocks too.
   const std::string all = "0123456789AB";
   for (std::size_t count = 1; count <= all.size(); ++count) {
     const StopSet set(all.substr(0, count));
     for (std::size_t which = 0; which < count; ++which) {
-      for (std::size_t at = 0; at < 40; ++at) {
-        std::string text(48, 'z');
+      for (std::size_t at = 0; at < 150; ++at) {
+        std::string text(160, 'z');
         text[at] = all[which];
         SCOPED_TRACE(std::to_string(count) + " " + std::to_string(at));
         ASSERT_EQ(set.Find(text, 0, text.size()), at);
       }
     }
-    ASSERT_EQ(set.Find(std::string(48, 'z'), 0, 48), 48U);
+    ASSERT_EQ(set.Find(std::string(160, 'z'), 0, 160), 160U);
   }
   const StopSet stops("\n\"'");
   for (std::size_t at = 0; at < 70; ++at) {
