@@ -186,8 +186,9 @@ constexpr OptionSpec kOptions[] = {
        options.jobs = jobs;
        return true;
      },
-     "scan: scan N files at once (default: one per core\n"
-     "with -r, else 1); the output keeps the files' order"},
+     "scan: scan N files at once (default with -r: one per\n"
+     "processor but the one that walks, else 1); the output\n"
+     "keeps the files' order"},
     {"help", 'h', nullptr, nullptr, kEveryCommand,
      [](Options& options, const char*, std::string&) {
        options.action = Action::kHelp;

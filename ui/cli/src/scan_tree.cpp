@@ -20,8 +20,9 @@ bool ScansTree(const Options& options) { return options.recursive || options.job
 RunStatus RunScanTree(const Options& options, std::string& error) {
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) return RunStatus::kFailure;
+  // With -r one processor is left to the walk, which runs beside the workers.
   const std::size_t threads = options.jobs.value_or(
-      options.recursive ? std::max(1U, std::thread::hardware_concurrency()) : 1U);
+      options.recursive ? std::max(2U, std::thread::hardware_concurrency()) - 1 : 1U);
   std::vector<std::string> roots = options.inputs;
   if (roots.empty()) roots.emplace_back(options.recursive ? "." : "-");
   // Without -r the FILEs are read as they are, folders included (whose
