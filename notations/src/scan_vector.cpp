@@ -104,14 +104,34 @@ void AdvancePlace(std::string_view piece, TextPlace& place) {
   std::size_t lines = 0;
   std::size_t last_break = std::string_view::npos;  // of the last line break counted
 #if defined(__SSE2__)
+  // Line breaks are summed lane by lane (each lane holds at most 255 before
+  // the sum is taken), and only the last block that held one is looked into.
   const __m128i line_break = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i counts = zero;
+  std::size_t rounds = 0;
+  std::size_t last_block = 0;
+  std::uint32_t last_bits = 0;
+  const auto take = [&] {
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    lines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    counts = zero;
+    rounds = 0;
+  };
   for (; i + 16 <= piece.size(); i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const auto bits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_break)));
-    if (bits == 0) continue;
-    lines += static_cast<std::size_t>(std::popcount(bits));
-    last_break = i + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+    const __m128i hits =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), line_break);
+    counts = _mm_sub_epi8(counts, hits);
+    if (const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hits)); bits != 0) {
+      last_block = i;
+      last_bits = bits;
+    }
+    if (++rounds == 255) take();
+  }
+  take();
+  if (last_bits != 0) {
+    last_break = last_block + 31 - static_cast<std::size_t>(std::countl_zero(last_bits));
   }
 #endif
   for (; i < piece.size(); ++i) {

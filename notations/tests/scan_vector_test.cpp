@@ -113,6 +113,21 @@ TEST(AdvancePlace, AgreesWithPlaceCounterPieceByPiece) {
   }
 }
 
+// One long piece: more line breaks than a lane of the vector sum holds.
+TEST(AdvancePlace, AgreesWithPlaceCounterOverALongPiece) {
+  std::string text = "xyz";
+  for (int k = 0; k < 20000; ++k) text += (k % 3 == 0) ? "\n" : (k % 7 == 0) ? "\xC3\xA9" : "a";
+  text += "tail";
+  PlaceCounter counter;
+  counter.Advance(text);
+  PlaceCounter head;
+  head.Advance(std::string_view(text).substr(0, 3));
+  TextPlace place = head.Place();
+  AdvancePlace(std::string_view(text).substr(3), place);
+  EXPECT_EQ(place, counter.Place());
+  EXPECT_EQ(place.line, 6668U);  // 1 + the 6667 multiples of 3 below 20000
+}
+
 TEST(StopSet, FindsTheFirstStopAtAnyAlignment) {
   // Every size of set, each stop of it at every place of a block and past,
   // in runs long enough for 32-byte blocks too.
