@@ -1008,6 +1008,14 @@ void Scanner::Impl::Run(bool final, const Report& report) {
           if (floor > lex) chain = Chain::kNone;
         }
       }
+      // A bracket is code like any other byte to every family's lexer (only
+      // PowerShell counts them, inside $( ) of a string): a run of literals
+      // ends there.
+      if ((c == '(' || c == '[') && !(templates > 0 && Lexing() == Family::kPowershell)) {
+        chain = Chain::kNone;
+        ++lex;
+        continue;
+      }
     }
     Step(lex, final);
   }
