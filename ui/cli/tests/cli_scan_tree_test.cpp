@@ -136,6 +136,10 @@ TEST_F(CliScanTree, NamesWhatItCannotReadInItsPlaceAndGoesOn) {
     // The superuser reads anything: the run drops to nobody, who may read
     // the rest of the test's folder.
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+    const ProcessResult can_run =
+        testing::RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                             GLYPHMILL_CLI_PATH, "--version"});
+    if (can_run.exit_status != 0) GTEST_SKIP() << "nobody cannot run the binary where it lies";
     args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                "--clear-groups", GLYPHMILL_CLI_PATH});
     std::string command;
