@@ -32,6 +32,13 @@ constexpr Shape kShapes[] = {
     {"cast_then_variable", "a.ps1", "[char]97 + [char]$x "},
     {"found_chain", "a.bas", "x = Chr(104) & Chr(105) & \"!\"\n"},
     {"unclosed_string", "a.ps1", "$x = [char]97 + 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    // The prefilter's marks everywhere, and none at all.
+    {"escapes_in_code", "a.py", "\\x41"},
+    {"new_then_blanks", "a.cs", "new                             "},
+    {"code_without_marks", "a.js",
+     "  if (value.length > limit) { return format('%s: %d', name, count); } // ok\n"},
+    {"code_with_marks", "a.py",
+     "    data = text.encode('utf-8')  # bytes of the line\n    out.append(chr(c))\n"},
 };
 
 std::string Build(const Shape& shape, std::size_t size) {

@@ -12,6 +12,7 @@
 #include "glyphmill/text_place.h"
 #include "language.h"
 #include "scan_candidates.h"
+#include "scan_vector.h"
 #include "text_cursor.h"
 #include "text_sink.h"
 
@@ -29,6 +30,13 @@ constexpr std::size_t kMaxBlanks = 32;
 constexpr std::size_t kLeastRetry = 4096;
 // How much of a file of unknown language picks its lexical rules.
 constexpr std::size_t kSniffSize = 16384;
+// Text with no code mark that a scan holds back from the lexer, at most:
+// past this it is lexed all the same, to keep the memory bounded.
+constexpr std::size_t kUnlexedLimit = std::size_t{1} << 20;
+// A mark this close to where the search began counts as dense text, and the
+// lexer then goes on up to kMostMarkWindow past a mark without searching.
+constexpr std::size_t kNearMark = 4096;
+constexpr std::size_t kMostMarkWindow = std::size_t{64} << 10;
 
 struct Extension {
   std::string_view suffix;
@@ -80,6 +88,17 @@ constexpr ByteSet MakeSet(std::string_view bytes) {
   for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
   return set;
 }
+// The same without the letters that open a string literal's prefix (Python's
+// r"", SQL's N''): a letter counts only within two bytes of a quote, so a
+// vector search stops at the others and the bytewise loop starts two before.
+const std::array<StopSet, 7>& CodeStops() {
+  static const std::array<StopSet, 7> stops = {
+      StopSet("([&\"'rR\n"), StopSet("([&\"'`/{}<"), StopSet("([&\"'#"), StopSet("([&\"'#<@`)"),
+      StopSet("([&\"'-/"),   StopSet("([&\"'/@$"),   StopSet("&<(["),
+  };
+  return stops;
+}
+constexpr std::array<bool, 7> kPrefixLetters = {false, false, true, false, true, false, false};
 constexpr std::array<ByteSet, 7> kCodeBytes = {
     MakeSet("([&\"'rR\n"),       // vb
     MakeSet("([&\"'`/{}<"),      // js (< for </script>)
@@ -126,6 +145,42 @@ constexpr Word kWords[] = {
     {"void", Family::kCsharp},      {"byte", Family::kCsharp},
 };
 
+// kWords by first letter, in their order: most names are passed over at once.
+std::span<const Word> WordsStartingWith(char first) {
+  static const auto buckets = [] {
+    struct Buckets {
+      std::array<Word, std::size(kWords)> words{};
+      std::array<std::size_t, 257> begin{};  // of each byte's run in words
+    } b;
+    std::size_t n = 0;
+    for (std::size_t c = 0; c < 256; ++c) {
+      b.begin[c] = n;
+      for (const Word& w : kWords) {
+        if (static_cast<unsigned char>(w.word.front()) == c) b.words[n++] = w;
+      }
+    }
+    b.begin[256] = n;
+    return b;
+  }();
+  const auto c = static_cast<unsigned char>(first);
+  return {buckets.words.data() + buckets.begin[c], buckets.begin[c + 1] - buckets.begin[c]};
+}
+
+// The bytes Sniff looks at no further than to note them as a line's last.
+const ByteSet& SniffPlain() {
+  static const ByteSet plain = [] {
+    ByteSet set{};
+    for (int c = 0; c < 256; ++c) {
+      const char b = static_cast<char>(c);
+      set[static_cast<std::size_t>(c)] =
+          !IsIdentifierChar(b) && !IsSpace(b) &&
+          std::string_view("'#/-$[<").find(b) == std::string_view::npos;
+    }
+    return set;
+  }();
+  return plain;
+}
+
 Family Sniff(std::string_view head) {
   if (head.starts_with("#!")) {
     const std::string_view line = head.substr(0, head.find('\n'));
@@ -146,6 +201,15 @@ Family Sniff(std::string_view head) {
       if (StartsWith(head, at, tag, true)) return Family::kHtml;
     }
   }
+  const ByteSet& plain = SniffPlain();
+  static const ByteSet word_char = [] {
+    ByteSet set{};
+    for (int c = 0; c < 256; ++c) {
+      const char b = static_cast<char>(c);
+      set[static_cast<std::size_t>(c)] = IsIdentifierChar(b) && b != '$';
+    }
+    return set;
+  }();
   bool line_start = true;
   char last = '\0';  // the line's last byte that is not blank
   for (std::size_t i = 0; i < head.size();) {
@@ -161,17 +225,30 @@ Family Sniff(std::string_view head) {
       ++i;
       continue;
     }
+    if (plain[static_cast<unsigned char>(c)]) {
+      // Bytes that count for nothing but being the line's last: a run at once.
+      std::size_t end = i + 1;
+      while (end < head.size() && plain[static_cast<unsigned char>(head[end])]) ++end;
+      line_start = false;
+      last = head[end - 1];
+      i = end;
+      continue;
+    }
     const bool first = line_start;
     line_start = false;
     last = c;
     if (IsIdentifierChar(c) && c != '$') {
       std::size_t end = i;
-      while (end < head.size() && IsIdentifierChar(head[end]) && head[end] != '$') ++end;
-      if (end - i <= 16) {
+      while (end < head.size() && word_char[static_cast<unsigned char>(head[end])]) ++end;
+      const std::span<const Word> candidates = WordsStartingWith(Lower(c));
+      // Most names are no word of the list: none of their length starts so.
+      bool length_fits = false;
+      for (const Word& w : candidates) length_fits = length_fits || w.word.size() == end - i;
+      if (length_fits) {
         std::array<char, 16> lower{};
         for (std::size_t k = i; k < end; ++k) lower[k - i] = Lower(head[k]);
         const std::string_view word(lower.data(), end - i);
-        for (const Word& w : kWords) {
+        for (const Word& w : candidates) {
           if (word == w.word) add(w.family);
         }
       }
@@ -321,8 +398,19 @@ struct Scanner::Impl {
   std::size_t lex = 0;            // next buffer position the lexer looks at
   std::size_t floor = 0;          // buffer position an expression may start from
   std::size_t counted = 0;        // buffer position up to which places are counted
-  PlaceCounter place;             // of buffer[counted]
-  std::size_t retry_size = 0;     // an unfinished expression is read again at this size
+  // Of buffer[counted]: PlaceCounter over the file's first bytes (a byte
+  // order mark counts for nothing), then AdvancePlace, sixteen at a time.
+  PlaceCounter head_place;
+  TextPlace place;
+  std::size_t retry_size = 0;  // an unfinished expression is read again at this size
+  // The prefilter: the lexer walks only text that a code mark (FindCodeMark)
+  // follows. Every mark starting before `searched` was found, `mark` is the
+  // last (npos: none in the buffer), and the lexer goes on at least to
+  // `lex_to` before asking again.
+  std::size_t searched = 0;
+  std::size_t mark = std::string_view::npos;
+  std::size_t lex_to = 0;
+  std::size_t mark_window = kKeptBehind + 1;  // how far past a mark the lexer goes on
 
   // The lexer's state.
   Lex state = Lex::kCode;
@@ -334,8 +422,21 @@ struct Scanner::Impl {
   bool literal = true;          // a string literal of the readers (not a quoted name)
   bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
   std::string_view terminator;  // of a block comment or a here-string
-  bool in_script = false;       // html: inside <script>...</script>
-  bool in_class = false;        // js: inside [...] of a regular expression
+  // The bytes a string's run and a block comment's run stop at, made anew
+  // when the quote and escape, or the terminator, change (`*_for` says for which).
+  StopSet string_stops;
+  int string_stops_for = -1;
+  StopSet block_stops;
+  int block_stops_for = -1;
+  void StringStops() {
+    const int key = static_cast<unsigned char>(quote) * 256 + static_cast<unsigned char>(escape);
+    if (key == string_stops_for) return;
+    const char stops[] = {quote, escape, '\n', '\r', '$', '<'};
+    string_stops = StopSet(std::string_view(stops, std::size(stops)));
+    string_stops_for = key;
+  }
+  bool in_script = false;            // html: inside <script>...</script>
+  bool in_class = false;             // js: inside [...] of a regular expression
   std::array<unsigned, 8> braces{};  // { or ( depth in each open ${ or $(
   std::size_t templates = 0;
   // A run of string literals joined by concatenation that a code may go on.
@@ -359,6 +460,7 @@ struct Scanner::Impl {
     state = Lex::kString;
     quote = q;
     escape = esc;
+    StringStops();
     doubles = dbl;
     one_line = single_line;
     triple = false;
@@ -393,11 +495,61 @@ struct Scanner::Impl {
   // Reads at a candidate; false when it waits for more input.
   bool TryAt(std::size_t candidate, bool final, const Report& report);
   void Run(bool final, const Report& report);
+  // Whether the text from the lexer on may still hold an expression: a code
+  // mark stands at or after the first byte one could start at. Sets lex_to.
+  bool MarkAhead(bool final);
 };
+
+bool Scanner::Impl::MarkAhead(bool final) {
+  // An expression not yet reported starts at most kKeptBehind before the
+  // lexer (a call's name and blanks), or at an open literal run.
+  std::size_t from = lex > kKeptBehind ? lex - kKeptBehind : 0;
+  const auto at_most = [&](std::size_t file_offset) {
+    from = std::min(from, file_offset > buffer_offset ? file_offset - buffer_offset : 0);
+  };
+  if (chain != Chain::kNone) at_most(chain_start);
+  if (state == Lex::kString) at_most(string_start);
+  if (templates > 0) at_most(last_start);
+  if (pending_literal != std::string_view::npos) at_most(pending_literal);
+  if (mark != std::string_view::npos && mark >= from) {
+    lex_to = std::max(lex + 1, mark + mark_window);
+    return true;
+  }
+  const std::size_t start = std::max(from, searched);
+  const std::size_t found = FindCodeMark(buffer, start);
+  if (found != std::string_view::npos) {
+    // Where marks are dense the search only costs: the lexer walks the bytes
+    // anyway. Each near mark doubles how far it walks before looking again
+    // (lexing more never changes what is found).
+    mark_window =
+        found - start < kNearMark ? std::min(2 * mark_window, kMostMarkWindow) : kKeptBehind + 1;
+    mark = found;
+    searched = found + 1;
+    lex_to = std::max(lex + 1, mark + mark_window);
+    return true;
+  }
+  // A mark may still begin in the last bytes, cut by the piece's end.
+  const std::size_t open = final ? 0 : std::min(buffer.size(), kMarkLength - 1);
+  searched = std::max(start, buffer.size() - open);
+  if (!final && buffer.size() - lex > kUnlexedLimit) {
+    lex_to = buffer.size();  // lexed without a mark, to let the text go
+    return true;
+  }
+  return false;
+}
 
 void Scanner::Impl::Advance(std::size_t to) {
   if (to <= counted) return;
-  place.Advance(std::string_view(buffer).substr(counted, to - counted));
+  std::string_view piece = std::string_view(buffer).substr(counted, to - counted);
+  constexpr std::size_t kMarkSize = 3;
+  const std::size_t at = buffer_offset + counted;
+  if (at < kMarkSize) {
+    const std::size_t head = std::min(piece.size(), kMarkSize - at);
+    head_place.Advance(piece.substr(0, head));
+    place = head_place.Place();
+    piece.remove_prefix(head);
+  }
+  AdvancePlace(piece, place);
   counted = to;
 }
 
@@ -600,6 +752,7 @@ bool Scanner::Impl::Interpolated(std::size_t& i, char open, char close) {
   const bool js = close == '}';
   quote = js ? '`' : '"';
   escape = js ? '\\' : '`';
+  StringStops();
   doubles = !js;
   one_line = false;
   triple = false;
@@ -625,7 +778,9 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       StepCode(i);
       return;
     case Lex::kLineComment: {
-      while (i < text.size() && text[i] != '\n' && !(in_script && text[i] == '<')) ++i;
+      static const StopSet line_end("\n");
+      static const StopSet line_end_in_script("\n<");
+      i = (in_script ? line_end_in_script : line_end).Find(text, i, text.size());
       if (i < text.size() && text[i] == '\n') state = Lex::kCode;
       if (i < text.size() && text[i] == '<' && !StartsWith(text, i, "</script", true)) ++i;
       return;
@@ -638,7 +793,12 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       }
       ++i;
       const char first = terminator.front();
-      while (i < text.size() && text[i] != first && !(in_script && text[i] == '<')) ++i;
+      if (block_stops_for != first + (in_script ? 256 : 0)) {
+        const char stops[] = {first, '<'};
+        block_stops = StopSet(std::string_view(stops, in_script ? 2 : 1));
+        block_stops_for = first + (in_script ? 256 : 0);
+      }
+      i = block_stops.Find(text, i, text.size());
       return;
     }
     case Lex::kRegex: {
@@ -705,11 +865,7 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         return;
       }
       ++i;
-      while (i < text.size()) {
-        const char d = text[i];
-        if (d == quote || d == escape || d == '\n' || d == '\r' || d == '$' || d == '<') break;
-        ++i;
-      }
+      i = string_stops.Find(text, i, text.size());
       return;
     }
   }
@@ -773,14 +929,14 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
     if (!best.found) continue;
     // Places only move forward: an expression starts past the one before.
     Advance(start);
-    const TextPlace at = place.Place();
+    const TextPlace at = place;
     FoundExpression& found = best.expression;
     found.offset = buffer_offset + start;
     found.end = buffer_offset + best.end;
     found.line = at.line;
     found.column = at.column;
     Advance(best.end);
-    const TextPlace after = place.Place();
+    const TextPlace after = place;
     found.end_line = after.line;
     found.end_column = after.column;
     report(found);
@@ -800,6 +956,9 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   retry_size = 0;
   if (!decided) {
     if (!final && buffer.size() < kSniffSize) return;
+    // Text with no mark is not lexed, and needs no rules yet: nothing has
+    // left the buffer, so its head is still there when a mark comes.
+    if (lex >= lex_to && !MarkAhead(final)) return;
     family = Sniff(std::string_view(buffer).substr(0, kSniffSize));
     decided = true;
   }
@@ -825,9 +984,13 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   };
   while (lex < limit) {
     if (!read_pending_literal()) break;
+    if (lex >= lex_to && !MarkAhead(final)) break;
     if (state == Lex::kCode) {
       const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
       if (chain == Chain::kNone) {
+        const auto lexing = static_cast<std::size_t>(Lexing());
+        const std::size_t stop = CodeStops()[lexing].Find(text, lex, limit);
+        if (stop > lex + 2) lex = kPrefixLetters[lexing] ? stop - 2 : stop;
         while (lex < limit && !interesting[data[lex]]) ++lex;
         if (lex >= limit) break;
       }
@@ -844,6 +1007,14 @@ void Scanner::Impl::Run(bool final, const Report& report) {
           if (!TryAt(candidate, final, report)) break;
           if (floor > lex) chain = Chain::kNone;
         }
+      }
+      // A bracket is code like any other byte to every family's lexer (only
+      // PowerShell counts them, inside $( ) of a string): a run of literals
+      // ends there.
+      if ((c == '(' || c == '[') && !(templates > 0 && Lexing() == Family::kPowershell)) {
+        chain = Chain::kNone;
+        ++lex;
+        continue;
       }
     }
     Step(lex, final);
@@ -871,6 +1042,9 @@ void Scanner::Impl::Run(bool final, const Report& report) {
   buffer.erase(0, keep);
   buffer_offset += keep;
   lex -= keep;
+  lex_to -= std::min(lex_to, keep);
+  searched -= std::min(searched, keep);
+  mark = mark != std::string_view::npos && mark >= keep ? mark - keep : std::string_view::npos;
   floor = floor > keep ? floor - keep : 0;
   counted -= std::min(counted, keep);
 }

@@ -28,7 +28,7 @@ bool ReadInputs(const std::vector<std::string>& inputs,
                 std::string& error) {
   const std::vector<std::string> standard_input{"-"};
   const std::vector<std::string>& names = inputs.empty() ? standard_input : inputs;
-  const auto buffer = std::make_unique<char[]>(kChunkSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
   for (const std::string& name : names) {
     const bool is_stdin = name == "-";
     const std::string label = is_stdin ? "standard input" : name;

@@ -13,6 +13,7 @@
 #include "notation_run.h"
 #include "options.h"
 #include "output.h"
+#include "scan_tree.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ int RunNotation(const glyphmill::cli::Options& options, glyphmill::cli::Directio
   std::string error;
   const bool scan = options.command == Command::kScan;
   const RunStatus status =
-      scan ? RunScan(options, error) : RunNotationConversion(options, direction, error);
+      scan ? (ScansTree(options) ? RunScanTree(options, error) : RunScan(options, error))
+           : RunNotationConversion(options, direction, error);
   if (status == RunStatus::kSuccess) return kSuccess;
   // scan names each file it could not read as it goes, and fails without
   // another word at the end.

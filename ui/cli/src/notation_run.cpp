@@ -399,9 +399,13 @@ RunStatus RunNotationConversion(const Options& options, Direction direction, std
   return direction == Direction::kEncode ? Encode(options, *id, error) : Decode(options, id, error);
 }
 
-RunStatus RunScan(const Options& options, std::string& error) {
-  std::optional<Output> output = Output::Open(options.output, error);
-  if (!output) return RunStatus::kFailure;
+RunStatus RunScan(const Options& options, std::string& error, const ScanSink* sink) {
+  std::optional<Output> output =
+      sink == nullptr ? Output::Open(options.output, error) : std::nullopt;
+  if (sink == nullptr && !output) return RunStatus::kFailure;
+  const auto write = [&](std::string_view bytes, std::string& write_error) {
+    return sink != nullptr ? sink->write(bytes, write_error) : output->Write(bytes, write_error);
+  };
   const std::vector<std::string> standard_input{"-"};
   std::string out;
   bool written = true;
@@ -467,7 +471,7 @@ RunStatus RunScan(const Options& options, std::string& error) {
       }
       if (out.size() >= kWriteSize && written) {
         std::string write_error;
-        written = output->Write(out, write_error);
+        written = write(out, write_error);
         if (!written) error = write_error;
         out.clear();
       }
@@ -494,6 +498,8 @@ RunStatus RunScan(const Options& options, std::string& error) {
     // grep does; a failed write ends the run.
     std::string read_error;
     std::string text;
+    bool looked = false;   // at the first chunk, for sink->skip
+    bool skipped = false;  // and it said no
     const auto take = [&](const std::function<void()>& source_step) {
       text.clear();
       try {
@@ -509,6 +515,11 @@ RunStatus RunScan(const Options& options, std::string& error) {
                       ReadInputs(
                           {input}, [](const std::string&) {},
                           [&](std::string_view chunk, std::string& feed_error) {
+                            if (sink != nullptr && sink->skip && !looked && (looked = true) &&
+                                sink->skip(chunk)) {
+                              skipped = true;
+                              return false;
+                            }
                             if (!take([&] { source.Feed(chunk, text); })) {
                               feed_error = read_error;
                               return false;
@@ -518,17 +529,22 @@ RunStatus RunScan(const Options& options, std::string& error) {
                           read_error) &&
                       take([&] { source.Finish(text); });
     if (!written) return RunStatus::kFailure;
+    if (skipped) continue;
     if (!read) {
       all_read = false;
-      if (!output->Write(out, error)) return RunStatus::kFailure;
+      if (!write(out, error)) return RunStatus::kFailure;
       out.clear();
-      std::fprintf(stderr, "glyphmill-cli: scan: %s\n", read_error.c_str());
+      if (sink != nullptr) {
+        sink->complain(read_error);
+      } else {
+        std::fprintf(stderr, "glyphmill-cli: scan: %s\n", read_error.c_str());
+      }
       continue;
     }
     scanner.Finish(report);
     if (!written) return RunStatus::kFailure;
   }
-  if (!output->Write(out, error) || !output->Commit(error)) return RunStatus::kFailure;
+  if (!write(out, error) || (sink == nullptr && !output->Commit(error))) return RunStatus::kFailure;
   return all_read ? RunStatus::kSuccess : RunStatus::kFailure;
 }
 

@@ -2,7 +2,9 @@
 // The commands that use the notation library: encode and decode with
 // --notation (any notation but chr$, which keeps the core's path), and scan.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "options.h"
 #include "text_side.h"
@@ -20,6 +22,18 @@ RunStatus RunNotationConversion(const Options& options, Direction direction, std
 // object each with options.json) on the output. An input that cannot be read
 // is named on standard error as the scan reaches it and the others are still
 // scanned; the run then fails with `error` empty.
-RunStatus RunScan(const Options& options, std::string& error);
+//
+// With a `sink`, the findings go to sink->write and the messages about
+// inputs to sink->complain (without the "glyphmill-cli: scan: " prefix)
+// instead of the output and standard error: a run of many files at once
+// gathers each file's in its place.
+struct ScanSink {
+  std::function<bool(std::string_view bytes, std::string& error)> write;
+  std::function<void(const std::string& message)> complain;
+  // If set, sees an input's first chunk read; true passes over the input
+  // without a word (a binary file).
+  std::function<bool(std::string_view first_chunk)> skip;
+};
+RunStatus RunScan(const Options& options, std::string& error, const ScanSink* sink = nullptr);
 
 }  // namespace glyphmill::cli

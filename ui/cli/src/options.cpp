@@ -153,6 +153,49 @@ constexpr OptionSpec kOptions[] = {
        return true;
      },
      "scan: only text of N characters or more"},
+    {"recursive", 'r', nullptr, nullptr, Only(Command::kScan),
+     [](Options& options, const char*, std::string&) {
+       options.recursive = true;
+       return true;
+     },
+     "scan: walk each FILE that is a folder (none: the\n"
+     "current folder), its files in byte order of their\n"
+     "names; binary files (a zero byte in the first 32 KiB,\n"
+     "no UTF-16 mark) are passed over"},
+    {"include", '\0', "GLOB", "a file name pattern", Only(Command::kScan),
+     [](Options& options, const char* value, std::string&) {
+       options.includes.emplace_back(value);
+       return true;
+     },
+     "scan -r: only files whose name matches GLOB (* ? [a-z]);\n"
+     "may be given more than once"},
+    {"exclude", '\0', "GLOB", "a file name pattern", Only(Command::kScan),
+     [](Options& options, const char* value, std::string&) {
+       options.excludes.emplace_back(value);
+       return true;
+     },
+     "scan -r: no file or folder whose name matches GLOB"},
+    {"follow", '\0', nullptr, nullptr, Only(Command::kScan),
+     [](Options& options, const char*, std::string&) {
+       options.follow = true;
+       return true;
+     },
+     "scan -r: walk symbolic links to folders too (a link\n"
+     "back into its own path is named and passed over)"},
+    {"jobs", 'j', "N", "a number of files", Only(Command::kScan),
+     [](Options& options, const char* value, std::string& error) {
+       char* end = nullptr;
+       const unsigned long jobs = std::strtoul(value, &end, 10);
+       if (*value < '1' || *value > '9' || *end != '\0' || jobs > 1024) {
+         error = "--jobs takes a number from 1 to 1024, not '" + std::string(value) + "'";
+         return false;
+       }
+       options.jobs = jobs;
+       return true;
+     },
+     "scan: scan N files at once (default with -r: one per\n"
+     "processor but the one that walks, else 1); the output\n"
+     "keeps the files' order"},
     {"help", 'h', nullptr, nullptr, kEveryCommand,
      [](Options& options, const char*, std::string&) {
        options.action = Action::kHelp;
@@ -334,6 +377,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     if ((option->commands & Only(command->command)) == 0) {
       return Failure("option " + Quoted(LongForm(*option)) + " does not apply to " + command->name);
     }
+  }
+  // Walk rules without a walk would be ignored without a word.
+  if (!options.recursive &&
+      (!options.includes.empty() || !options.excludes.empty() || options.follow)) {
+    return Failure("--include, --exclude and --follow choose what -r walks: give -r too");
   }
   options.inputs.assign(argv.begin() + static_cast<std::ptrdiff_t>(first) + 1, argv.end() - 1);
   return {options, {}};

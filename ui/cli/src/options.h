@@ -34,6 +34,11 @@ struct Options {
   bool json = false;                     // scan: one JSON object per line
   bool all = false;                      // scan: every expression, not only the notable ones
   std::size_t min_length = 0;            // scan: fewer characters of text are not printed
+  bool recursive = false;                // scan: FILEs that are folders are walked
+  bool follow = false;                   // scan -r: symbolic links to folders are walked too
+  std::vector<std::string> includes;     // scan -r: only files whose names match one
+  std::vector<std::string> excludes;     // scan -r: no file or folder whose name matches one
+  std::optional<std::size_t> jobs;       // scan: files scanned at once; none: all cores with -r
 };
 
 struct ParseResult {

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ambiguous_long",
             {"encode", "--=x"},
             "option '--=x' is ambiguous (--output, --codepage, --notation, --unit, --literals, "
-            "--width, --quiet, --json, --all, --min-length, --help, --version)"},
+            "--width, --quiet, --json, --all, --min-length, --recursive, --include, --exclude, "
+            "--follow, --jobs, --help, --version)"},
         RefusalCase{"unknown_short", {"encode", "-x"}, "unknown option '-x'"},
         RefusalCase{"scan_option_elsewhere",
                     {"encode", "--all"},

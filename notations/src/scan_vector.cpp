@@ -1,0 +1,228 @@
+#include "scan_vector.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace glyphmill::notations {
+namespace {
+
+constexpr char Fold(char c) { return static_cast<char>(c | 0x20); }
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// Whether "new" at `i` is followed by blanks and a [ (or blanks to the end).
+bool NewBracket(std::string_view text, std::size_t i) {
+  std::size_t k = i + 3;
+  while (k < text.size() && IsBlankByte(text[k])) ++k;
+  return k >= text.size() || text[k] == '[';
+}
+
+// The mark test at `i`, byte by byte; `text` past `i` may be short.
+bool MarkAt(std::string_view text, std::size_t i) {
+  const std::size_t left = text.size() - i;
+  const auto at = [&](std::size_t k) { return k < left ? text[i + k] : '\0'; };
+  const char b0 = text[i];
+  const char b1 = at(1);
+  const char f0 = Fold(b0);
+  const char f1 = Fold(b1);
+  const char f2 = Fold(at(2));
+  const char f3 = Fold(at(3));
+  if (b0 == '&') return b1 == '#';
+  if (b0 == '\\' || b0 == '`') return f1 == 'x' || f1 == 'u' || (b1 >= '0' && b1 <= '7');
+  if (f0 == 'c' && f1 == 'h') return f2 == 'r' || (f2 == 'a' && f3 == 'r');
+  if (f0 == 'c' && f1 == 'o') return f2 == 'd' && f3 == 'e' && Fold(at(4)) == 'p';
+  if (f0 == 'b') return f1 == 'y' && f2 == 't' && f3 == 'e';
+  if (f0 == 'n' && f1 == 'e' && f2 == 'w') return left >= 3 && NewBracket(text, i);
+  return false;
+}
+
+}  // namespace
+
+std::size_t FindCodeMark(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen starts at a time; each lane tests its mark's first bytes, and a
+  // lane that passes is checked by MarkAt (which "new" always needs).
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const auto splat = [](char c) { return _mm_set1_epi8(c); };
+  const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
+  const __m128i case_bit = splat(0x20);
+  while (text.size() >= kMarkLength + 15 && i <= text.size() - kMarkLength - 15) {
+    const auto load = [&](std::size_t k) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k));
+    };
+    const __m128i b0 = load(0);
+    const __m128i b1 = load(1);
+    const __m128i f0 = _mm_or_si128(b0, case_bit);
+    const __m128i f1 = _mm_or_si128(b1, case_bit);
+    const __m128i f2 = _mm_or_si128(load(2), case_bit);
+    const __m128i f3 = _mm_or_si128(load(3), case_bit);
+    const __m128i c0 = eq(f0, splat('c'));
+    const __m128i ch = _mm_and_si128(c0, eq(f1, splat('h')));
+    const __m128i ch_r =
+        _mm_or_si128(eq(f2, splat('r')), _mm_and_si128(eq(f2, splat('a')), eq(f3, splat('r'))));
+    __m128i hit = _mm_and_si128(ch, ch_r);
+    const __m128i code = _mm_and_si128(_mm_and_si128(c0, eq(f1, splat('o'))),
+                                       _mm_and_si128(eq(f2, splat('d')), eq(f3, splat('e'))));
+    hit = _mm_or_si128(hit, _mm_and_si128(code, eq(_mm_or_si128(load(4), case_bit), splat('p'))));
+    const __m128i byte = _mm_and_si128(_mm_and_si128(eq(f0, splat('b')), eq(f1, splat('y'))),
+                                       _mm_and_si128(eq(f2, splat('t')), eq(f3, splat('e'))));
+    hit = _mm_or_si128(hit, byte);
+    hit = _mm_or_si128(hit, _mm_and_si128(eq(b0, splat('&')), eq(b1, splat('#'))));
+    const __m128i escape = _mm_or_si128(eq(b0, splat('\\')), eq(b0, splat('`')));
+    const __m128i coded =
+        _mm_or_si128(_mm_or_si128(eq(f1, splat('x')), eq(f1, splat('u'))),
+                     eq(_mm_and_si128(b1, splat(static_cast<char>(0xF8))), splat('0')));
+    hit = _mm_or_si128(hit, _mm_and_si128(escape, coded));
+    const __m128i word_new =
+        _mm_and_si128(_mm_and_si128(eq(f0, splat('n')), eq(f1, splat('e'))), eq(f2, splat('w')));
+    hit = _mm_or_si128(hit, word_new);
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    while (bits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (MarkAt(text, at)) return at;
+      bits &= bits - 1;
+    }
+    i += 16;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char c = Fold(text[i]);
+    if ((c == 'c' || c == 'b' || c == 'n' || text[i] == '&' || text[i] == '\\' || text[i] == '`') &&
+        MarkAt(text, i)) {
+      // A fixed mark cut by the end of the text is not reported: MarkAt reads
+      // the missing bytes as '\0', which no mark holds.
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+void AdvancePlace(std::string_view piece, TextPlace& place) {
+  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t i = 0;
+  std::size_t lines = 0;
+  std::size_t last_break = std::string_view::npos;  // of the last line break counted
+#if defined(__SSE2__)
+  // Line breaks are summed lane by lane (each lane holds at most 255 before
+  // the sum is taken), and only the last block that held one is looked into.
+  const __m128i line_break = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i counts = zero;
+  std::size_t rounds = 0;
+  std::size_t last_block = 0;
+  std::uint32_t last_bits = 0;
+  const auto take = [&] {
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    lines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    counts = zero;
+    rounds = 0;
+  };
+  for (; i + 16 <= piece.size(); i += 16) {
+    const __m128i hits =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), line_break);
+    counts = _mm_sub_epi8(counts, hits);
+    if (const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hits)); bits != 0) {
+      last_block = i;
+      last_bits = bits;
+    }
+    if (++rounds == 255) take();
+  }
+  take();
+  if (last_bits != 0) {
+    last_break = last_block + 31 - static_cast<std::size_t>(std::countl_zero(last_bits));
+  }
+#endif
+  for (; i < piece.size(); ++i) {
+    if (data[i] == '\n') {
+      ++lines;
+      last_break = i;
+    }
+  }
+  std::size_t from = 0;
+  if (lines > 0) {
+    place.line += lines;
+    place.column = 1;
+    from = last_break + 1;
+  }
+  for (std::size_t k = from; k < piece.size(); ++k) {
+    if ((data[k] & 0xC0) != 0x80) ++place.column;
+  }
+}
+
+StopSet::StopSet(std::string_view bytes) : count_(bytes.size() < kMost ? bytes.size() : kMost) {
+  const std::size_t count = count_;
+  for (std::size_t k = 0; k < count; ++k) member_[static_cast<unsigned char>(bytes[k])] = true;
+#if defined(__SSE2__)
+  // Every slot is compared: those past the list repeat its first byte.
+  for (std::size_t k = 0; k < kMost; ++k) {
+    wanted_[k] = _mm_set1_epi8(count == 0 ? '\0' : bytes[k < count ? k : 0]);
+  }
+#endif
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The vector loop with exactly `kCount` compares a block, unrolled.
+template <std::size_t kCount>
+std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t limit,
+                       const __m128i* wanted) {
+  while (limit >= 16 && i <= limit - 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
+    for (std::size_t k = 1; k < kCount; ++k) {
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[k]));
+    }
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+    i += 16;
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
+std::size_t StopSet::FindFar(std::string_view text, std::size_t from, std::size_t limit) const {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  // A stop found returns its place, below limit - 15; else the blocks end.
+  const std::size_t blocks_end = limit >= 16 ? limit - 15 : 0;
+  switch (count_) {
+    case 1:
+      i = FindBlocks<1>(data, i, limit, wanted_);
+      break;
+    case 2:
+      i = FindBlocks<2>(data, i, limit, wanted_);
+      break;
+    case 4:
+      i = FindBlocks<4>(data, i, limit, wanted_);
+      break;
+    case 6:
+      i = FindBlocks<6>(data, i, limit, wanted_);
+      break;
+    case 7:
+      i = FindBlocks<7>(data, i, limit, wanted_);
+      break;
+    case 8:
+      i = FindBlocks<8>(data, i, limit, wanted_);
+      break;
+    case 10:
+      i = FindBlocks<10>(data, i, limit, wanted_);
+      break;
+    default:
+      i = FindBlocks<kMost>(data, i, limit, wanted_);  // the unused slots repeat a stop
+      break;
+  }
+  if (i < blocks_end) return i;
+#endif
+  for (; i < limit; ++i) {
+    if (member_[static_cast<unsigned char>(text[i])]) return i;
+  }
+  return limit;
+}
+
+}  // namespace glyphmill::notations

@@ -1,0 +1,73 @@
+#pragma once
+// The scanner's loops over bytes, sixteen at a time where the machine has
+// SSE2 and one at a time elsewhere: the prefilter's code marks, and the runs
+// the lexer passes over.
+
+#include <cstddef>
+#include <string_view>
+
+#include "glyphmill/text_place.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace glyphmill::notations {
+
+// The longest mark of fixed length ("codep"); the search reports a mark only
+// when all of it lies in the text, so the last kMarkLength - 1 bytes of a
+// piece that goes on are looked at again with the next.
+inline constexpr std::size_t kMarkLength = 5;
+
+// The first position at or after `from` where a mark starts, or npos. The
+// marks, ASCII letters in either case:
+//   chr  char  byte  codep  &#          the openers' names (Chr(, ChrW$(, CHAR(,
+//                                       NCHAR(, [char], (char), fromCharCode,
+//                                       fromCodePoint, bytes(, new byte[] {, &#97;)
+//   new, blanks, [                      C#'s new string(new[] {...})
+//   \x \u \0 ... \7, `x `u `0 ... `7    code escapes in string literals
+// A "new" whose blanks run to the end of `text` counts (the [ may follow).
+// Text with none of them after a point holds no expression past it,
+// whatever its lexical state, so the lexer need not walk it. Reads nothing
+// outside `text`, allocates nothing.
+//   FindCodeMark("x = Chr(104)", 0)  -> 4
+//   FindCodeMark("print('\\x41')", 0) -> 7
+//   FindCodeMark("def f(a): return a", 0) -> npos
+std::size_t FindCodeMark(std::string_view text, std::size_t from);
+
+// Moves `place` (1-based line, and column in characters: a UTF-8
+// continuation byte takes none) over `piece`, as PlaceCounter does past a
+// file's first bytes (which may be a byte order mark, and are its to count).
+//   {1, 1} over "ab\ncaf\xC3\xA9" -> {2, 5}
+void AdvancePlace(std::string_view piece, TextPlace& place);
+
+// One to twelve bytes the lexer stops at (more are not kept), ready for the
+// vector compare: made once for a lexical state, used for every run in it.
+class StopSet {
+ public:
+  static constexpr std::size_t kMost = 12;
+  StopSet() : StopSet(std::string_view("\n")) {}
+  explicit StopSet(std::string_view bytes);
+
+  // The first position in [from, limit) whose byte is one of the set, else
+  // `limit` (limit <= text.size()).
+  //   StopSet("\n").Find("abc\ndef", 0, 7) -> 3
+  std::size_t Find(std::string_view text, std::size_t from, std::size_t limit) const {
+    // Runs are often short: the first bytes are looked at one by one.
+    for (std::size_t end = from + 4 < limit ? from + 4 : limit; from < end; ++from) {
+      if (member_[static_cast<unsigned char>(text[from])]) return from;
+    }
+    return from < limit ? FindFar(text, from, limit) : limit;
+  }
+
+ private:
+  std::size_t FindFar(std::string_view text, std::size_t from, std::size_t limit) const;
+
+  bool member_[256] = {};
+  std::size_t count_ = 0;
+#if defined(__SSE2__)
+  __m128i wanted_[kMost] = {};
+#endif
+};
+
+}  // namespace glyphmill::notations

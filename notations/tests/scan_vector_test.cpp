@@ -1,0 +1,162 @@
+// The scanner's vector loops against byte-by-byte answers, and the prefilter's
+// promise: every opener a scan reads holds a code mark.
+#include "scan_vector.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <random>
+#include <string>
+
+#include "language.h"
+#include "scan_candidates.h"
+
+namespace glyphmill::notations {
+namespace {
+
+TEST(FindCodeMark, HeaderExamplesAndEachMark) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  struct Row {
+    const char* text;
+    std::size_t at;
+  };
+  const Row rows[] = {
+      {"x = Chr(104)", 4},     {"print('\\x41')", 7}, {"def f(a): return a", kNone},
+      {"CHAR(65)", 0},         {"nchar(65)", 1},      {"String.fromCharCode(1)", 11},
+      {"fromCodePoint(1)", 4}, {"new byte[] {1}", 4}, {"&#72;", 0},
+      {"new  [] {1}", 0},      {"new Foo()", kNone},  {"new   ", 0},
+      {"\"\\u0041\"", 1},      {"\"`u{41}\"", 1},     {"'\\101'", 1},
+      {"'\\8'", kNone},        {"codec", kNone},      {"ch", kNone},
+      {"& #", kNone},          {"abyte", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(FindCodeMark(row.text, 0), row.at);
+  }
+}
+
+// The prefilter stops the lexer where no mark follows: an opener without one
+// would be missed there.
+TEST(FindCodeMark, EveryScannedOpenerHoldsOne) {
+  for (const NotationId id : kScannedNotations) {
+    for (const CodeConstruct& construct : LanguageOf(id).codes) {
+      std::string opener(construct.opener);
+      for (char& c : opener) {
+        if (c == '?') c = 'i';
+      }
+      SCOPED_TRACE(opener);
+      EXPECT_NE(FindCodeMark(opener, 0), std::string_view::npos);
+    }
+  }
+}
+
+// The marks as the header lists them, spelled out on lower-cased text.
+bool OracleMarkAt(const std::string& text, std::size_t i) {
+  std::string lower = text.substr(i);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* mark : {"chr", "char", "byte", "codep", "&#"}) {
+    if (lower.starts_with(mark)) return true;
+  }
+  if (lower.size() >= 2 && (lower[0] == '\\' || lower[0] == '`') &&
+      std::string_view("xu01234567").find(lower[1]) != std::string_view::npos) {
+    return true;
+  }
+  if (!lower.starts_with("new")) return false;
+  const std::size_t after = lower.find_first_not_of(" \t", 3);
+  return after == std::string::npos || lower[after] == '[';
+}
+
+// Whatever the alignment and the mix of bytes, the vector search finds what
+// the list of marks says.
+TEST(FindCodeMark, MatchesTheListAtEveryStart) {
+  std::mt19937 random(7);
+  const std::string alphabet = "cChrRabByteEnNwodDpP&#\\`xXuU07[ \t;\n";
+  for (int round = 0; round < 5000; ++round) {
+    std::string text(random() % 80, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
+    std::size_t expected = std::string_view::npos;
+    for (std::size_t i = from; i < text.size() && expected == std::string_view::npos; ++i) {
+      if (OracleMarkAt(text, i)) expected = i;
+    }
+    SCOPED_TRACE(text);
+    EXPECT_EQ(FindCodeMark(text, from), expected);
+  }
+}
+
+// AdvancePlace over random pieces of text lands where the core's
+// PlaceCounter does (past the first three bytes, which may be a mark).
+TEST(AdvancePlace, AgreesWithPlaceCounterPieceByPiece) {
+  EXPECT_EQ(([] {
+              TextPlace place;
+              AdvancePlace("ab\ncaf\xC3\xA9", place);
+              return place;
+            }()),
+            (TextPlace{2, 5}));
+  std::mt19937 random(11);
+  const std::string alphabet = "ab\n\n\xC3\xA9\xE2\x82\xAC \t";
+  for (int round = 0; round < 500; ++round) {
+    std::string text = "xyz";
+    const std::size_t size = random() % 300;
+    for (std::size_t k = 0; k < size; ++k) text += alphabet[random() % alphabet.size()];
+    PlaceCounter counter;
+    counter.Advance(std::string_view(text).substr(0, 3));
+    TextPlace place = counter.Place();
+    for (std::size_t at = 3; at < text.size();) {
+      const std::size_t piece = std::min<std::size_t>(random() % 40, text.size() - at);
+      counter.Advance(std::string_view(text).substr(at, piece));
+      AdvancePlace(std::string_view(text).substr(at, piece), place);
+      at += piece;
+      SCOPED_TRACE(text.substr(0, at));
+      ASSERT_EQ(place, counter.Place());
+    }
+  }
+}
+
+// One long piece: more line breaks than a lane of the vector sum holds.
+TEST(AdvancePlace, AgreesWithPlaceCounterOverALongPiece) {
+  std::string text = "xyz";
+  for (int k = 0; k < 20000; ++k) text += (k % 3 == 0) ? "\n" : (k % 7 == 0) ? "\xC3\xA9" : "a";
+  text += "tail";
+  PlaceCounter counter;
+  counter.Advance(text);
+  PlaceCounter head;
+  head.Advance(std::string_view(text).substr(0, 3));
+  TextPlace place = head.Place();
+  AdvancePlace(std::string_view(text).substr(3), place);
+  EXPECT_EQ(place, counter.Place());
+  EXPECT_EQ(place.line, 6668U);  // 1 + the 6667 multiples of 3 below 20000
+}
+
+TEST(StopSet, FindsTheFirstStopAtAnyAlignment) {
+  // Every size of set, each stop of it at every place of a block and past,
+  // in runs long enough for 32-byte blocks too.
+  const std::string all = "0123456789AB";
+  for (std::size_t count = 1; count <= all.size(); ++count) {
+    const StopSet set(all.substr(0, count));
+    for (std::size_t which = 0; which < count; ++which) {
+      for (std::size_t at = 0; at < 150; ++at) {
+        std::string text(160, 'z');
+        text[at] = all[which];
+        SCOPED_TRACE(std::to_string(count) + " " + std::to_string(at));
+        ASSERT_EQ(set.Find(text, 0, text.size()), at);
+      }
+    }
+    ASSERT_EQ(set.Find(std::string(160, 'z'), 0, 160), 160U);
+  }
+  const StopSet stops("\n\"'");
+  for (std::size_t at = 0; at < 70; ++at) {
+    std::string text(80, 'a');
+    text[at] = '\'';
+    SCOPED_TRACE(at);
+    EXPECT_EQ(stops.Find(text, 0, text.size()), at);
+    EXPECT_EQ(stops.Find(text, 0, at), at);  // the limit, when the stop lies past it
+    if (at + 1 < text.size()) {
+      EXPECT_EQ(stops.Find(text, at + 1, text.size()), text.size());
+    }
+  }
+  EXPECT_EQ(StopSet("\n").Find("abc\ndef", 0, 7), 3U);
+}
+
+}  // namespace
+}  // namespace glyphmill::notations

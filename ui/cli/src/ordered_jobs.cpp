@@ -1,0 +1,146 @@
+#include "ordered_jobs.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace glyphmill::cli {
+
+bool ItemOutput::Running() const {
+  const std::lock_guard lock(jobs_.mutex_);
+  return !jobs_.stopped_;
+}
+
+void ItemOutput::Add(bool error, std::string_view bytes) {
+  if (!held_.empty() && held_.back().error == error) {
+    held_.back().bytes.append(bytes);
+  } else {
+    held_.push_back({error, std::string(bytes)});
+  }
+  held_bytes_ += bytes.size();
+  if (held_bytes_ >= OrderedJobs::kHeldBytes) jobs_.Spill(*this);
+}
+
+OrderedJobs::OrderedJobs(std::size_t threads, const OrderedWrite& write)
+    : threads_(threads), window_(kWindow + 64 * threads), write_(write) {}
+
+bool OrderedJobs::RoomLocked() const {
+  return drawn_ + kBatch <= head_ + window_ && finished_bytes_ <= kFinishedBytes;
+}
+
+bool OrderedJobs::WriteLocked(std::vector<ItemOutput::Piece>& pieces) {
+  for (const ItemOutput::Piece& piece : pieces) {
+    if (stopped_) break;
+    if (!write_(piece.error, piece.bytes)) stopped_ = true;
+  }
+  pieces.clear();
+  if (stopped_) {
+    turn_.notify_all();
+    ready_.notify_all();
+  }
+  return !stopped_;
+}
+
+void OrderedJobs::Spill(ItemOutput& out) {
+  std::unique_lock lock(mutex_);
+  ++turn_waiters_;
+  ++spillers_;
+  turn_.wait(lock, [&] { return head_ == out.index_ || stopped_; });
+  --spillers_;
+  --turn_waiters_;
+  WriteLocked(out.held_);
+  out.held_bytes_ = 0;
+}
+
+void OrderedJobs::Finish(ItemOutput& out) {
+  const std::lock_guard lock(mutex_);
+  if (out.index_ != head_) {
+    finished_bytes_ += out.held_bytes_;
+    finished_.emplace(out.index_, Finished{std::move(out.held_), out.held_bytes_});
+    return;
+  }
+  WriteLocked(out.held_);
+  ++head_;
+  for (auto it = finished_.begin(); it != finished_.end() && it->first == head_;
+       it = finished_.erase(it)) {
+    WriteLocked(it->second.pieces);
+    finished_bytes_ -= it->second.bytes;
+    ++head_;
+  }
+  // The drawer waits for a batch's room, not for each item's.
+  if (turn_waiters_ > 0 && (spillers_ > 0 || RoomLocked())) {
+    turn_.notify_all();
+  }
+}
+
+void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
+  std::vector<WalkItem> batch;
+  bool more = true;
+  while (more) {
+    std::size_t room = 0;
+    {
+      std::unique_lock lock(mutex_);
+      ++turn_waiters_;
+      turn_.wait(lock, [&] { return stopped_ || RoomLocked(); });
+      --turn_waiters_;
+      if (stopped_) break;
+      room = std::min(kBatch, head_ + window_ - drawn_);
+    }
+    batch.clear();
+    while (batch.size() < room && more) {
+      WalkItem item;
+      more = draw(item);
+      if (more) batch.push_back(std::move(item));
+    }
+    const std::lock_guard lock(mutex_);
+    for (WalkItem& item : batch) waiting_.push_back(std::move(item));
+    drawn_ += batch.size();
+    if (idle_workers_ > 0) ready_.notify_all();
+  }
+  const std::lock_guard lock(mutex_);
+  exhausted_ = true;
+  ready_.notify_all();
+}
+
+void OrderedJobs::Worker(const std::function<void(const WalkItem& item, ItemOutput& out)>& work) {
+  // A worker takes its share of what waits, up to kTake items in a row.
+  constexpr std::size_t kTake = 8;
+  std::vector<WalkItem> taken;
+  for (;;) {
+    std::size_t first = 0;
+    taken.clear();
+    {
+      std::unique_lock lock(mutex_);
+      ++idle_workers_;
+      ready_.wait(lock, [&] { return stopped_ || !waiting_.empty() || exhausted_; });
+      --idle_workers_;
+      if (stopped_ || waiting_.empty()) return;
+      first = drawn_ - waiting_.size();
+      const std::size_t share = std::clamp<std::size_t>(waiting_.size() / threads_, 1, kTake);
+      for (std::size_t k = 0; k < share; ++k) {
+        taken.push_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+      }
+    }
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+      ItemOutput out(*this, first + k);
+      work(taken[k], out);
+      Finish(out);
+    }
+  }
+}
+
+bool OrderedJobs::Run(std::size_t threads, const std::function<bool(WalkItem& item)>& draw,
+                      const std::function<void(const WalkItem& item, ItemOutput& out)>& work,
+                      const OrderedWrite& write) {
+  OrderedJobs jobs(threads, write);
+  {
+    std::jthread drawer([&] { jobs.Draw(draw); });
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back([&] { jobs.Worker(work); });
+    jobs.Worker(work);
+  }  // joins
+  return !jobs.stopped_;
+}
+
+}  // namespace glyphmill::cli

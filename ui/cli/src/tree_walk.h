@@ -1,0 +1,81 @@
+#pragma once
+// The files under folders, in an order that does not depend on the file
+// system: each folder's entries in byte order of their names, a folder's
+// files where the folder stands among them (as `find | LC_ALL=C sort` lists
+// them when no name holds a byte below '/'). Only std::filesystem: no
+// platform's own calls.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace glyphmill::cli {
+
+// Whether `name` matches the shell pattern `glob`: * any run, ? one byte,
+// [abc] [a-z] [!a-z] [^a-z] one byte of (or not of) a set, \x the byte x.
+// Bytes, not characters; no special case for a leading dot.
+//   GlobMatch("*.js", "a.min.js") -> true     GlobMatch("*.js", "a.json") -> false
+//   GlobMatch("[!.]*", ".git")    -> false    GlobMatch("a?c", "abc")     -> true
+bool GlobMatch(std::string_view glob, std::string_view name);
+
+// Whether a file whose first bytes (up to 32 KiB) are `head` is binary, as
+// grep -I judges: it holds a zero byte. A UTF-16 mark (FF FE, FE FF) makes it
+// text, which the scan reads.
+//   "ab\0c" -> true    "\xFF\xFE" "a\0" -> false    "caf\xC3\xA9" -> false
+inline constexpr std::size_t kBinaryLook = std::size_t{32} * 1024;
+bool LooksBinary(std::string_view head);
+
+struct WalkRules {
+  std::vector<std::string> includes;  // a walked file's name must match one, when any is given
+  std::vector<std::string> excludes;  // no walked file or folder whose name matches one
+  bool follow = false;                // symbolic links to folders are walked
+};
+
+// What the walk yields: a file to read, or a message about a place it could
+// not walk (a folder that cannot be read, a link loop when following). A
+// `failed` message makes the run fail; a note does not.
+struct WalkItem {
+  std::string path;
+  std::string message;  // empty for a file
+  bool failed = false;
+};
+
+// Walks `roots` in their order, one item at a time, holding no more than the
+// entries of the folders on the current path. A root that is a folder (or a
+// link to one: named roots are always followed) is walked; any other root,
+// "-" or a name that does not exist, is yielded as it is for the reader to
+// open and report. Within a walk, symbolic links to files are yielded,
+// links to folders and dangling links only with `follow`, other kinds
+// (FIFOs, sockets, devices) never; the globs apply to walked entries, not to
+// roots.
+//   roots {"t"}, t/b.js t/a/x.py t/a.txt  -> t/a/x.py, t/a.txt, t/b.js
+//   ("a" < "a.txt" < "b.js": a folder's name is compared as it is)
+class TreeWalk {
+ public:
+  TreeWalk(std::vector<std::string> roots, WalkRules rules);
+  std::optional<WalkItem> Next();
+
+ private:
+  struct Entry {
+    std::string name;
+    std::filesystem::path path;
+    bool folder = false;
+  };
+  struct Level {
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::filesystem::path canonical;  // with follow: to find a link back into the path
+  };
+  // Reads the folder `path` into a new level; a message when it cannot.
+  std::optional<WalkItem> Enter(const std::filesystem::path& path);
+
+  std::vector<std::string> roots_;
+  std::size_t next_root_ = 0;
+  WalkRules rules_;
+  std::vector<Level> levels_;
+};
+
+}  // namespace glyphmill::cli
