@@ -56,9 +56,10 @@ expect bash 'glyphmill-cli encode --nota=p' 'powershell python'
 expect bash 'glyphmill-cli -n s' 'sql sql-pipes'
 expect bash 'glyphmill-cli encode --unit u' 'utf16'
 # Options that the command on the line does not take are not offered.
-expect bash 'glyphmill-cli scan --j' '--json'
+expect bash 'glyphmill-cli scan --j' '--jobs --json'
+expect bash 'glyphmill-cli scan --inc' '--include'
 expect bash 'glyphmill-cli encode --j' ''
-expect bash 'glyphmill-cli --j' '--json'
+expect bash 'glyphmill-cli --j' '--jobs --json'
 # An option's value is not taken for the command; files after one.
 expect bash 'glyphmill-cli -o out en' 'encode'
 expect bash 'glyphmill-cli --out out decode ' 'alpha.txt beta.bas'
