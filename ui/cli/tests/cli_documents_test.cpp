@@ -81,6 +81,19 @@ TEST_F(CliDocuments, ScanFindsWhatTheModulesHoldAlone) {
             alone_lines);
 }
 
+// A tree's walk looks into the documents it finds, binary as they are, and
+// gives what naming each file gives.
+TEST_F(CliDocuments, TreeScanLooksIntoDocuments) {
+  const std::string docm = Write("invoice.docm", Docm());
+  const std::string doc = Write("report.doc", Doc());
+  const ProcessResult named = RunCli({"scan", docm, doc});
+  ASSERT_EQ(named.exit_status, 0) << named.err;
+  const ProcessResult walked = RunCli({"scan", "-r", Path("")});
+  EXPECT_EQ(walked.exit_status, 0) << walked.err;
+  EXPECT_EQ(walked.out, named.out);
+  EXPECT_NE(walked.out.find(doc + ":NewMacros:3:9: vb: \"http\""), std::string::npos);
+}
+
 TEST_F(CliDocuments, ScanJsonNamesContainerStreamAndModule) {
   const std::string docm = Write("invoice.docm", Docm());
   const ProcessResult run = RunCli({"scan", "--json", "--min-length", "4", docm});
