@@ -170,8 +170,9 @@ TEST(DecodeReportTest, DecodesAndSaysWhatAReadingFieldByFieldSays) {
   // holds neither: "chr" and "(" do not meet across it, nor "&" and "H".
   std::string fields;
   for (int i = 0; i < 40; ++i) fields += "72, ";
-  for (const std::string& input : {"chr" + fields + "(65)", "CHR$(7, &" + fields + "H41)",
-                                   "CHR$(" + fields + "chr(" + fields + "&H41)"}) {
+  std::string both = "CHR$(";
+  both.append(fields).append("chr(").append(fields).append("&H41)");
+  for (const std::string& input : {"chr" + fields + "(65)", "CHR$(7, &" + fields + "H41)", both}) {
     SCOPED_TRACE(input);
     ExpectDecodesAndSaysAsFieldByField(input, random);
   }
