@@ -8,11 +8,12 @@ set -euo pipefail
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-# The core and the notation library may use the C++ standard library and
-# compiler intrinsics only.
-platform=$(git grep -n -E '#include <(windows|winuser|unistd|fcntl|poll|pthread|dlfcn|Q[A-Za-z]+)|#include <sys/' -- core/src core/include notations/src notations/include || true)
+# The core, the notation library and the document readers may use the C++
+# standard library and compiler intrinsics only (the readers zlib as well),
+# nothing of the platform.
+platform=$(git grep -n -E '#include <(windows|winuser|unistd|fcntl|poll|pthread|dlfcn|Q[A-Za-z]+)|#include <sys/' -- core/src core/include notations/src notations/include documents/src documents/include || true)
 if [ -n "$platform" ]; then
-  echo "platform headers in the conversion core or the notation library:" >&2
+  echo "platform headers in the conversion core, the notation library or the document readers:" >&2
   echo "$platform" >&2
   exit 1
 fi
