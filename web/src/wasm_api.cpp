@@ -4,6 +4,7 @@
 // out of memory, or that a notation refuses, reports it.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +15,13 @@
 #include <string_view>
 
 #include "glyphmill/decode_codes.h"
+#include "glyphmill/decode_report.h"
 #include "glyphmill/encode_text.h"
 #include "glyphmill/notations/decode.h"
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
 #include "glyphmill/notations/notation.h"
+#include "glyphmill/text_place.h"
 
 namespace {
 
@@ -35,11 +38,39 @@ struct Converter {
   // For another notation than the core's.
   std::optional<gn::Encoder> notation_encoder;
   std::optional<gn::Decoder> notation_decoder;
+  // For a notation found as the text comes (AutoDecoder's, as the dialogs' detect).
+  std::optional<gn::AutoDecoder> auto_decoder;
+  // Beside the core's decoder: what the lenient decode passed over.
+  std::optional<glyphmill::DecodeReport> report;
+  // When encoding with the core: refuse bytes 0 to 8, which decoding gives
+  // back as 9; `places` counts where in the input each piece starts.
+  bool keep_bytes = false;
+  glyphmill::PlaceCounter places;
   std::string output;  // what the last Feed or Finish produced
   std::string error;   // why the notation refused the input, or why it cannot start
   std::size_t error_offset = 0;
   glyphmill::TextPlace error_place;
+  std::string notes;  // the last GlyphmillConverterNotes answer
 };
+
+// Why byte `byte` (below 9) cannot be encoded, in glyphmill-cli's words.
+std::string LostByteReason(unsigned char byte) {
+  return "character U+000" + std::to_string(byte) + " becomes byte " + std::to_string(byte) +
+         ", and decoding cannot give a byte below 9 back (it decodes as 9)";
+}
+
+// Refuses `input` at its first byte below 9, when the converter keeps bytes.
+void CheckKeptBytes(Converter& converter, std::string_view input) {
+  if (!converter.keep_bytes) return;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(input[i]);
+    if (byte < 9) {
+      throw gn::NotationError(converter.places.Bytes() + i, converter.places.PlaceIn(input, i),
+                              LostByteReason(byte));
+    }
+  }
+  converter.places.Advance(input);
+}
 
 // The output size, or -1 when memory for it could not be obtained.
 long Produced(const Converter& converter) { return static_cast<long>(converter.output.size()); }
@@ -102,19 +133,41 @@ EMSCRIPTEN_KEEPALIVE void GlyphmillFree(void* pointer) { std::free(pointer); }
 // A converter for one whole text: encode (0) or decode (1).
 EMSCRIPTEN_KEEPALIVE Converter* GlyphmillConverterNew(int decode) {
   auto* converter = new (std::nothrow) Converter;
-  if (converter != nullptr) converter->decode = decode != 0;
+  if (converter == nullptr) return nullptr;
+  converter->decode = decode != 0;
+  if (converter->decode) {
+    try {
+      converter->report.emplace();
+    } catch (const std::bad_alloc&) {
+      delete converter;
+      return nullptr;
+    }
+  }
   return converter;
+}
+
+// From now on the core's encoder refuses bytes 0 to 8 (decoding gives each
+// back as 9), with the place of the first: "\x01" -> refused at line 1,
+// column 1. glyphmill-cli refuses them so when it reads text in a code page.
+EMSCRIPTEN_KEEPALIVE void GlyphmillConverterKeepBytes(Converter* converter) {
+  converter->keep_bytes = !converter->decode;
 }
 
 // A converter in notation `notation` (its place in AllNotations) that counts
 // in `unit` (0 bytes, 1 UTF-16 units, 2 code points; -1 the notation's
-// default, which decoding always uses). Null without memory; a converter
-// whose Error is not empty when the notation cannot write that unit.
+// default, which decoding always uses). Decoding with `notation` -1 reads the
+// notation that AutoDecoder finds (GlyphmillConverterReadAs says which).
+// Null without memory; a converter whose Error is not empty when the
+// notation cannot write that unit.
 EMSCRIPTEN_KEEPALIVE Converter* GlyphmillNotationConverterNew(int decode, int notation, int unit) {
   auto* converter = new (std::nothrow) Converter;
   if (converter == nullptr) return nullptr;
   converter->decode = decode != 0;
   try {
+    if (converter->decode && notation == -1) {
+      converter->auto_decoder.emplace();
+      return converter;
+    }
     const std::optional<gn::NotationId> id = NotationOf(notation);
     if (!id) {
       converter->error = "unknown notation " + std::to_string(notation);
@@ -146,14 +199,18 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const cha
   const std::string_view input(chunk, size);
   return Run(*converter, [&] {
     std::string& out = converter->output;
-    if (converter->notation_decoder) {
+    if (converter->auto_decoder) {
+      converter->auto_decoder->Feed(input, out);
+    } else if (converter->notation_decoder) {
       converter->notation_decoder->Feed(input, out);
     } else if (converter->notation_encoder) {
       converter->notation_encoder->Feed(input, out);
     } else if (converter->decode) {
       out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
       converter->decoder.Feed(input, out);
+      if (converter->report) converter->report->Feed(input);
     } else {
+      CheckKeptBytes(*converter, input);
       out.reserve(size * 5 + 5);
       converter->encoder.Feed(input, out);
     }
@@ -164,12 +221,15 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const cha
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
   return Run(*converter, [&] {
     std::string& out = converter->output;
-    if (converter->notation_decoder) {
+    if (converter->auto_decoder) {
+      converter->auto_decoder->Finish(out);
+    } else if (converter->notation_decoder) {
       converter->notation_decoder->Finish(out);
     } else if (converter->notation_encoder) {
       converter->notation_encoder->Finish(out);
     } else if (converter->decode) {
       converter->decoder.Finish(out);
+      if (converter->report) converter->report->Finish();
     } else {
       converter->encoder.Finish(out);
     }
@@ -197,6 +257,64 @@ EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillConverterErrorLine(const Converter* co
 }
 EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillConverterErrorColumn(const Converter* converter) {
   return converter->error_place.column;
+}
+
+// What the core's decode passed over, once finished, as a NUL-terminated
+// UTF-8 text: with `full` 0 the dialog's one line ("1:8: ignored after the
+// number 72: \",105\"; hint: ..."), else the first `full` notes and every
+// hint, one to a line. Empty when it passed over nothing, or for any other
+// converter; null without memory.
+EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterNotes(Converter* converter, int full) {
+  try {
+    converter->notes.clear();
+    if (!converter->report) return converter->notes.c_str();
+    if (full <= 0) {
+      converter->notes = converter->report->Summary();
+    } else {
+      for (const std::string& line : converter->report->Lines(static_cast<std::size_t>(full),
+                                                              glyphmill::HintStyle::kDialog)) {
+        converter->notes += line;
+        converter->notes += '\n';
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return converter->notes.c_str();
+}
+
+// The notation that the report's hint names (it reads the text as meant),
+// or the empty text.
+EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterLikelyNotation(const Converter* converter) {
+  static const std::string kNone;
+  return converter->report ? converter->report->LikelyNotation().c_str() : kNone.c_str();
+}
+
+// The most bytes that the core's converter gives for `size` input bytes fed
+// in Feeds of `piece` bytes (the last may be shorter) and one Finish, from
+// the core's own bounds. A double: five times a large input does not fit in
+// 32 bits.
+EMSCRIPTEN_KEEPALIVE double GlyphmillMaxOutput(int decode, double size, double piece) {
+  const auto bound = [decode](std::size_t chunk) {
+    return static_cast<double>(decode != 0 ? glyphmill::CodeDecoder::MaxOutput(chunk)
+                                           : glyphmill::TextEncoder::MaxOutput(chunk));
+  };
+  const double full = std::floor(size / piece);
+  const auto rest = static_cast<std::size_t>(size - full * piece);
+  return full * bound(static_cast<std::size_t>(piece)) + bound(rest);
+}
+
+// The notation (its place in AllNotations) that a converter made with
+// notation -1 reads, once decided; -1 before, or for any other converter.
+EMSCRIPTEN_KEEPALIVE int GlyphmillConverterReadAs(const Converter* converter) {
+  if (!converter->auto_decoder) return -1;
+  const std::optional<gn::NotationId> chosen = converter->auto_decoder->Notation();
+  if (!chosen) return -1;
+  const auto all = gn::AllNotations();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == *chosen) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 EMSCRIPTEN_KEEPALIVE int GlyphmillNotationCount() {
