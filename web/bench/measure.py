@@ -28,18 +28,20 @@ SIDE_BY_SIDE = r"""
 onmessage = async (event) => {
   const {size, runs} = event.data;
   const core = await corePromise;
+  // Pages before the ES modules named it in PascalCase: kept, to measure them side by side.
+  const whole = typeof convertWhole === "function" ? convertWhole : ConvertWhole;
   const bytes = new Uint8Array(size);
   let state = 12345;
   for (let i = 0; i < size; ++i) {
     state ^= state << 13; state ^= state >>> 17; state ^= state << 5;
     bytes[i] = state & 255;
   }
-  const notation = convertWhole(core, false, bytes);
+  const notation = whole(core, false, bytes);
   const joined = Array.from(bytes).join(", ");
   const cases = {
-    "encode, wasm core": () => convertWhole(core, false, bytes).length,
+    "encode, wasm core": () => whole(core, false, bytes).length,
     "encode, Array.from(bytes).join(\", \")": () => Array.from(bytes).join(", ").length,
-    "decode, wasm core": () => convertWhole(core, true, notation).length,
+    "decode, wasm core": () => whole(core, true, notation).length,
     "decode, Uint8Array.from(s.split(\", \"), Number)": () => Uint8Array.from(joined.split(", "), Number).length,
   };
   const times = {};
@@ -64,7 +66,8 @@ CASES = [
 
 START_SIDE_BY_SIDE = r"""
 const [size, runs, extra, done] = arguments;
-const worker = new Worker(URL.createObjectURL(new Blob([...workerSource(), extra], {type: "text/javascript"})));
+const source = typeof workerSource === "function" ? workerSource : WorkerSource;  // PascalCase before the ES modules
+const worker = new Worker(URL.createObjectURL(new Blob([...source(), extra], {type: "text/javascript"})));
 worker.onmessage = (event) => { worker.terminate(); done(event.data); };
 worker.onerror = (event) => done({error: event.message});
 worker.postMessage({size, runs});
@@ -146,9 +149,17 @@ class PeakMemory:
         self.thread.join()
 
 
+def text_bytes(seed, size):
+    """Random bytes from 9 to 255: what CHR$ gives back (the page refuses 0 to 8 on encode)."""
+    table = bytes(range(9, 256))
+    return random.Random(seed).randbytes(size).translate(bytes(table[b % len(table)] for b in range(256)))
+
+
 def big_commands(browser, page, big):
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as f:
-        f.write(random.Random(1).randbytes(big))
+        f.write(text_bytes(1, big))
+    with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as small:
+        small.write(text_bytes(2, min(big, 16 << 20)))
     try:
         browser.open(page)
         browser.js(WATCH_LONG_TASKS)
@@ -173,6 +184,9 @@ def big_commands(browser, page, big):
             ("detect, CHR$ to Text", choose_detect),
             ("Save the text", click("upper-save")),
             ("Copy the text", click("upper-copy")),
+            # The largest text Copy takes (the page's COPY_LIMIT, 16 MiB).
+            ("open 16 MiB", lambda: d.find_element("id", "upper-file").send_keys(small.name)),
+            ("Copy 16 MiB", click("upper-copy")),
         )
         with PeakMemory(browser.driver.service.process.pid) as memory:
             for what, act in steps:
@@ -201,6 +215,7 @@ def big_commands(browser, page, big):
         return longest
     finally:
         os.unlink(f.name)
+        os.unlink(small.name)
 
 
 def main():

@@ -113,7 +113,8 @@ function ask(request, progress = true) {
     const id = nextId++;
     pending.set(id, {resolve, reject, progress});
     worker.postMessage({
-      id, page: codePageName(), notation: notationValue(), showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request,
+      id, page: codePageName(), notation: notationValue(), width: Math.max(0, Number($("width").value) || 0),
+      literals: $("literals").checked, showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request,
     });
   });
 }
@@ -192,6 +193,7 @@ async function runCommand(name, anchor, command) {
   busy = true;
   document.body.dataset.busy = "true";
   setButtonsDisabled(true);
+  updateCounts();  // a box's text may have been set without an input event
   showStatus("", {anchor});
   const cancelled = new Promise((resolve, reject) => {
     cancelRunning = () => reject(new Refusal("Cancelled; both boxes are as they were.", {cancelled: true}));
@@ -549,7 +551,8 @@ function updateCount(name) {
   const text = box.textarea.value;
   const characters = Array.from(text).length;
   const bytes = boxTextToBytes(text, page());
-  const size = bytes.error ? "not all in the code page" : `${bytes.bytes.length.toLocaleString("en")} bytes`;
+  const n = bytes.error ? 0 : bytes.bytes.length;
+  const size = bytes.error ? "not all in the code page" : `${n.toLocaleString("en")} ${n === 1 ? "byte" : "bytes"}`;
   count.textContent = `${characters.toLocaleString("en")} ${characters === 1 ? "character" : "characters"}, ${size}`;
 }
 

@@ -56,8 +56,10 @@ export function maxOutput(core, decode, size) {
 
 export class CoreConverter {
   // `core`: the instantiated module; `decode`: false to encode, true to
-  // decode; `notation`: null for the core's own (chr$), {name, unit} of
-  // the notation library (unit ignored when decoding), or, to decode,
+  // decode; `notation`: null for the core's own (chr$), {name, unit, width,
+  // literals} of the notation library (only name when decoding; width: lines
+  // of about that many characters, literals: printable runs as string
+  // literals, as glyphmill-cli's --width and --literals), or, to decode,
   // {detect: true} for the notation that the library finds as it reads
   // (readAs says which, once it has decided).
   constructor(core, decode, notation = null) {
@@ -67,12 +69,13 @@ export class CoreConverter {
     if (notation === null) {
       this.handle = core._GlyphmillConverterNew(decode ? 1 : 0);
     } else if (notation.detect) {
-      this.handle = core._GlyphmillNotationConverterNew(1, -1, -1);
+      this.handle = core._GlyphmillNotationConverterNew(1, -1, -1, 0, 0);
     } else {
       const index = coreNotations(core).findIndex((n) => n.name === notation.name);
       if (index < 0) throw new Error(`unknown notation ${notation.name}`);
       const unit = notation.unit === undefined ? -1 : CORE_UNITS.indexOf(notation.unit);
-      this.handle = core._GlyphmillNotationConverterNew(decode ? 1 : 0, index, unit);
+      this.handle = core._GlyphmillNotationConverterNew(decode ? 1 : 0, index, unit, notation.width || 0,
+                                                        notation.literals ? 1 : 0);
     }
     this.input = core._GlyphmillAlloc(CORE_PIECE);
     if (this.handle === 0 || this.input === 0) {
@@ -86,10 +89,25 @@ export class CoreConverter {
     }
   }
 
-  // From now on the core's encoder refuses bytes 0 to 8, which decoding
+  // From now on the encoder refuses bytes 0 to 8, which decoding chr$
   // gives back as 9, with a NotationRefusal at the first.
   keepBytes() {
     this.core._GlyphmillConverterKeepBytes(this.handle);
+  }
+
+  // Before the first feed: the core's decoder notes what it passes over
+  // (notes()), or, with `recheck`, only checks that it passes over nothing
+  // (exact()), which costs a fifth as much.
+  noteDecode(recheck = false) {
+    if (!this.core._GlyphmillConverterNoteDecode(this.handle, recheck ? 1 : 0)) {
+      throw new RangeError("no memory for the conversion");
+    }
+  }
+
+  // After finish, with noteDecode(true): whether the input was exactly the
+  // core's encoding of what it gave ("CHR$(72, 105)", not "CHR$(72,105)").
+  exact() {
+    return this.core._GlyphmillConverterExact(this.handle) === 1;
   }
 
   // Converts the next bytes, in order, handing each piece of output to
@@ -107,7 +125,7 @@ export class CoreConverter {
     sink(this.output(this.core._GlyphmillConverterFinish(this.handle)));
   }
 
-  // After finish, what the core's lenient decode passed over: the one-line
+  // After finish, with noteDecode, what the core's decode passed over: the one-line
   // summary ("1:8: ignored after the number 72: ...; hint: ..."), or with
   // `full` the first `full` notes and every hint, one to a line; "" when it
   // passed over nothing (and for every other converter).

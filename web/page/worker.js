@@ -2,12 +2,13 @@
 // pieces, with progress. Bundled with the core's glue (GlyphmillCore) into
 // the worker's one script (see bundle_page.py).
 //
-// Request: {id, op, page, notation, input, showLimit, preview}
+// Request: {id, op, page, notation, width, literals, input, showLimit, preview}
 //   op: "about" (what the page shows of the core: its notations), "encode",
 //   "decode", "text" (bytes as the characters they are, for the clipboard)
 //   or "bytes" (box text of request.box as bytes, for saving);
 //   notation: a value of the notation chooser (notationChoiceValue, or
-//   "detect"), chr$ when absent;
+//   "detect"), chr$ when absent; width and literals: how encoding shapes
+//   what it writes (glyphmill-cli's --width and --literals);
 //   input: {text} (a box's text) or {blob} (bytes, a file or a held result).
 // Answers: {id, type: "progress", done, total}, then {id, type: "error",
 //   message, at} (`at`: {box, index} of the character it names, when it
@@ -140,15 +141,24 @@ async function convert(request) {
   const detect = request.notation === DETECT_CHOICE;
   let choice = detect ? NOTATION_CHOICES[0] : notationChoiceOf(request.notation || notationChoiceValue(NOTATION_CHOICES[0]));
   if (!choice) throw new Failure(`Unknown notation ${request.notation}.`);
-  const chrDollar = choice === NOTATION_CHOICES[0] && !(detect && decode);
+  const shaped = !decode && (request.width > 0 || request.literals);
+  const chrDollar = choice === NOTATION_CHOICES[0] && !(detect && decode) && !shaped;
   // The lower box is ASCII in every code page, so "detect" reads it as it
   // stands; the side of text is known once the notation is.
   const characters = !(detect && decode) && countsCharacters(choice);
   const total = inputSize(request.input);
   const result = new ResultBytes(Math.max(request.showLimit, request.preview) + 1);
-  const notation = detect && decode ? {detect: true} : chrDollar ? null : {name: choice.name, unit: choice.unit};
-  const converter = new CoreConverter(core, decode, notation);
-  if (chrDollar && !decode) converter.keepBytes();
+  const notation = detect && decode ? {detect: true}
+    : chrDollar ? null : {name: choice.name, unit: choice.unit, width: request.width, literals: request.literals};
+  let converter;
+  try {
+    converter = new CoreConverter(core, decode, notation);
+  } catch (error) {
+    if (error instanceof RangeError) throw error;
+    throw new Failure(error.message);
+  }
+  if (choice === NOTATION_CHOICES[0] && !decode) converter.keepBytes();
+  if (chrDollar && decode) converter.noteDecode(true);
   const progress = {last: performance.now()};
   // Decoded bytes must all show in the box: they go through the box text
   // rules as they come, and the first part of the text is kept for showing.
@@ -198,11 +208,7 @@ async function convert(request) {
     }
     converter.finish(check);
     if (decode && !boxText) startText();
-    if (chrDollar && decode) {
-      notes = converter.notes();
-      if (notes) fullNotes = converter.notes(FULL_NOTES);
-      likely = converter.likelyNotation();
-    }
+    if (chrDollar && decode && !converter.exact()) ({notes, fullNotes, likely} = await decodeNotes(core, request, page));
   } catch (error) {
     if (error instanceof NotationRefusal) {
       throw refusalFailure(request.input, box, error, characters ? UTF8_PAGE : page);
@@ -224,6 +230,21 @@ async function convert(request) {
   if (found !== null) answer.found = found;
   Object.assign(answer, {notes, fullNotes, likely});
   return answer;
+}
+
+// What the core's lenient decode passes over in the request's input, read
+// once more: only for an input that is not exactly the core's own notation.
+async function decodeNotes(core, request, page) {
+  const converter = new CoreConverter(core, true);
+  try {
+    converter.noteDecode();
+    for await (const piece of inputPieces(request.input, page, "lower")) converter.feed(piece, () => {});
+    converter.finish(() => {});
+    const notes = converter.notes();
+    return {notes, fullNotes: notes ? converter.notes(FULL_NOTES) : "", likely: converter.likelyNotation()};
+  } finally {
+    converter.close();
+  }
 }
 
 // A held text as bytes in the code page, for saving.

@@ -4,6 +4,7 @@
 // out of memory, or that a notation refuses, reports it.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,17 @@ struct Converter {
   std::optional<gn::AutoDecoder> auto_decoder;
   // Beside the core's decoder: what the lenient decode passed over.
   std::optional<glyphmill::DecodeReport> report;
+  // Beside the core's decoder: whether the input is exactly EncodeText of
+  // what it gave, which passes over nothing. `written` is that encoding,
+  // `unmatched` the input beyond it, from `unmatched_at` on.
+  struct Recheck {
+    glyphmill::TextEncoder encoder;
+    std::string written;
+    std::string unmatched;
+    std::size_t unmatched_at = 0;
+    bool exact = true;
+  };
+  std::optional<Recheck> recheck;
   // When encoding with the core: refuse bytes 0 to 8, which decoding gives
   // back as 9; `places` counts where in the input each piece starts.
   bool keep_bytes = false;
@@ -57,6 +69,32 @@ struct Converter {
 std::string LostByteReason(unsigned char byte) {
   return "character U+000" + std::to_string(byte) + " becomes byte " + std::to_string(byte) +
          ", and decoding cannot give a byte below 9 back (it decodes as 9)";
+}
+
+// Compares the next input and what the decoder gave for it with the
+// encoding of that output, as far as both reach.
+void Recheck(Converter::Recheck& recheck, std::string_view input, std::string_view output,
+             bool finish) {
+  if (!recheck.exact) return;
+  recheck.unmatched.append(input);
+  recheck.written.clear();
+  recheck.encoder.Feed(output, recheck.written);
+  if (finish) recheck.encoder.Finish(recheck.written);
+  const std::string_view pending = std::string_view(recheck.unmatched).substr(recheck.unmatched_at);
+  const std::size_t both = std::min(pending.size(), recheck.written.size());
+  // What the encoding writes beyond the input read so far cannot match it.
+  if (pending.compare(0, both, recheck.written, 0, both) != 0 || recheck.written.size() > both) {
+    recheck.exact = false;
+    recheck.unmatched.clear();
+    return;
+  }
+  recheck.unmatched_at += both;
+  if (recheck.unmatched_at > (std::size_t{1} << 16) &&
+      recheck.unmatched_at * 2 > recheck.unmatched.size()) {
+    recheck.unmatched.erase(0, recheck.unmatched_at);
+    recheck.unmatched_at = 0;
+  }
+  if (finish && recheck.unmatched_at != recheck.unmatched.size()) recheck.exact = false;
 }
 
 // Refuses `input` at its first byte below 9, when the converter keeps bytes.
@@ -133,17 +171,26 @@ EMSCRIPTEN_KEEPALIVE void GlyphmillFree(void* pointer) { std::free(pointer); }
 // A converter for one whole text: encode (0) or decode (1).
 EMSCRIPTEN_KEEPALIVE Converter* GlyphmillConverterNew(int decode) {
   auto* converter = new (std::nothrow) Converter;
-  if (converter == nullptr) return nullptr;
-  converter->decode = decode != 0;
-  if (converter->decode) {
-    try {
-      converter->report.emplace();
-    } catch (const std::bad_alloc&) {
-      delete converter;
-      return nullptr;
-    }
-  }
+  if (converter != nullptr) converter->decode = decode != 0;
   return converter;
+}
+
+// From the start, the core's decoder notes what it passes over, for
+// GlyphmillConverterNotes (which costs about as much as the decode itself),
+// or, with `recheck`, only checks that it passes over nothing (a fifth of
+// that), for GlyphmillConverterExact. False without memory.
+EMSCRIPTEN_KEEPALIVE int GlyphmillConverterNoteDecode(Converter* converter, int recheck) {
+  if (!converter->decode || converter->notation_decoder || converter->auto_decoder) return 1;
+  try {
+    if (recheck != 0) {
+      converter->recheck.emplace();
+    } else {
+      converter->report.emplace();
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
 }
 
 // From now on the core's encoder refuses bytes 0 to 8 (decoding gives each
@@ -155,11 +202,15 @@ EMSCRIPTEN_KEEPALIVE void GlyphmillConverterKeepBytes(Converter* converter) {
 
 // A converter in notation `notation` (its place in AllNotations) that counts
 // in `unit` (0 bytes, 1 UTF-16 units, 2 code points; -1 the notation's
-// default, which decoding always uses). Decoding with `notation` -1 reads the
+// default, which decoding always uses), in lines of about `width` characters
+// (0: one line) and, with `literals`, printable runs as string literals (the
+// options of glyphmill-cli's --width and --literals). Decoding with
+// `notation` -1 reads the
 // notation that AutoDecoder finds (GlyphmillConverterReadAs says which).
 // Null without memory; a converter whose Error is not empty when the
 // notation cannot write that unit.
-EMSCRIPTEN_KEEPALIVE Converter* GlyphmillNotationConverterNew(int decode, int notation, int unit) {
+EMSCRIPTEN_KEEPALIVE Converter* GlyphmillNotationConverterNew(int decode, int notation, int unit,
+                                                              int width, int literals) {
   auto* converter = new (std::nothrow) Converter;
   if (converter == nullptr) return nullptr;
   converter->decode = decode != 0;
@@ -180,6 +231,8 @@ EMSCRIPTEN_KEEPALIVE Converter* GlyphmillNotationConverterNew(int decode, int no
     gn::EncodeOptions options;
     options.notation = *id;
     options.unit = UnitOf(unit);
+    options.width = width > 0 ? static_cast<std::size_t>(width) : 0;
+    options.literals = literals != 0;
     converter->error = gn::CheckEncodeOptions(options);
     if (converter->error.empty()) converter->notation_encoder.emplace(options);
   } catch (const std::bad_alloc&) {
@@ -204,11 +257,13 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const cha
     } else if (converter->notation_decoder) {
       converter->notation_decoder->Feed(input, out);
     } else if (converter->notation_encoder) {
+      CheckKeptBytes(*converter, input);
       converter->notation_encoder->Feed(input, out);
     } else if (converter->decode) {
       out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
       converter->decoder.Feed(input, out);
       if (converter->report) converter->report->Feed(input);
+      if (converter->recheck) Recheck(*converter->recheck, input, out, false);
     } else {
       CheckKeptBytes(*converter, input);
       out.reserve(size * 5 + 5);
@@ -230,6 +285,7 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
     } else if (converter->decode) {
       converter->decoder.Finish(out);
       if (converter->report) converter->report->Finish();
+      if (converter->recheck) Recheck(*converter->recheck, {}, out, true);
     } else {
       converter->encoder.Finish(out);
     }
@@ -281,6 +337,13 @@ EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterNotes(Converter* converter, i
     return nullptr;
   }
   return converter->notes.c_str();
+}
+
+// After Finish, with a recheck: 1 when the input was exactly EncodeText of
+// the output ("CHR$(72, 105)"), which the decode read as written; else 0
+// ("CHR$(72,105)", also "CHR$(72, 105)\n").
+EMSCRIPTEN_KEEPALIVE int GlyphmillConverterExact(const Converter* converter) {
+  return converter->recheck && converter->recheck->exact ? 1 : 0;
 }
 
 // The notation that the report's hint names (it reads the text as meant),

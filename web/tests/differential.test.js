@@ -102,3 +102,53 @@ test("halves just off an integer round as in 64-bit precision, not as in double"
   const notation = Buffer.from("CHR$(97.4999999999999999, 254.500000000000001)", "latin1");
   assert.deepEqual(Array.from(convertWhole(core, true, notation)), [97, 255]);
 });
+
+// Whether the decode passed over nothing, checked beside it, fed in the given pieces.
+function readsExactly(core, pieces) {
+  const converter = new CoreConverter(core, true);
+  try {
+    converter.noteDecode(true);
+    for (const piece of pieces) converter.feed(Buffer.from(piece, "latin1"), () => {});
+    converter.finish(() => {});
+    return converter.exact();
+  } finally {
+    converter.close();
+  }
+}
+
+test("the check beside the decode tells the core's own notation from anything it reads leniently", async () => {
+  const core = await corePromise;
+  const rows = [
+    ["the core's notation", "CHR$(72, 105)", true],
+    ["empty", "", true],
+    ["no blank after the comma", "CHR$(72,105)", false],
+    ["a line break after it", "CHR$(72, 105)\n", false],
+    ["not closed", "CHR$(72, 105", false],
+    ["closed twice", "CHR$(72, 105))", false],
+    ["a code below 9", "CHR$(0)", false],
+    ["lower case", "chr$(72)", false],
+  ];
+  for (const [name, text, exact] of rows) {
+    assert.equal(readsExactly(core, [text]), exact, name);
+    // Cut at every point: the same answer.
+    for (let cut = 0; cut <= text.length; ++cut) {
+      assert.equal(readsExactly(core, [text.slice(0, cut), text.slice(cut)]), exact, `${name}, cut at ${cut}`);
+    }
+  }
+  // Megabytes of the core's notation in random pieces, then its last blank left out.
+  const random = seededRandom(4);
+  const text = randomBytes(random, 2 * CORE_PIECE).map((byte) => Math.max(byte, 9));
+  const notation = Buffer.from(convertWhole(core, false, text)).toString("latin1");
+  const pieces = (s) => {
+    const out = [];
+    for (let at = 0; at < s.length;) {
+      const size = 1 + random(CORE_PIECE);
+      out.push(s.slice(at, at + size));
+      at += size;
+    }
+    return out;
+  };
+  assert.equal(readsExactly(core, pieces(notation)), true);
+  const at = notation.lastIndexOf(", ");
+  assert.equal(readsExactly(core, pieces(notation.slice(0, at + 1) + notation.slice(at + 2))), false);
+});

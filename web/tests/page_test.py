@@ -462,6 +462,25 @@ class PageTest(unittest.TestCase):
         self.click("save-instead")
         self.assertEqual(self.saved("chr.txt"), notation(data).encode())
 
+    def test_screenshots_with_messages_in_view(self):
+        # A desktop window, a phone and 200% zoom (a 1280x800 window at scale 2).
+        for name, width, height, scale, mobile in (("1280x800", 1280, 800, 1, False),
+                                                   ("390x844", 390, 844, 1, True),
+                                                   ("zoom-200", 640, 400, 2, False)):
+            with self.subTest(name):
+                self.browser.open(PAGE)
+                self.emulate(width, height, scale, mobile)
+                self.set_box("upper", "Hello")
+                self.set_box("lower", "CHR$(72,105) + CHR$(33)")
+                self.box("decode").location_once_scrolled_into_view
+                self.click("decode")
+                self.assertTrue(self.status().startswith("Decoded, passing over: 1:8: "), self.status())
+                self.assertTrue(self.in_view("status-text"), name)
+                self.assertTrue(self.in_view("decode"), name)
+                overflow = self.browser.js("return document.documentElement.scrollWidth - window.innerWidth")
+                self.assertLessEqual(overflow, 0, name)
+                self.screenshot(f"web-{name}.png")
+
     # --- notations ------------------------------------------------------------
 
     def choose_notation(self, value):
@@ -537,6 +556,30 @@ class PageTest(unittest.TestCase):
         self.click("decode")
         self.assertRegex(self.status(), r"^Lower box, line 1, column \d+: (?!js reader)")
         self.assertEqual(self.value("upper"), "kept")
+
+    def test_labels_follow_the_notation_and_width_and_literals_shape_it(self):
+        self.choose_notation("js")
+        labels = [self.box(i).text for i in ("encode", "decode", "lower-label")]
+        self.assertEqual(labels, ["Text to JS", "JS to Text", "JS notation"])
+        # glyphmill-cli encode --notation vb --literals --width 20 writes these
+        # lines, ended by a lone LF each, which the box marks.
+        self.choose_notation("vb")
+        self.set_box("upper", "Hello, world!\nabc")
+        self.box("width").clear()
+        self.box("width").send_keys("20")
+        self.box("literals").click()
+        self.click("encode")
+        self.assertEqual(self.value("lower"), 's = "Hello, wor" & _\u240a\n    "ld!" & _\u240a\n    Chr(13) & _\u240a\n'
+                                              '    Chr(10) & _\u240a\n    "abc"')
+        self.set_box("upper", "")
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "Hello, world!\nabc")
+        # A notation without literals says so, and leaves the lower box.
+        self.choose_notation("chr$")
+        self.click("encode")
+        self.assertRegex(self.status(), r"^--(width|literals): chr\$ ")
+        self.assertIn("error", self.box("status").get_attribute("class"))
+        self.assertTrue(self.value("lower").startswith('s = "Hello'))
 
     def test_keyboard_reaches_and_changes_the_notation(self):
         self.box("upper").send_keys("A")
