@@ -14,6 +14,8 @@ const DEFAULT_CODE_PAGE = "Windows-1252";
 const LIVE_LIMIT = 4096;
 // Typing pauses this long (ms) before a live conversion.
 const LIVE_DELAY = 150;
+// A command that runs longer (ms) shows its progress and Cancel.
+const SLOW_COMMAND = 100;
 
 const INFORMATION = [
   ["", "Type or paste text into the upper box and press Text to CHR$ (Alt+T): the lower box gets its " +
@@ -95,12 +97,14 @@ function startWorker() {
   return started;
 }
 let worker = startWorker();
+let workerGeneration = 0;
 
 // A cancelled command's worker may still be converting: it is replaced.
 function restartWorker() {
   worker.terminate();
   for (const request of pending.values()) request.reject(new Refusal("Cancelled.", {cancelled: true}));
   pending.clear();
+  ++workerGeneration;
   worker = startWorker();
 }
 
@@ -111,7 +115,16 @@ function ask(request, progress = true) {
       return;
     }
     const id = nextId++;
-    pending.set(id, {resolve, reject, progress});
+    // An answer that comes after a Cancel is not used.
+    const generation = workerGeneration;
+    const answered = (answer) => {
+      if (generation === workerGeneration) {
+        resolve(answer);
+      } else {
+        reject(new Refusal("Cancelled.", {cancelled: true}));
+      }
+    };
+    pending.set(id, {resolve: answered, reject, progress});
     worker.postMessage({
       id, page: codePageName(), notation: notationValue(), width: Math.max(0, Number($("width").value) || 0),
       literals: $("literals").checked, showLimit: SHOW_LIMIT, preview: PREVIEW_BYTES, ...request,
@@ -154,7 +167,7 @@ function placeStatus(anchor) {
 function showProgress(done, total) {
   status.progress.hidden = false;
   status.progress.value = total > 0 ? done / total : 0;
-  status.text.textContent = `Converting… ${total > 0 ? Math.floor((100 * done) / total) : 0}%`;
+  status.text.textContent = `Working… ${total > 0 ? Math.floor((100 * done) / total) : 0}%`;
   status.actions.replaceChildren(cancelButton());
 }
 
@@ -195,6 +208,10 @@ async function runCommand(name, anchor, command) {
   setButtonsDisabled(true);
   updateCounts();  // a box's text may have been set without an input event
   showStatus("", {anchor});
+  // A command still running after a moment shows its progress and Cancel.
+  const slow = setTimeout(() => {
+    if (status.progress.hidden) showProgress(0, 0);
+  }, SLOW_COMMAND);
   const cancelled = new Promise((resolve, reject) => {
     cancelRunning = () => reject(new Refusal("Cancelled; both boxes are as they were.", {cancelled: true}));
   });
@@ -207,6 +224,7 @@ async function runCommand(name, anchor, command) {
     showStatus(error.message, {error: true, actions: error.actions || [], anchor});
     selectCharacter(error.at);
   } finally {
+    clearTimeout(slow);
     cancelRunning = null;
     busy = false;
     setButtonsDisabled(false);

@@ -44,13 +44,12 @@ struct Converter {
   // Beside the core's decoder: what the lenient decode passed over.
   std::optional<glyphmill::DecodeReport> report;
   // Beside the core's decoder: whether the input is exactly EncodeText of
-  // what it gave, which passes over nothing. `written` is that encoding,
-  // `unmatched` the input beyond it, from `unmatched_at` on.
+  // what it gave, which passes over nothing. `written` is that encoding of
+  // the last output, `unmatched` the input beyond what was compared.
   struct Recheck {
     glyphmill::TextEncoder encoder;
     std::string written;
     std::string unmatched;
-    std::size_t unmatched_at = 0;
     bool exact = true;
   };
   std::optional<Recheck> recheck;
@@ -72,29 +71,30 @@ std::string LostByteReason(unsigned char byte) {
 }
 
 // Compares the next input and what the decoder gave for it with the
-// encoding of that output, as far as both reach.
-void Recheck(Converter::Recheck& recheck, std::string_view input, std::string_view output,
-             bool finish) {
+// encoding of that output, as far as both reach. The encoding never runs
+// ahead of the input, and lags it by the field the decoder holds: only that
+// tail is kept.
+void CompareWithEncoding(Converter::Recheck& recheck, std::string_view input,
+                         std::string_view output, bool finish) {
   if (!recheck.exact) return;
-  recheck.unmatched.append(input);
-  recheck.written.clear();
-  recheck.encoder.Feed(output, recheck.written);
-  if (finish) recheck.encoder.Finish(recheck.written);
-  const std::string_view pending = std::string_view(recheck.unmatched).substr(recheck.unmatched_at);
-  const std::size_t both = std::min(pending.size(), recheck.written.size());
-  // What the encoding writes beyond the input read so far cannot match it.
-  if (pending.compare(0, both, recheck.written, 0, both) != 0 || recheck.written.size() > both) {
-    recheck.exact = false;
-    recheck.unmatched.clear();
-    return;
+  std::string& written = recheck.written;
+  written.clear();
+  recheck.encoder.Feed(output, written);
+  if (finish) recheck.encoder.Finish(written);
+  std::string& carry = recheck.unmatched;
+  const std::size_t from_carry = std::min(carry.size(), written.size());
+  bool same = carry.compare(0, from_carry, written, 0, from_carry) == 0;
+  if (same && from_carry < carry.size()) {
+    carry.erase(0, from_carry);
+    carry.append(input);
+  } else if (same) {
+    const std::size_t rest = written.size() - from_carry;
+    same = rest <= input.size() &&
+           input.substr(0, rest) == std::string_view(written).substr(from_carry);
+    if (same) carry.assign(input.substr(rest));
   }
-  recheck.unmatched_at += both;
-  if (recheck.unmatched_at > (std::size_t{1} << 16) &&
-      recheck.unmatched_at * 2 > recheck.unmatched.size()) {
-    recheck.unmatched.erase(0, recheck.unmatched_at);
-    recheck.unmatched_at = 0;
-  }
-  if (finish && recheck.unmatched_at != recheck.unmatched.size()) recheck.exact = false;
+  recheck.exact = same && !(finish && !carry.empty());
+  if (!recheck.exact) std::string().swap(carry);
 }
 
 // Refuses `input` at its first byte below 9, when the converter keeps bytes.
@@ -263,7 +263,7 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const cha
       out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
       converter->decoder.Feed(input, out);
       if (converter->report) converter->report->Feed(input);
-      if (converter->recheck) Recheck(*converter->recheck, input, out, false);
+      if (converter->recheck) CompareWithEncoding(*converter->recheck, input, out, false);
     } else {
       CheckKeptBytes(*converter, input);
       out.reserve(size * 5 + 5);
@@ -285,7 +285,7 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
     } else if (converter->decode) {
       converter->decoder.Finish(out);
       if (converter->report) converter->report->Finish();
-      if (converter->recheck) Recheck(*converter->recheck, {}, out, true);
+      if (converter->recheck) CompareWithEncoding(*converter->recheck, {}, out, true);
     } else {
       converter->encoder.Finish(out);
     }

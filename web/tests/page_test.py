@@ -481,6 +481,25 @@ class PageTest(unittest.TestCase):
                 self.assertLessEqual(overflow, 0, name)
                 self.screenshot(f"web-{name}.png")
 
+    def test_a_long_command_shows_progress_and_can_be_cancelled(self):
+        self.set_box("lower", "kept")
+        self.open_file("upper", b"\xc8" * (32 << 20))
+        # Cancel is pressed the moment it shows, which is while the command runs.
+        self.browser.js(
+            "new MutationObserver((changes, observer) => {"
+            "  const cancel = document.getElementById('cancel');"
+            "  if (cancel) { observer.disconnect(); window.cancelSeen = true; cancel.click(); }"
+            "}).observe(document.getElementById('status'), {childList: true, subtree: true});")
+        self.click("encode")
+        self.assertTrue(self.browser.js("return window.cancelSeen === true"))
+        self.assertEqual(self.status(), "Cancelled; both boxes are as they were.")
+        self.assertEqual(self.value("lower"), "kept")
+        # The next command runs on a fresh converter.
+        self.box("upper").send_keys(Keys.ESCAPE)
+        self.set_box("upper", "ok")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(111, 107)")
+
     # --- notations ------------------------------------------------------------
 
     def choose_notation(self, value):
