@@ -7,7 +7,7 @@ import {
   looksLikeUtf8,
 } from "./box_text.js";
 import {COPY_LIMIT, DialogBox, PREVIEW_BYTES, SHOW_LIMIT} from "./boxes.js";
-import {DETECT_CHOICE, NOTATION_CHOICES, notationChoiceOf, notationChoiceValue} from "./notations.js";
+import {DETECT_CHOICE, notationChoiceOf} from "./notations.js";
 
 const DEFAULT_CODE_PAGE = "Windows-1252";
 // Texts up to this many characters convert as they are typed.
@@ -251,7 +251,7 @@ function page() {
 }
 
 function notationValue() {
-  return $("notation").value || notationChoiceValue(NOTATION_CHOICES[0]);
+  return $("notation").value || (choices.length > 0 ? choices[0].value : "");
 }
 
 // What the notes of a lenient decode offer: "detect" when another notation
@@ -587,16 +587,11 @@ for (const name of CODE_PAGE_NAMES) {
   option.selected = name === DEFAULT_CODE_PAGE;
   $("code-page").append(option);
 }
-for (const choice of [...NOTATION_CHOICES, {label: "detect"}]) {
-  const option = document.createElement("option");
-  option.value = choice.name ? notationChoiceValue(choice) : DETECT_CHOICE;
-  option.textContent = choice.label;
-  $("notation").append(option);
-}
-
+// The chooser's entries, from the core (see start()).
+let choices = [];
 // The labels follow the notation: its name on the buttons and the lower box.
 function followNotation() {
-  const choice = notationChoiceOf(notationValue());
+  const choice = notationChoiceOf(choices, notationValue());
   $("notation-hint").textContent = choice ? `"ab" is ${choice.example}` : "decoding finds the notation";
   const name = choice ? choice.short : "notation";
   const [encodeFirst, encodeRest] = ["T", `ext to ${name}`];
@@ -613,7 +608,19 @@ function followNotation() {
   $("lower-label").textContent = `${name} notation`;
 }
 $("notation").addEventListener("change", followNotation);
-followNotation();
-updateCounts();
-boxes.upper.textarea.focus();
-document.body.dataset.ready = "true";
+
+// The notation chooser comes from the core, once the worker has loaded it.
+async function start() {
+  ({choices} = await ask({op: "about"}, false));
+  for (const choice of [...choices, {value: DETECT_CHOICE, label: "detect"}]) {
+    const option = document.createElement("option");
+    option.value = choice.value;
+    option.textContent = choice.label;
+    $("notation").append(option);
+  }
+  followNotation();
+  updateCounts();
+  boxes.upper.textarea.focus();
+  document.body.dataset.ready = "true";
+}
+start().catch((error) => showStatus("The converter did not start: " + error.message, {error: true}));

@@ -6,7 +6,7 @@
 //   op: "about" (what the page shows of the core: its notations), "encode",
 //   "decode", "text" (bytes as the characters they are, for the clipboard)
 //   or "bytes" (box text of request.box as bytes, for saving);
-//   notation: a value of the notation chooser (notationChoiceValue, or
+//   notation: a value of the notation chooser (notationChoices, or
 //   "detect"), chr$ when absent; width and literals: how encoding shapes
 //   what it writes (glyphmill-cli's --width and --literals);
 //   input: {text} (a box's text) or {blob} (bytes, a file or a held result).
@@ -25,9 +25,9 @@ import {
   boxTextFailure, boxTextIndexOfByte, boxTextToBytes, boxTextToCharacters, bytesToBoxText, bytesToText, codePageNamed, SingleByteToUtf8,
 } from "./box_text.js";
 import {
-  CORE_PIECE, CoreConverter, coreNotations, joinPieces, NotationRefusal,
+  CORE_PIECE, CoreConverter, coreNotations, convertWholeIn, joinPieces, NotationRefusal,
 } from "./core_api.js";
-import {DETECT_CHOICE, NOTATION_CHOICES, notationChoiceNamed, notationChoiceOf, notationChoiceValue} from "./notations.js";
+import {DETECT_CHOICE, notationChoiceNamed, notationChoiceOf, notationChoices} from "./notations.js";
 
 // Bytes read from a blob at once.
 const READ_PIECE = 4 << 20;
@@ -38,6 +38,8 @@ const FULL_NOTES = 16;
 
 // GlyphmillCore: the core's glue, bundled before this.
 const corePromise = GlyphmillCore();
+// The chooser's entries, from the notations and units of the core.
+const choicesPromise = corePromise.then((core) => notationChoices(coreNotations(core)));
 
 class Failure extends Error {
   constructor(message, at = null) {
@@ -133,16 +135,17 @@ function countsCharacters(choice) {
 
 async function convert(request) {
   const core = await corePromise;
+  const choices = await choicesPromise;
   const page = codePageNamed(request.page);
   const decode = request.op === "decode";
   const box = decode ? "lower" : "upper";
   // Encoding with "detect" writes the core's own notation; decoding reads
   // the notation that the library finds as it reads.
   const detect = request.notation === DETECT_CHOICE;
-  let choice = detect ? NOTATION_CHOICES[0] : notationChoiceOf(request.notation || notationChoiceValue(NOTATION_CHOICES[0]));
+  let choice = detect ? choices[0] : notationChoiceOf(choices, request.notation || choices[0].value);
   if (!choice) throw new Failure(`Unknown notation ${request.notation}.`);
   const shaped = !decode && (request.width > 0 || request.literals);
-  const chrDollar = choice === NOTATION_CHOICES[0] && !(detect && decode) && !shaped;
+  const chrDollar = choice === choices[0] && !(detect && decode) && !shaped;
   // The lower box is ASCII in every code page, so "detect" reads it as it
   // stands; the side of text is known once the notation is.
   const characters = !(detect && decode) && countsCharacters(choice);
@@ -157,7 +160,7 @@ async function convert(request) {
     if (error instanceof RangeError) throw error;
     throw new Failure(error.message);
   }
-  if (choice === NOTATION_CHOICES[0] && !decode) converter.keepBytes();
+  if (choice === choices[0] && !decode) converter.keepBytes();
   if (chrDollar && decode) converter.noteDecode(true);
   const progress = {last: performance.now()};
   // Decoded bytes must all show in the box: they go through the box text
@@ -170,7 +173,7 @@ async function convert(request) {
   const startText = () => {
     if (detect && decode) {
       found = converter.readAs();
-      choice = notationChoiceNamed(found) || choice;
+      choice = notationChoiceNamed(choices, found) || choice;
     }
     keepText = decode && countsCharacters(choice);
     boxText = decode ? bytesToBoxText(keepText ? UTF8_PAGE : page) : null;
@@ -226,7 +229,7 @@ async function convert(request) {
   if (!decode) shown = bytesToText(result.head.subarray(0, result.headSize), page).text;  // notation: ASCII
   const answer = {blob: result.blob(), size: result.size, text: whole ? shown : shown.slice(0, request.preview), whole};
   if (keepText && !whole) answer.heldText = textParts.join("");
-  answer.notation = notationChoiceValue(choice);
+  answer.notation = choice.value;
   if (found !== null) answer.found = found;
   Object.assign(answer, {notes, fullNotes, likely});
   return answer;
@@ -283,9 +286,16 @@ async function toText(request) {
   return {blob, size: blob.size, text: "", whole: false};
 }
 
-// What the page shows of the core: its notations and their units.
+// What the page shows of the core: the chooser's entries, each with what
+// its writer makes of "ab" (its example).
 async function about() {
-  return {notations: coreNotations(await corePromise)};
+  const core = await corePromise;
+  const ab = new TextEncoder().encode("ab");
+  const choices = (await choicesPromise).map((choice) => {
+    const written = convertWholeIn(core, false, {name: choice.name, unit: choice.unit}, ab);
+    return {...choice, example: new TextDecoder().decode(written)};
+  });
+  return {choices};
 }
 
 onmessage = async (event) => {

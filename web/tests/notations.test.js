@@ -11,7 +11,7 @@ import {seededRandom} from "./seeded_random.js";
 import {spawnSync} from "node:child_process";
 
 import {convertWholeIn, coreNotations, detectNotation, NotationRefusal} from "../page/core_api.js";
-import {NOTATION_CHOICES} from "../page/notations.js";
+import {notationChoices} from "../page/notations.js";
 
 for (const name of ["GLYPHMILL_CORE_JS", "GLYPHMILL_CLI"]) {
   if (!process.env[name]) throw new Error(`set ${name} (see the top of ${import.meta.url})`);
@@ -79,24 +79,27 @@ function unitArgs(choice) {
   return ["--notation", choice.name, "--unit", choice.unit];
 }
 
-test("the chooser offers every notation and unit of the library once, defaults first", async () => {
-  const core = await corePromise;
-  const expected = coreNotations(core).flatMap((n) => n.units.map((unit) => `${n.name} ${unit}`));
-  assert.deepEqual(NOTATION_CHOICES.map((c) => `${c.name} ${c.unit}`), expected);
-});
+// The chooser's entries, as the page makes them from the core.
+async function choicesOfCore() {
+  return notationChoices(coreNotations(await corePromise));
+}
 
-test("the chooser's example of each notation is what its writer makes of \"ab\"", async () => {
-  const core = await corePromise;
-  for (const choice of NOTATION_CHOICES) {
-    const written = Buffer.from(convertWholeIn(core, false, choice, Buffer.from("ab"))).toString("latin1");
-    assert.equal(written, choice.example, `${choice.name} ${choice.unit}`);
-  }
+test("the chooser offers every notation and unit of the library once, defaults first", async () => {
+  // value, label, what the buttons call it
+  const expected = [
+    ["chr$", "chr$", "CHR$"], ["basic", "basic", "BASIC"], ["vb", "vb", "VB"], ["vb utf16", "vb (UTF-16)", "VB"],
+    ["js", "js", "JS"], ["python", "python", "Python"], ["python codepoints", "python (code points)", "Python"],
+    ["c", "c", "C"], ["csharp", "csharp", "C#"], ["csharp utf16", "csharp (UTF-16)", "C#"],
+    ["powershell", "powershell", "PowerShell"], ["sql", "sql", "SQL"], ["sql-pipes", "sql-pipes", "SQL"],
+    ["html", "html", "HTML"], ["decimal", "decimal", "decimal"], ["hex", "hex", "hex"],
+  ];
+  assert.deepEqual((await choicesOfCore()).map((c) => [c.value, c.label, c.short]), expected);
 });
 
 test("every notation and unit encodes random texts as glyphmill-cli does, and reads them back alike", async () => {
   const core = await corePromise;
   const random = seededRandom(11);
-  for (const choice of NOTATION_CHOICES) {
+  for (const choice of await choicesOfCore()) {
     for (let i = 0; i < 6; ++i) {
       const text = randomText(random, choice.unit, i === 0 ? 0 : random(i < 5 ? 40 : 3000));
       const what = `${choice.name} ${choice.unit}, text ${i}`;
@@ -116,7 +119,7 @@ test("edited notation decodes as glyphmill-cli decodes it, or both refuse it ali
   const core = await corePromise;
   const random = seededRandom(12);
   let refusals = 0;
-  for (const choice of NOTATION_CHOICES) {
+  for (const choice of await choicesOfCore()) {
     for (let i = 0; i < 12; ++i) {
       const written = convertWholeIn(core, false, choice, randomText(random, choice.unit, 1 + random(12)));
       const edited = editNotation(random, written);
