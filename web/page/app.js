@@ -460,15 +460,17 @@ function chooseCodePage(name) {
 
 // Another code page reads again the files that the boxes still show as opened.
 $("code-page").addEventListener("change", () => {
-  for (const name of ["upper", "lower"]) {
-    const box = boxes[name];
-    if (box.opened && box.holds(box.opened.state)) {
-      const {file} = box.opened;
-      runCommand("open", $(`${name}-open`), () => loadFile(name, file, true));
-      return;
-    }
+  const names = ["upper", "lower"].filter((name) => boxes[name].opened && boxes[name].holds(boxes[name].opened.state));
+  if (names.length === 0) {
+    updateCounts();
+    return;
   }
-  updateCounts();
+  runCommand("open", $(`${names[0]}-open`), async () => {
+    const said = [];
+    for (const name of names) said.push(await loadFile(name, boxes[name].opened.file, true));
+    // One message: the last file's, with its offer.
+    return said[said.length - 1];
+  });
 });
 
 // The box a file dragged over the page goes to: the one under the pointer
@@ -530,7 +532,7 @@ for (const name of ["upper", "lower"]) {
     if (box.held || pasted.length <= SHOW_LIMIT) return;
     event.preventDefault();
     const {value, selectionStart, selectionEnd} = box.textarea;
-    const text = value.slice(0, selectionStart) + pasted.replaceAll("\r\n", "\n") + value.slice(selectionEnd);
+    const text = value.slice(0, selectionStart) + pasted.replace(/\r\n?/g, "\n") + value.slice(selectionEnd);
     box.replace(() => box.hold({text}, text.length, text.slice(0, PREVIEW_BYTES)));
   });
   box.textarea.addEventListener("input", () => scheduleLive(name));
