@@ -139,6 +139,7 @@ function ask(request, progress = true) {
 function showStatus(message, {error = false, details = "", actions = [], anchor = null} = {}) {
   if (anchor) placeStatus(anchor);
   status.area.classList.toggle("error", error);
+  status.area.classList.toggle("idle", !message && actions.length === 0);
   status.text.textContent = message;
   status.progress.hidden = true;
   status.details.hidden = !details;
@@ -165,6 +166,7 @@ function placeStatus(anchor) {
 }
 
 function showProgress(done, total) {
+  status.area.classList.remove("idle");
   status.progress.hidden = false;
   status.progress.value = total > 0 ? done / total : 0;
   status.text.textContent = `Working… ${total > 0 ? Math.floor((100 * done) / total) : 0}%`;

@@ -25,7 +25,7 @@ import {
   boxTextFailure, boxTextIndexOfByte, boxTextToBytes, boxTextToCharacters, bytesToBoxText, bytesToText, codePageNamed, SingleByteToUtf8,
 } from "./box_text.js";
 import {
-  CORE_PIECE, CoreConverter, coreNotations, convertWholeIn, joinPieces, NotationRefusal,
+  CORE_PIECE, CoreConverter, coreNotations, convertWholeIn, NotationRefusal,
 } from "./core_api.js";
 import {DETECT_CHOICE, notationChoiceNamed, notationChoiceOf, notationChoices} from "./notations.js";
 
