@@ -303,8 +303,14 @@ class PageTest(unittest.TestCase):
         self.assertGreaterEqual(len(full), 2)
         self.run_command(lambda: self.box("read-detected").click())
         self.assertEqual((self.value("upper"), self.status()), ("AB", "Read as basic."))
-        # Notation as written says nothing.
+        # A held file's notes too, read from the file again.
         self.choose_notation("chr$")
+        self.open_file("lower", b"CHR$(72, 105)," * 12000)
+        self.assertTrue(self.box("lower").get_property("readOnly"))
+        self.click("decode")
+        self.assertTrue(self.status().startswith("Decoded, passing over: 1:14: "), self.status())
+        # Notation as written says nothing.
+        self.box("lower").send_keys(Keys.ESCAPE)
         self.set_box("lower", "CHR$(72, 105)")
         self.click("decode")
         self.assertEqual((self.value("upper"), self.status()), ("Hi", ""))
@@ -499,6 +505,21 @@ class PageTest(unittest.TestCase):
         self.set_box("upper", "ok")
         self.click("encode")
         self.assertEqual(self.value("lower"), "CHR$(111, 107)")
+
+    def test_a_description_an_icon_and_buttons_a_finger_can_hit(self):
+        self.assertTrue(self.browser.js("return document.querySelector('meta[name=description]').content.length > 40"))
+        self.assertTrue(self.browser.js("return document.querySelector('link[rel=icon]').href.startsWith('data:image/')"))
+        self.assertTrue(self.box("tagline").text)
+        self.emulate(390, 844, 1, mobile=True)
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.addCleanup(self.d.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.browser.open(PAGE)
+        heights = self.browser.js(
+            "return [...document.querySelectorAll('button, select')].filter(b => b.offsetParent)"
+            ".map(b => [b.id || b.textContent, b.getBoundingClientRect().height])")
+        self.assertTrue(heights)
+        for name, height in heights:
+            self.assertGreaterEqual(height, 32, name)
 
     # --- notations ------------------------------------------------------------
 
