@@ -51,3 +51,25 @@ export class Decoder {
   /** With "auto": the notation found, once decided. */
   readAs(): string | null;
 }
+
+/** A code expression found in source text. */
+export interface Found {
+  offset: number;
+  endOffset: number;
+  line: number;
+  column: number;
+  endLine: number;
+  endColumn: number;
+  notation: string;
+  codes: number;
+  /** What it decodes to. */
+  bytes: Uint8Array;
+  /** The same as a string, or null when it is not UTF-8. */
+  text: string | null;
+  /** It went on with something not constant; the rest is its constant part. */
+  partial: boolean;
+  cut: boolean;
+}
+
+/** The code expressions in `source`, as glyphmill-cli scan finds them. */
+export function scan(source: Bytes, options?: {path?: string; all?: boolean}): Found[];

@@ -7,6 +7,7 @@
 //   encode("ab", "vb") -> "Chr(97) & Chr(98)"
 //   decode("String.fromCharCode(104, 105)", "auto") -> Uint8Array [104, 105]
 //   decode("Chr(x)", "vb") -> throws NotationError (line 1, column 5)
+//   scan("x = Chr(104) & Chr(105)", {path: "a.bas"}) -> [{line: 1, column: 5, text: "hi", ...}]
 import GlyphmillCore from "./glyphmill-wasm.mjs";
 import {CoreConverter, coreNotations, NotationRefusal} from "./core_api.js";
 
@@ -135,5 +136,50 @@ export function decodeNotes(text, max = 16) {
     return converter.notes(max).split("\n").filter((line) => line !== "");
   } finally {
     converter.close();
+  }
+}
+
+// The code expressions in source text, as glyphmill-cli scan finds them:
+// each {offset, endOffset, line, column, endLine, endColumn (from 1, columns
+// in characters), notation, codes, bytes (what it decodes to), text (the
+// same as a string, or null when it is not UTF-8), partial (it went on with
+// something not constant), cut}. `path` names the file (its extension tells
+// the language); only what an analyst wants to see unless `all`.
+export function scan(source, {path = "", all = false} = {}) {
+  const bytes = bytesOf(source);
+  const name = new TextEncoder().encode(path + "\0");
+  const at = core._GlyphmillAlloc(Math.max(bytes.length, 1));
+  const nameAt = core._GlyphmillAlloc(name.length);
+  let result = 0;
+  try {
+    if (at === 0 || nameAt === 0) throw new RangeError("no memory for the scan");
+    core.HEAPU8.set(bytes, at);
+    core.HEAPU8.set(name, nameAt);
+    result = core._GlyphmillScan(at, bytes.length, nameAt, all ? 1 : 0);
+    if (result === 0) throw new RangeError("no memory for the scan");
+    const names = notations().map((n) => n.name);
+    const strict = new TextDecoder("utf-8", {fatal: true});
+    const found = [];
+    for (let i = 0; i < core._GlyphmillScanCount(result); ++i) {
+      const field = (n) => core._GlyphmillScanField(result, i, n);
+      const textAt = core._GlyphmillScanText(result, i) >>> 0;
+      const decoded = core.HEAPU8.slice(textAt, textAt + (core._GlyphmillScanTextSize(result, i) >>> 0));
+      let text = null;
+      try {
+        text = strict.decode(decoded);
+      } catch {
+        text = null;
+      }
+      found.push({
+        offset: field(0), endOffset: field(1), line: field(2), column: field(3), endLine: field(4),
+        endColumn: field(5), notation: names[field(6)], codes: field(7), bytes: decoded, text,
+        partial: field(8) === 1, cut: field(9) === 1,
+      });
+    }
+    return found;
+  } finally {
+    if (result) core._GlyphmillScanDelete(result);
+    if (at) core._GlyphmillFree(at);
+    if (nameAt) core._GlyphmillFree(nameAt);
   }
 }

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/decode_report.h"
@@ -23,6 +25,10 @@
 #include "glyphmill/notations/encode.h"
 #include "glyphmill/notations/notation.h"
 #include "glyphmill/text_place.h"
+
+#ifdef GLYPHMILL_WASM_SCAN
+#include "glyphmill/notations/scan.h"
+#endif
 
 namespace {
 
@@ -147,6 +153,21 @@ std::optional<gn::Unit> UnitOf(int unit) {
       return std::nullopt;
   }
 }
+
+#ifdef GLYPHMILL_WASM_SCAN
+// The expressions a scan found, for the caller to read one field at a time.
+struct ScanResult {
+  std::vector<gn::FoundExpression> found;
+};
+
+int NotationNumber(gn::NotationId id) {
+  const auto all = gn::AllNotations();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+#endif  // GLYPHMILL_WASM_SCAN
 
 int UnitNumber(gn::Unit unit) {
   switch (unit) {
@@ -379,6 +400,75 @@ EMSCRIPTEN_KEEPALIVE int GlyphmillConverterReadAs(const Converter* converter) {
   }
   return -1;
 }
+
+#ifdef GLYPHMILL_WASM_SCAN
+// (The npm package's build only: the page scans nothing.)
+// The code expressions in the `size` bytes of source text at `text`, as
+// glyphmill-cli scan finds them in a file named `file_name` (its extension
+// tells the language; NUL-terminated, may be empty): only those an analyst
+// wants to see (Notable) unless `all`. Null without memory.
+//   "x = Chr(104) & Chr(105)" in a.bas -> one, at line 1, column 5: "hi", vb
+EMSCRIPTEN_KEEPALIVE ScanResult* GlyphmillScan(const char* text, std::size_t size,
+                                               const char* file_name, int all) {
+  auto* result = new (std::nothrow) ScanResult;
+  if (result == nullptr) return nullptr;
+  try {
+    for (gn::FoundExpression& found : gn::ScanText(std::string_view(text, size), file_name)) {
+      if (all != 0 || gn::Notable(found)) result->found.push_back(std::move(found));
+    }
+  } catch (const std::bad_alloc&) {
+    delete result;
+    return nullptr;
+  }
+  return result;
+}
+
+EMSCRIPTEN_KEEPALIVE void GlyphmillScanDelete(ScanResult* result) { delete result; }
+
+EMSCRIPTEN_KEEPALIVE int GlyphmillScanCount(const ScanResult* result) {
+  return static_cast<int>(result->found.size());
+}
+
+// Field `field` of expression `index`: 0 offset, 1 end, 2 line, 3 column,
+// 4 end line, 5 end column, 6 notation (its place in AllNotations), 7 codes,
+// 8 partial, 9 cut; -1 for another.
+EMSCRIPTEN_KEEPALIVE double GlyphmillScanField(const ScanResult* result, int index, int field) {
+  const gn::FoundExpression& found = result->found[static_cast<std::size_t>(index)];
+  switch (field) {
+    case 0:
+      return static_cast<double>(found.offset);
+    case 1:
+      return static_cast<double>(found.end);
+    case 2:
+      return static_cast<double>(found.line);
+    case 3:
+      return static_cast<double>(found.column);
+    case 4:
+      return static_cast<double>(found.end_line);
+    case 5:
+      return static_cast<double>(found.end_column);
+    case 6:
+      return NotationNumber(found.notation);
+    case 7:
+      return static_cast<double>(found.codes);
+    case 8:
+      return found.partial ? 1 : 0;
+    case 9:
+      return found.cut ? 1 : 0;
+    default:
+      return -1;
+  }
+}
+
+// The bytes that expression `index` decodes to, and how many.
+EMSCRIPTEN_KEEPALIVE const char* GlyphmillScanText(const ScanResult* result, int index) {
+  return result->found[static_cast<std::size_t>(index)].text.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t GlyphmillScanTextSize(const ScanResult* result, int index) {
+  return result->found[static_cast<std::size_t>(index)].text.size();
+}
+
+#endif  // GLYPHMILL_WASM_SCAN
 
 EMSCRIPTEN_KEEPALIVE int GlyphmillNotationCount() {
   return static_cast<int>(gn::AllNotations().size());

@@ -17,7 +17,7 @@ for (const name of ["GLYPHMILL_NPM_DIR", "GLYPHMILL_CLI"]) {
 // What the script in the user's folder does: every notation's default unit,
 // a few random texts each, encoded and decoded, and a refusal.
 const SCRIPT = `
-import {encode, decode, decodeNotes, notations, NotationError, Encoder} from "glyphmill";
+import {encode, decode, decodeNotes, notations, NotationError, Encoder, scan} from "glyphmill";
 let state = 7;
 const random = (limit) => { state = (state * 1103515245 + 12345) % 2147483648; return state % limit; };
 const cases = [];
@@ -34,8 +34,18 @@ const pieces = new Encoder("js");
 const streamed = new TextDecoder().decode(Uint8Array.from([...pieces.feed("h"), ...pieces.feed("i"), ...pieces.finish()]));
 let refusal = null;
 try { decode("Chr(x)", "vb"); } catch (error) { refusal = error instanceof NotationError ? [error.line, error.column] : String(error); }
-console.log(JSON.stringify({cases, streamed, refusal, notes: decodeNotes("CHR$(72,105)").length}));
+const source = process.argv[2];
+const found = scan(new Uint8Array(await (await import("node:fs")).promises.readFile(source)), {path: source})
+  .map((f) => ({file: source, line: f.line, column: f.column, end: {line: f.endLine, column: f.endColumn},
+                offset: f.offset, end_offset: f.endOffset, notation: f.notation, text: f.text,
+                hex: Buffer.from(f.bytes).toString("hex"), codes: f.codes, cut: f.cut}));
+console.log(JSON.stringify({cases, streamed, refusal, notes: decodeNotes("CHR$(72,105)").length, found}));
 `;
+
+// The fields of `record` that `model` has, and "partial" when either has it.
+function pick(record, model) {
+  return Object.fromEntries(Object.keys(model).map((key) => [key, record[key]]));
+}
 
 test("the packed module, installed from its tarball, gives glyphmill-cli's results", () => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "glyphmill-npm-"));
@@ -49,7 +59,15 @@ test("the packed module, installed from its tarball, gives glyphmill-cli's resul
     fs.writeFileSync(path.join(user, "package.json"), JSON.stringify({name: "user", private: true, type: "module"}));
     execFileSync("npm", ["install", path.join(work, tarball), ...quiet], {cwd: user});
     fs.writeFileSync(path.join(user, "use.js"), SCRIPT);
-    const answer = JSON.parse(execFileSync(process.execPath, ["use.js"], {cwd: user, encoding: "utf8"}));
+    const source = path.join(user, "macro.bas");
+    fs.writeFileSync(source, 'Sub A()\r\n  s = Chr(104) & Chr(105)\r\n  t = "x" & Chr(13) & Chr(10)\r\n  u = Chr(1' +
+                     '18) & Chr(k)\r\nEnd Sub\r\n');
+    const answer = JSON.parse(execFileSync(process.execPath, ["use.js", source], {cwd: user, encoding: "utf8"}));
+    // Scan: what glyphmill-cli scan --json says of the same file, field for field.
+    const native = execFileSync(process.env.GLYPHMILL_CLI, ["scan", "--json", source], {encoding: "utf8"})
+      .trim().split("\n").map((line) => JSON.parse(line));
+    assert.ok(native.length >= 2, JSON.stringify(native));
+    assert.deepEqual(answer.found.map((f) => pick(f, native[0])), native.map((n) => pick(n, native[0])));
     assert.equal(answer.streamed, "String.fromCharCode(104, 105)");
     assert.deepEqual(answer.refusal, [1, 5]);
     assert.equal(answer.notes, 3);
