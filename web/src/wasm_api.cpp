@@ -370,8 +370,7 @@ EMSCRIPTEN_KEEPALIVE int GlyphmillConverterExact(const Converter* converter) {
 // The notation that the report's hint names (it reads the text as meant),
 // or the empty text.
 EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterLikelyNotation(const Converter* converter) {
-  static const std::string kNone;
-  return converter->report ? converter->report->LikelyNotation().c_str() : kNone.c_str();
+  return converter->report ? converter->report->LikelyNotation().c_str() : "";
 }
 
 // The most bytes that the core's converter gives for `size` input bytes fed
