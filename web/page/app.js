@@ -207,6 +207,8 @@ async function runCommand(name, anchor, command) {
   if (busy) return;
   busy = true;
   document.body.dataset.busy = "true";
+  // Disabled buttons lose the focus: it comes back to the control that had it.
+  const focused = document.activeElement;
   setButtonsDisabled(true);
   updateCounts();  // a box's text may have been set without an input event
   showStatus("", {anchor});
@@ -230,6 +232,10 @@ async function runCommand(name, anchor, command) {
     cancelRunning = null;
     busy = false;
     setButtonsDisabled(false);
+    if (document.activeElement === document.body || !document.activeElement) {
+      const back = focused && focused.isConnected ? focused : anchor;
+      if (back && back.focus) back.focus();
+    }
     delete document.body.dataset.busy;
     document.body.dataset.finished = String(++finished);
     document.body.dataset.lastCommand = name;

@@ -194,6 +194,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.js("return document.activeElement.id"), "encode")
         self.run_command(lambda: ActionChains(self.d).send_keys(Keys.SPACE).perform())
         self.assertEqual(self.value("lower"), "CHR$(97)")
+        # The button keeps the focus through the command, which disables it meanwhile.
+        self.assertEqual(self.browser.js("return document.activeElement.id"), "encode")
 
     def test_shift_enter_types_a_lone_line_feed(self):
         self.box("upper").send_keys("a", Keys.SHIFT, Keys.ENTER, Keys.SHIFT, "b", Keys.ENTER, "c")
