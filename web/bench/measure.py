@@ -159,7 +159,7 @@ def big_commands(browser, page, big):
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as f:
         f.write(text_bytes(1, big))
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as small:
-        small.write(text_bytes(2, min(big, 16 << 20)))
+        small.write(text_bytes(2, min(big, 8 << 20)))
     try:
         browser.open(page)
         browser.js(WATCH_LONG_TASKS)
@@ -184,9 +184,9 @@ def big_commands(browser, page, big):
             ("detect, CHR$ to Text", choose_detect),
             ("Save the text", click("upper-save")),
             ("Copy the text", click("upper-copy")),
-            # The largest text Copy takes (the page's COPY_LIMIT, 16 MiB).
-            ("open 16 MiB", lambda: d.find_element("id", "upper-file").send_keys(small.name)),
-            ("Copy 16 MiB", click("upper-copy")),
+            # The largest text Copy takes (the page's COPY_LIMIT, 8 MiB).
+            ("open 8 MiB", lambda: d.find_element("id", "upper-file").send_keys(small.name)),
+            ("Copy 8 MiB", click("upper-copy")),
         )
         with PeakMemory(browser.driver.service.process.pid) as memory:
             for what, act in steps:

@@ -9,9 +9,11 @@
 export const SHOW_LIMIT = 128 * 1024;
 // Of a larger text, this many bytes are shown.
 export const PREVIEW_BYTES = 16 * 1024;
-// The most bytes Copy puts on the clipboard: beyond it the browser's own
-// clipboard code holds the page's thread for seconds (Save writes any size).
-export const COPY_LIMIT = 16 << 20;
+// The most bytes Copy puts on the clipboard: the browser's own clipboard
+// code holds the page's thread for about 12 ms a MiB (190 ms for 16 MiB, 5.4 s
+// for 480 MB), so beyond 8 MiB Copy refuses and offers Save, which writes
+// any size.
+export const COPY_LIMIT = 8 << 20;
 
 export class DialogBox {
   constructor(textarea, note) {

@@ -458,7 +458,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.value("upper"), "near the top")
 
     def test_copy_of_a_text_too_large_refuses_and_offers_save(self):
-        data = b"\xc8" * (3700 * 1024)  # "200, " for each: over 16 MiB of notation
+        data = b"\xc8" * (1800 * 1024)  # "200, " for each: over 8 MiB of notation
         self.open_file("upper", data)
         self.click("encode")
         self.set_box("upper", "")
@@ -688,7 +688,7 @@ class PageTest(unittest.TestCase):
 
     def test_a_large_text_is_held_whole_and_shown_in_part(self):
         rng = random.Random(7)
-        data = bytes(rng.randrange(9, 256) for _ in range(3 * 1024 * 1024))
+        data = bytes(rng.randrange(9, 256) for _ in range(3 * 1024 * 512))  # Copy takes its notation
         self.open_file("upper", data)
         self.assertTrue(self.box("upper").get_property("readOnly"))
         self.assertLess(len(self.value("upper")), 70000)
