@@ -18,7 +18,6 @@ import random
 import sys
 import tempfile
 import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from browser import Browser  # noqa: E402
@@ -75,6 +74,10 @@ worker.postMessage({size, runs});
 
 WATCH_LONG_TASKS = r"""
 window.longTasks = [];
+// When a command ends, on the page's clock (the driver's polling is too coarse).
+window.finishedAt = 0;
+new MutationObserver(() => { window.finishedAt = performance.now(); })
+  .observe(document.body, {attributes: true, attributeFilter: ["data-finished"]});
 new PerformanceObserver((list) => {
   for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
 }).observe({type: "longtask"});
@@ -168,15 +171,22 @@ def big_commands(browser, page, big):
         downloads = browser.downloads
 
         def click(button):
-            return lambda: d.find_element("id", button).click()
+            return lambda: browser.js("window.startedAt = performance.now();"
+                                      "document.getElementById(arguments[0]).click()", button)
+
+        def open_file(name):
+            def act():
+                browser.js("window.startedAt = performance.now()")
+                d.find_element("id", "upper-file").send_keys(name)
+            return act
 
         def choose_detect():
             browser.js("const s = document.getElementById('notation'); s.value = 'detect';"
                        "s.dispatchEvent(new Event('change'));")
-            d.find_element("id", "decode").click()
+            click("decode")()
 
         steps = (
-            ("open the file", lambda: d.find_element("id", "upper-file").send_keys(f.name)),
+            ("open the file", open_file(f.name)),
             ("Text to CHR$", click("encode")),
             ("Save the notation", click("lower-save")),
             ("Copy the notation", click("lower-copy")),
@@ -185,17 +195,16 @@ def big_commands(browser, page, big):
             ("Save the text", click("upper-save")),
             ("Copy the text", click("upper-copy")),
             # The largest text Copy takes (the page's COPY_LIMIT, 8 MiB).
-            ("open 8 MiB", lambda: d.find_element("id", "upper-file").send_keys(small.name)),
+            ("open 8 MiB", open_file(small.name)),
             ("Copy 8 MiB", click("upper-copy")),
         )
         with PeakMemory(browser.driver.service.process.pid) as memory:
             for what, act in steps:
                 browser.js("window.longTasks = []")
                 before = browser.finished()
-                start = time.monotonic()
                 act()
                 browser.wait_finished(before)
-                seconds = time.monotonic() - start
+                seconds = browser.js("return (window.finishedAt - window.startedAt) / 1000")
                 browser.driver.execute_async_script("requestAnimationFrame(() => setTimeout(arguments[0], 0))")
                 longest = max(browser.js("return window.longTasks"), default=0)
                 timings.append((what, seconds, longest, d.find_element("id", "status-text").text))
