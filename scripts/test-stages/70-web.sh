@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # The browser page: the core built as WebAssembly runs the core's own tests
-# under node, the core and the notation library match the native
-# glyphmill-cli on random inputs, and the page is driven in headless
-# Chromium, opened from disk.
+# under node, the page's node tests check its box text rules and match the
+# core and the notation library with the native glyphmill-cli on random
+# inputs (all through ctest), and the page is driven in headless Chromium,
+# opened from disk.
 set -euo pipefail
 export NODE_PATH=/usr/share/nodejs  # emcc's own tools need Debian's node modules
 
-cmake --preset web
-cmake --build --preset web -j "$GLYPHMILL_JOBS"
-ctest --preset web -j "$GLYPHMILL_JOBS"
-
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$GLYPHMILL_JOBS" --target glyphmill-cli
-GLYPHMILL_CORE_JS=build/web/web/glyphmill-core.js GLYPHMILL_CLI=build/ci/ui/cli/glyphmill-cli \
-  node --test web/tests/
+
+cmake --preset web -DGLYPHMILL_CLI="$PWD/build/ci/ui/cli/glyphmill-cli"
+cmake --build --preset web -j "$GLYPHMILL_JOBS"
+ctest --preset web -j "$GLYPHMILL_JOBS"
 
 # Debian's python3, which has Debian's selenium (the first python3 on PATH may be another).
 /usr/bin/python3 web/tests/page_test.py build/web/web/glyphmill.html build/web/artifacts

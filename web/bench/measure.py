@@ -6,7 +6,9 @@
    Array.from(bytes).join(", ") and Uint8Array.from(s.split(", "), Number),
    all in the same worker, median of --runs runs;
 2. the page's own commands on a 100 MiB (--big-mib) file: open, Text to CHR$,
-   CHR$ to Text, with every long task (over 50 ms) on the page's thread.
+   Save and Copy of the notation, CHR$ to Text, the same with "detect", Save
+   and Copy of the text, each with its longest task (over 50 ms) on the
+   page's thread, and the peak resident memory of all of Chromium's processes.
 
   /usr/bin/python3 web/bench/measure.py build/web/web/glyphmill.html [--mib 10] [--big-mib 100] [--runs 5]
 """
@@ -15,7 +17,7 @@ import os
 import random
 import sys
 import tempfile
-import time
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from browser import Browser  # noqa: E402
@@ -25,18 +27,20 @@ SIDE_BY_SIDE = r"""
 onmessage = async (event) => {
   const {size, runs} = event.data;
   const core = await corePromise;
+  // Pages before the ES modules named it in PascalCase: kept, to measure them side by side.
+  const whole = typeof convertWhole === "function" ? convertWhole : ConvertWhole;
   const bytes = new Uint8Array(size);
   let state = 12345;
   for (let i = 0; i < size; ++i) {
     state ^= state << 13; state ^= state >>> 17; state ^= state << 5;
     bytes[i] = state & 255;
   }
-  const notation = ConvertWhole(core, false, bytes);
+  const notation = whole(core, false, bytes);
   const joined = Array.from(bytes).join(", ");
   const cases = {
-    "encode, wasm core": () => ConvertWhole(core, false, bytes).length,
+    "encode, wasm core": () => whole(core, false, bytes).length,
     "encode, Array.from(bytes).join(\", \")": () => Array.from(bytes).join(", ").length,
-    "decode, wasm core": () => ConvertWhole(core, true, notation).length,
+    "decode, wasm core": () => whole(core, true, notation).length,
     "decode, Uint8Array.from(s.split(\", \"), Number)": () => Uint8Array.from(joined.split(", "), Number).length,
   };
   const times = {};
@@ -61,7 +65,8 @@ CASES = [
 
 START_SIDE_BY_SIDE = r"""
 const [size, runs, extra, done] = arguments;
-const worker = new Worker(URL.createObjectURL(new Blob([...WorkerSource(), extra], {type: "text/javascript"})));
+const source = typeof workerSource === "function" ? workerSource : WorkerSource;  // PascalCase before the ES modules
+const worker = new Worker(URL.createObjectURL(new Blob([...source(), extra], {type: "text/javascript"})));
 worker.onmessage = (event) => { worker.terminate(); done(event.data); };
 worker.onerror = (event) => done({error: event.message});
 worker.postMessage({size, runs});
@@ -69,6 +74,10 @@ worker.postMessage({size, runs});
 
 WATCH_LONG_TASKS = r"""
 window.longTasks = [];
+// When a command ends, on the page's clock (the driver's polling is too coarse).
+window.finishedAt = 0;
+new MutationObserver(() => { window.finishedAt = performance.now(); })
+  .observe(document.body, {attributes: true, attributeFilter: ["data-finished"]});
 new PerformanceObserver((list) => {
   for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
 }).observe({type: "longtask"});
@@ -102,38 +111,120 @@ def side_by_side(browser, size, runs):
         print(f"{way}: the core is {one_liner / core:.1f}x as fast as the one-liner")
 
 
+class PeakMemory:
+    """The most resident memory that the processes under `root` held at once,
+    sampled every 50 ms from /proc while the block runs."""
+
+    def __init__(self, root):
+        self.root = root
+        self.peak = 0
+        self.stop = threading.Event()
+
+    def tree_rss(self):
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append((int(entry), int(fields[21])))
+        total, todo = 0, [self.root]
+        while todo:
+            for pid, rss_pages in children.get(todo.pop(), []):
+                total += rss_pages * os.sysconf("SC_PAGE_SIZE")
+                todo.append(pid)
+        return total
+
+    def watch(self):
+        while not self.stop.wait(0.05):
+            self.peak = max(self.peak, self.tree_rss())
+
+    def __enter__(self):
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
+
+
+def text_bytes(seed, size):
+    """Random bytes from 9 to 255: what CHR$ gives back (the page refuses 0 to 8 on encode)."""
+    table = bytes(range(9, 256))
+    return random.Random(seed).randbytes(size).translate(bytes(table[b % len(table)] for b in range(256)))
+
+
 def big_commands(browser, page, big):
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as f:
-        f.write(random.Random(1).randbytes(big))
+        f.write(text_bytes(1, big))
+    with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as small:
+        small.write(text_bytes(2, min(big, 8 << 20)))
     try:
         browser.open(page)
         browser.js(WATCH_LONG_TASKS)
         d = browser.driver
         timings = []
-        for what, act in (
-            ("open the file", lambda: d.find_element("id", "upper-file").send_keys(f.name)),
-            ("Text to CHR$", lambda: d.find_element("id", "encode").click()),
-            ("CHR$ to Text", lambda: d.find_element("id", "decode").click()),
-        ):
-            before = browser.finished()
-            start = time.monotonic()
-            act()
-            browser.wait_finished(before)
-            timings.append((what, time.monotonic() - start, d.find_element("id", "status-text").text))
-        # Long tasks are reported after they end: one more frame lets the last arrive.
-        browser.driver.execute_async_script("requestAnimationFrame(() => setTimeout(arguments[0], 0))")
-        tasks = browser.js("return window.longTasks")
+        downloads = browser.downloads
+
+        def click(button):
+            return lambda: browser.js("window.startedAt = performance.now();"
+                                      "document.getElementById(arguments[0]).click()", button)
+
+        def open_file(name):
+            def act():
+                browser.js("window.startedAt = performance.now()")
+                d.find_element("id", "upper-file").send_keys(name)
+            return act
+
+        def choose_detect():
+            browser.js("const s = document.getElementById('notation'); s.value = 'detect';"
+                       "s.dispatchEvent(new Event('change'));")
+            click("decode")()
+
+        steps = (
+            ("open the file", open_file(f.name)),
+            ("Text to CHR$", click("encode")),
+            ("Save the notation", click("lower-save")),
+            ("Copy the notation", click("lower-copy")),
+            ("CHR$ to Text", click("decode")),
+            ("detect, CHR$ to Text", choose_detect),
+            ("Save the text", click("upper-save")),
+            ("Copy the text", click("upper-copy")),
+            # The largest text Copy takes (the page's COPY_LIMIT, 8 MiB).
+            ("open 8 MiB", open_file(small.name)),
+            ("Copy 8 MiB", click("upper-copy")),
+        )
+        with PeakMemory(browser.driver.service.process.pid) as memory:
+            for what, act in steps:
+                browser.js("window.longTasks = []")
+                before = browser.finished()
+                act()
+                browser.wait_finished(before)
+                seconds = browser.js("return (window.finishedAt - window.startedAt) / 1000")
+                browser.driver.execute_async_script("requestAnimationFrame(() => setTimeout(arguments[0], 0))")
+                longest = max(browser.js("return window.longTasks"), default=0)
+                timings.append((what, seconds, longest, d.find_element("id", "status-text").text))
+                for name in os.listdir(downloads):
+                    os.unlink(os.path.join(downloads, name))
         print(f"\nThe page's commands on a {big / 2**20:.0f} MiB file:")
-        for what, seconds, status in timings:
-            print(f"  {what}: {seconds:.2f} s {status!r}")
+        print("| command | s | longest task, ms | status |")
+        print("|---|---:|---:|---|")
+        for what, seconds, longest, status in timings:
+            print(f"| {what} | {seconds:.2f} | {longest:.0f} | {status[:70]} |")
         notes = [d.find_element("id", n).text for n in ("upper-note", "lower-note")]
         print("  boxes:", *notes, sep="\n    ")
-        longest = max(tasks, default=0)
-        print(f"  long tasks on the page's thread (over 50 ms): {len(tasks)}, longest {longest:.0f} ms")
+        longest = max(t[2] for t in timings)
+        print(f"  longest task on the page's thread: {longest:.0f} ms")
+        print(f"  peak resident memory of Chromium's processes: {memory.peak / 2**20:.0f} MiB")
         print(f"  progress updates shown: {browser.js('return window.progressShown')}")
         return longest
     finally:
         os.unlink(f.name)
+        os.unlink(small.name)
 
 
 def main():

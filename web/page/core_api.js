@@ -4,14 +4,14 @@
 
 // The most input bytes handed to the core at once: the core's own output for
 // such a piece is then at most about five times as much.
-const CORE_PIECE = 1 << 20;
+export const CORE_PIECE = 1 << 20;
 
 // The notation library's units, by the numbers the core's functions use.
 const CORE_UNITS = ["bytes", "utf16", "codepoints"];
 
 // Input that a notation refused: `offset` is the byte of the whole input,
 // `line` and `column` (from 1, the column in characters) where it stands.
-class NotationRefusal extends Error {
+export class NotationRefusal extends Error {
   constructor(message, offset, line, column) {
     super(message);
     this.offset = offset;
@@ -22,7 +22,7 @@ class NotationRefusal extends Error {
 
 // Every notation of the library, in its order: [{name, units}], the first
 // unit the notation's default.
-function CoreNotations(core) {
+export function coreNotations(core) {
   const notations = [];
   for (let index = 0; index < core._GlyphmillNotationCount(); ++index) {
     const units = [];
@@ -35,7 +35,7 @@ function CoreNotations(core) {
 }
 
 // The name of the notation whose reader reads all of `bytes`, or null.
-function DetectNotation(core, bytes) {
+export function detectNotation(core, bytes) {
   const at = core._GlyphmillAlloc(Math.max(bytes.length, 1));
   if (at === 0) throw new RangeError("no memory for the conversion");
   try {
@@ -48,57 +48,112 @@ function DetectNotation(core, bytes) {
   }
 }
 
-class CoreConverter {
+// The most bytes that the core's own converter (chr$) gives for `size`
+// bytes fed in pieces of CORE_PIECE: its bounds, from the core.
+export function maxOutput(core, decode, size) {
+  return core._GlyphmillMaxOutput(decode ? 1 : 0, size, CORE_PIECE);
+}
+
+export class CoreConverter {
   // `core`: the instantiated module; `decode`: false to encode, true to
-  // decode; `notation`: null for the core's own (chr$), or {name, unit} of
-  // the notation library (unit ignored when decoding).
+  // decode; `notation`: null for the core's own (chr$), {name, unit, width,
+  // literals} of the notation library (only name when decoding; width: lines
+  // of about that many characters, literals: printable runs as string
+  // literals, as glyphmill-cli's --width and --literals), or, to decode,
+  // {detect: true} for the notation that the library finds as it reads
+  // (readAs says which, once it has decided).
   constructor(core, decode, notation = null) {
     this.core = core;
     this.handle = 0;
     this.input = 0;
     if (notation === null) {
       this.handle = core._GlyphmillConverterNew(decode ? 1 : 0);
+    } else if (notation.detect) {
+      this.handle = core._GlyphmillNotationConverterNew(1, -1, -1, 0, 0);
     } else {
-      const index = CoreNotations(core).findIndex((n) => n.name === notation.name);
+      const index = coreNotations(core).findIndex((n) => n.name === notation.name);
       if (index < 0) throw new Error(`unknown notation ${notation.name}`);
       const unit = notation.unit === undefined ? -1 : CORE_UNITS.indexOf(notation.unit);
-      this.handle = core._GlyphmillNotationConverterNew(decode ? 1 : 0, index, unit);
+      this.handle = core._GlyphmillNotationConverterNew(decode ? 1 : 0, index, unit, notation.width || 0,
+                                                        notation.literals ? 1 : 0);
     }
     this.input = core._GlyphmillAlloc(CORE_PIECE);
     if (this.handle === 0 || this.input === 0) {
-      this.Close();
+      this.close();
       throw new RangeError("no memory for the conversion");
     }
     const problem = this.core.UTF8ToString(this.core._GlyphmillConverterError(this.handle));
     if (problem) {
-      this.Close();
+      this.close();
       throw new Error(problem);
     }
   }
 
+  // From now on the encoder refuses bytes 0 to 8, which decoding chr$
+  // gives back as 9, with a NotationRefusal at the first.
+  keepBytes() {
+    this.core._GlyphmillConverterKeepBytes(this.handle);
+  }
+
+  // Before the first feed: the core's decoder notes what it passes over
+  // (notes()), or, with `recheck`, only checks that it passes over nothing
+  // (exact()), which costs a fifth as much.
+  noteDecode(recheck = false) {
+    if (!this.core._GlyphmillConverterNoteDecode(this.handle, recheck ? 1 : 0)) {
+      throw new RangeError("no memory for the conversion");
+    }
+  }
+
+  // After finish, with noteDecode(true): whether the input was exactly the
+  // core's encoding of what it gave ("CHR$(72, 105)", not "CHR$(72,105)").
+  exact() {
+    return this.core._GlyphmillConverterExact(this.handle) === 1;
+  }
+
   // Converts the next bytes, in order, handing each piece of output to
   // `sink` as a view into the core's memory, valid only during the call.
-  Feed(bytes, sink) {
+  feed(bytes, sink) {
     for (let at = 0; at < bytes.length; at += CORE_PIECE) {
       const piece = bytes.subarray(at, at + CORE_PIECE);
       this.core.HEAPU8.set(piece, this.input);
-      sink(this.Output(this.core._GlyphmillConverterFeed(this.handle, this.input, piece.length)));
+      sink(this.output(this.core._GlyphmillConverterFeed(this.handle, this.input, piece.length)));
     }
   }
 
   // Hands `sink` what the end of the text adds: the closing parenthesis, or the last field.
-  Finish(sink) {
-    sink(this.Output(this.core._GlyphmillConverterFinish(this.handle)));
+  finish(sink) {
+    sink(this.output(this.core._GlyphmillConverterFinish(this.handle)));
   }
 
-  Close() {
+  // After finish, with noteDecode, what the core's decode passed over: the one-line
+  // summary ("1:8: ignored after the number 72: ...; hint: ..."), or with
+  // `full` the first `full` notes and every hint, one to a line; "" when it
+  // passed over nothing (and for every other converter).
+  notes(full = 0) {
+    const at = this.core._GlyphmillConverterNotes(this.handle, full);
+    if (at === 0) throw new RangeError("no memory for the conversion");
+    return this.core.UTF8ToString(at);
+  }
+
+  // The name of the notation found, with {detect: true}: null until decided.
+  readAs() {
+    const found = this.core._GlyphmillConverterReadAs(this.handle);
+    return found < 0 ? null : this.core.UTF8ToString(this.core._GlyphmillNotationName(found));
+  }
+
+  // The notation that the notes' hint names, or "".
+  likelyNotation() {
+    return this.core.UTF8ToString(this.core._GlyphmillConverterLikelyNotation(this.handle));
+  }
+
+  close() {
     if (this.handle) this.core._GlyphmillConverterDelete(this.handle);
     if (this.input) this.core._GlyphmillFree(this.input);
     this.handle = 0;
     this.input = 0;
   }
 
-  Output(size) {
+  output(size) {
     if (size === -2) {
       const {core, handle} = this;
       throw new NotationRefusal(core.UTF8ToString(core._GlyphmillConverterError(handle)),
@@ -113,17 +168,9 @@ class CoreConverter {
   }
 }
 
-// The most bytes that converting `size` bytes can give: five per byte when
-// encoding ("255, ") and the frame; when decoding, half a byte per byte
-// (each field but the last ends in ", ") and two for every piece's end.
-function MaxOutput(decode, size) {
-  const pieces = Math.ceil(size / CORE_PIECE) + 1;
-  return decode ? Math.floor(size / 2) + 2 * pieces : 5 * size + 6;
-}
-
 // A whole text through the core at once, into one array of the result's size.
-function ConvertWhole(core, decode, bytes) {
-  const out = new Uint8Array(MaxOutput(decode, bytes.length));
+export function convertWhole(core, decode, bytes) {
+  const out = new Uint8Array(maxOutput(core, decode, bytes.length));
   let size = 0;
   const sink = (piece) => {
     out.set(piece, size);
@@ -131,16 +178,16 @@ function ConvertWhole(core, decode, bytes) {
   };
   const converter = new CoreConverter(core, decode);
   try {
-    converter.Feed(bytes, sink);
-    converter.Finish(sink);
+    converter.feed(bytes, sink);
+    converter.finish(sink);
   } finally {
-    converter.Close();
+    converter.close();
   }
   return out.subarray(0, size);
 }
 
 // The pieces, `size` bytes in all, as one array.
-function JoinPieces(parts, size) {
+export function joinPieces(parts, size) {
   const out = new Uint8Array(size);
   let at = 0;
   for (const part of parts) {
@@ -151,7 +198,7 @@ function JoinPieces(parts, size) {
 }
 
 // A whole text through a notation of the library at once.
-function ConvertWholeIn(core, decode, notation, bytes) {
+export function convertWholeIn(core, decode, notation, bytes) {
   const parts = [];
   let size = 0;
   const sink = (piece) => {
@@ -160,17 +207,10 @@ function ConvertWholeIn(core, decode, notation, bytes) {
   };
   const converter = new CoreConverter(core, decode, notation);
   try {
-    converter.Feed(bytes, sink);
-    converter.Finish(sink);
+    converter.feed(bytes, sink);
+    converter.finish(sink);
   } finally {
-    converter.Close();
+    converter.close();
   }
-  return JoinPieces(parts, size);
-}
-
-if (typeof module !== "undefined") {
-  module.exports = {
-    CoreConverter, ConvertWhole, ConvertWholeIn, CoreNotations, DetectNotation, JoinPieces, NotationRefusal,
-    CORE_PIECE,
-  };
+  return joinPieces(parts, size);
 }

@@ -1,51 +1,49 @@
-// The notations that the page writes and reads, one entry per notation and
-// unit, in the order of the chooser; the first is the core's own.
+// The notations that the page writes and reads: one chooser entry per
+// notation and unit of the notation library, in the library's order (the
+// first is the core's own), made from what the WebAssembly module says
+// (coreNotations). Each entry:
 //   name: the notation library's name (glyphmill-cli's --notation NAME)
 //   unit: what one code counts: "bytes" of the text in the code page, or
 //         "utf16" units / "codepoints" of the text as Unicode
-//   label: what the chooser shows; example: what "ab" becomes
-// The node tests check that this list holds every notation and unit of the
-// library, each once.
+//   value: the chooser's value, "vb" for a notation's first unit and
+//         "vb utf16" for another
+//   label: what the chooser shows, "vb" or "vb (UTF-16)"
+//   short: what the buttons and the lower box call it ("Text to VB")
 "use strict";
 
-const NOTATION_CHOICES = [
-  {name: "chr$", unit: "bytes", label: "chr$", example: "CHR$(97, 98)"},
-  {name: "basic", unit: "bytes", label: "basic", example: "CHR$(97) + CHR$(98)"},
-  {name: "vb", unit: "bytes", label: "vb", example: "Chr(97) & Chr(98)"},
-  {name: "vb", unit: "utf16", label: "vb (UTF-16)", example: "ChrW(97) & ChrW(98)"},
-  {name: "js", unit: "utf16", label: "js", example: "String.fromCharCode(97, 98)"},
-  {name: "python", unit: "bytes", label: "python", example: "bytes([97, 98])"},
-  {name: "python", unit: "codepoints", label: "python (code points)", example: "chr(97) + chr(98)"},
-  {name: "c", unit: "bytes", label: "c", example: "{97, 98}"},
-  {name: "csharp", unit: "bytes", label: "csharp", example: "new byte[] { 97, 98 }"},
-  {name: "csharp", unit: "utf16", label: "csharp (UTF-16)", example: "\"\" + (char)97 + (char)98"},
-  {name: "powershell", unit: "utf16", label: "powershell", example: "\"\" + [char]97 + [char]98"},
-  {name: "sql", unit: "bytes", label: "sql", example: "CHAR(97) + CHAR(98)"},
-  {name: "sql-pipes", unit: "bytes", label: "sql-pipes", example: "CHR(97) || CHR(98)"},
-  {name: "html", unit: "codepoints", label: "html", example: "&#97;&#98;"},
-  {name: "decimal", unit: "bytes", label: "decimal", example: "97, 98"},
-  {name: "hex", unit: "bytes", label: "hex", example: "61 62"},
-];
 // The chooser's last entry: decode finds the notation, encode writes chr$.
-const DETECT_CHOICE = "detect";
+export const DETECT_CHOICE = "detect";
 
-// The chooser's value of an entry: "vb" for a notation's first unit, "vb utf16" for another.
-function NotationChoiceValue(choice) {
-  const first = NOTATION_CHOICES.find((c) => c.name === choice.name);
-  return first === choice ? choice.name : `${choice.name} ${choice.unit}`;
+// How the page names a notation on its buttons; a notation the page does
+// not know yet goes by its library name.
+const SHORT_NAMES = {
+  "chr$": "CHR$", basic: "BASIC", vb: "VB", js: "JS", python: "Python", c: "C", csharp: "C#",
+  powershell: "PowerShell", sql: "SQL", "sql-pipes": "SQL", html: "HTML",
+};
+
+const UNIT_LABELS = {bytes: "bytes", utf16: "UTF-16", codepoints: "code points"};
+
+// The chooser's entries for `notations`, [{name, units}] as coreNotations gives them.
+//   [{name: "vb", units: ["bytes", "utf16"]}] ->
+//     [{name: "vb", unit: "bytes", value: "vb", label: "vb", short: "VB"},
+//      {name: "vb", unit: "utf16", value: "vb utf16", label: "vb (UTF-16)", short: "VB"}]
+export function notationChoices(notations) {
+  return notations.flatMap(({name, units}) => units.map((unit, i) => ({
+    name,
+    unit,
+    value: i === 0 ? name : `${name} ${unit}`,
+    label: i === 0 ? name : `${name} (${UNIT_LABELS[unit] || unit})`,
+    short: SHORT_NAMES[name] || name,
+  })));
 }
 
 // The entry of a chooser value, or undefined (for "detect" too).
-function NotationChoiceOf(value) {
-  return NOTATION_CHOICES.find((c) => NotationChoiceValue(c) === value);
+export function notationChoiceOf(choices, value) {
+  return choices.find((c) => c.value === value);
 }
 
 // The notation's first entry, for a decoded or detected name: decoding
 // always reads in the notation's first unit.
-function NotationChoiceNamed(name) {
-  return NOTATION_CHOICES.find((c) => c.name === name);
-}
-
-if (typeof module !== "undefined") {
-  module.exports = {NOTATION_CHOICES, DETECT_CHOICE, NotationChoiceValue, NotationChoiceOf, NotationChoiceNamed};
+export function notationChoiceNamed(choices, name) {
+  return choices.find((c) => c.name === name);
 }

@@ -3,24 +3,24 @@
 // and decoded, hand-written variants and refusals, and detection.
 //   GLYPHMILL_CORE_JS  the page's core (build/web/web/glyphmill-core.js)
 //   GLYPHMILL_CLI      the native glyphmill-cli
-"use strict";
-const test = require("node:test");
-const assert = require("node:assert/strict");
-const path = require("node:path");
-const {Random} = require("./seeded_random.js");
-const {spawnSync} = require("node:child_process");
+import test from "node:test";
+import assert from "node:assert/strict";
+import path from "node:path";
+import {createRequire} from "node:module";
+import {seededRandom} from "./seeded_random.js";
+import {spawnSync} from "node:child_process";
 
-const page = path.join(__dirname, "..", "page");
-const {ConvertWholeIn, CoreNotations, DetectNotation, NotationRefusal} = require(path.join(page, "core_api.js"));
-const {NOTATION_CHOICES} = require(path.join(page, "notations.js"));
+import {convertWholeIn, coreNotations, detectNotation, NotationRefusal} from "../page/core_api.js";
+import {notationChoices} from "../page/notations.js";
 
 for (const name of ["GLYPHMILL_CORE_JS", "GLYPHMILL_CLI"]) {
-  if (!process.env[name]) throw new Error(`set ${name} (see the top of ${__filename})`);
+  if (!process.env[name]) throw new Error(`set ${name} (see the top of ${import.meta.url})`);
 }
-const corePromise = require(path.resolve(process.env.GLYPHMILL_CORE_JS))();
+// The core's glue is not a module: it is loaded as node loads scripts.
+const corePromise = createRequire(import.meta.url)(path.resolve(process.env.GLYPHMILL_CORE_JS))();
 
 // glyphmill-cli's answer: {bytes} on success, {refused: its message} otherwise.
-function Native(args, input) {
+function runNative(args, input) {
   const run = spawnSync(process.env.GLYPHMILL_CLI, args, {input, maxBuffer: 1 << 30});
   if (run.error) throw run.error;
   const stderr = run.stderr.toString("utf8");
@@ -29,9 +29,9 @@ function Native(args, input) {
 }
 
 // The wasm library's answer, in the same form.
-function Wasm(core, decode, notation, input) {
+function runWasm(core, decode, notation, input) {
   try {
-    return {bytes: ConvertWholeIn(core, decode, notation, input)};
+    return {bytes: convertWholeIn(core, decode, notation, input)};
   } catch (error) {
     if (error instanceof NotationRefusal) return {refused: error.message};
     throw error;
@@ -39,7 +39,7 @@ function Wasm(core, decode, notation, input) {
 }
 
 // Both refuse, glyphmill-cli with the library's own words, or both give the same bytes.
-function AssertSame(wasm, native, what) {
+function assertSame(wasm, native, what) {
   if (native.refused !== undefined || wasm.refused !== undefined) {
     assert.ok(native.refused !== undefined && wasm.refused !== undefined,
               `${what}: wasm ${JSON.stringify(wasm.refused)}, native ${JSON.stringify(native.refused)}`);
@@ -49,9 +49,9 @@ function AssertSame(wasm, native, what) {
   assert.deepEqual(wasm.bytes, native.bytes, what);
 }
 
-// Random bytes, or random UTF-8 text (ASCII, controls, line breaks, two-,
+// seededRandom bytes, or random UTF-8 text (ASCII, controls, line breaks, two-,
 // three- and four-byte characters, no surrogates) for a unit of characters.
-function RandomText(random, unit, size) {
+function randomText(random, unit, size) {
   if (unit === "bytes") return Uint8Array.from({length: size}, () => random(256));
   let text = "";
   for (let i = 0; i < size; ++i) {
@@ -66,7 +66,7 @@ function RandomText(random, unit, size) {
 const EDITS = ["(", ")", " ", ",", ", ", "+", "&", "&H", "0x", "x", "1", "99", "\"", "'", "\\", "_\r\n", "Chr(", "-"];
 
 // `notation` with a few random edits: what a hand or a damaged file makes of it.
-function Edited(random, notation) {
+function editNotation(random, notation) {
   let text = Buffer.from(notation).toString("latin1");
   for (let n = 1 + random(3); n > 0; --n) {
     const at = random(text.length + 1);
@@ -75,37 +75,40 @@ function Edited(random, notation) {
   return Buffer.from(text, "latin1");
 }
 
-function UnitArgs(choice) {
+function unitArgs(choice) {
   return ["--notation", choice.name, "--unit", choice.unit];
 }
 
-test("the chooser offers every notation and unit of the library once, defaults first", async () => {
-  const core = await corePromise;
-  const expected = CoreNotations(core).flatMap((n) => n.units.map((unit) => `${n.name} ${unit}`));
-  assert.deepEqual(NOTATION_CHOICES.map((c) => `${c.name} ${c.unit}`), expected);
-});
+// The chooser's entries, as the page makes them from the core.
+async function choicesOfCore() {
+  return notationChoices(coreNotations(await corePromise));
+}
 
-test("the chooser's example of each notation is what its writer makes of \"ab\"", async () => {
-  const core = await corePromise;
-  for (const choice of NOTATION_CHOICES) {
-    const written = Buffer.from(ConvertWholeIn(core, false, choice, Buffer.from("ab"))).toString("latin1");
-    assert.equal(written, choice.example, `${choice.name} ${choice.unit}`);
-  }
+test("the chooser offers every notation and unit of the library once, defaults first", async () => {
+  // value, label, what the buttons call it
+  const expected = [
+    ["chr$", "chr$", "CHR$"], ["basic", "basic", "BASIC"], ["vb", "vb", "VB"], ["vb utf16", "vb (UTF-16)", "VB"],
+    ["js", "js", "JS"], ["python", "python", "Python"], ["python codepoints", "python (code points)", "Python"],
+    ["c", "c", "C"], ["csharp", "csharp", "C#"], ["csharp utf16", "csharp (UTF-16)", "C#"],
+    ["powershell", "powershell", "PowerShell"], ["sql", "sql", "SQL"], ["sql-pipes", "sql-pipes", "SQL"],
+    ["html", "html", "HTML"], ["decimal", "decimal", "decimal"], ["hex", "hex", "hex"],
+  ];
+  assert.deepEqual((await choicesOfCore()).map((c) => [c.value, c.label, c.short]), expected);
 });
 
 test("every notation and unit encodes random texts as glyphmill-cli does, and reads them back alike", async () => {
   const core = await corePromise;
-  const random = Random(11);
-  for (const choice of NOTATION_CHOICES) {
+  const random = seededRandom(11);
+  for (const choice of await choicesOfCore()) {
     for (let i = 0; i < 6; ++i) {
-      const text = RandomText(random, choice.unit, i === 0 ? 0 : random(i < 5 ? 40 : 3000));
+      const text = randomText(random, choice.unit, i === 0 ? 0 : random(i < 5 ? 40 : 3000));
       const what = `${choice.name} ${choice.unit}, text ${i}`;
-      const native = Native(["encode", ...UnitArgs(choice)], text);
+      const native = runNative(["encode", ...unitArgs(choice)], text);
       assert.equal(native.refused, undefined, what);
-      const wasm = Wasm(core, false, choice, text);
-      AssertSame(wasm, native, `${what}, encoded`);
-      const decoded = Wasm(core, true, {name: choice.name}, wasm.bytes);
-      AssertSame(decoded, Native(["decode", "--notation", choice.name], wasm.bytes), `${what}, decoded`);
+      const wasm = runWasm(core, false, choice, text);
+      assertSame(wasm, native, `${what}, encoded`);
+      const decoded = runWasm(core, true, {name: choice.name}, wasm.bytes);
+      assertSame(decoded, runNative(["decode", "--notation", choice.name], wasm.bytes), `${what}, decoded`);
       // Every notation but chr$ (which reads 0 to 8 as 9) gives the text back.
       if (choice.name !== "chr$") assert.deepEqual(decoded.bytes, text, `${what}, round trip`);
     }
@@ -114,15 +117,15 @@ test("every notation and unit encodes random texts as glyphmill-cli does, and re
 
 test("edited notation decodes as glyphmill-cli decodes it, or both refuse it alike", async () => {
   const core = await corePromise;
-  const random = Random(12);
+  const random = seededRandom(12);
   let refusals = 0;
-  for (const choice of NOTATION_CHOICES) {
+  for (const choice of await choicesOfCore()) {
     for (let i = 0; i < 12; ++i) {
-      const written = ConvertWholeIn(core, false, choice, RandomText(random, choice.unit, 1 + random(12)));
-      const edited = Edited(random, written);
-      const wasm = Wasm(core, true, {name: choice.name}, edited);
+      const written = convertWholeIn(core, false, choice, randomText(random, choice.unit, 1 + random(12)));
+      const edited = editNotation(random, written);
+      const wasm = runWasm(core, true, {name: choice.name}, edited);
       if (wasm.refused !== undefined) ++refusals;
-      AssertSame(wasm, Native(["decode", "--notation", choice.name], edited),
+      assertSame(wasm, runNative(["decode", "--notation", choice.name], edited),
                  `${choice.name}: ${JSON.stringify(edited.toString("latin1"))}`);
     }
   }
@@ -134,13 +137,13 @@ test("a refusal is placed by line and column as glyphmill-cli places it", async 
   const input = Buffer.from("s = \"\u20ac\" & _\r\n  Chr(x)", "utf8");
   let refusal;
   try {
-    ConvertWholeIn(core, true, {name: "vb"}, input);
+    convertWholeIn(core, true, {name: "vb"}, input);
   } catch (error) {
     refusal = error;
   }
   assert.ok(refusal instanceof NotationRefusal, String(refusal));
   assert.deepEqual([refusal.line, refusal.column], [2, 7]);
-  const native = Native(["decode", "--notation", "vb"], input);
+  const native = runNative(["decode", "--notation", "vb"], input);
   assert.ok(native.refused.includes("line 2, column 7: read as vb: " + refusal.message), native.refused);
 });
 
@@ -163,8 +166,8 @@ test("detection names the notation that glyphmill-cli's auto reads", async () =>
   ];
   for (const [input, expected] of rows) {
     const bytes = Buffer.from(input);
-    assert.equal(DetectNotation(core, bytes), expected, input);
-    const native = Native(["decode", "--notation", "auto"], bytes);
+    assert.equal(detectNotation(core, bytes), expected, input);
+    const native = runNative(["decode", "--notation", "auto"], bytes);
     if (expected === null) {
       assert.notEqual(native.refused, undefined, input);
     } else {
@@ -175,6 +178,6 @@ test("detection names the notation that glyphmill-cli's auto reads", async () =>
 
 test("a unit that a notation does not count in is refused when the converter is made", async () => {
   const core = await corePromise;
-  assert.throws(() => ConvertWholeIn(core, false, {name: "js", unit: "bytes"}, new Uint8Array(0)),
+  assert.throws(() => convertWholeIn(core, false, {name: "js", unit: "bytes"}, new Uint8Array(0)),
                 /js does not count in bytes; it counts in utf16/);
 });

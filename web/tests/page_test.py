@@ -22,13 +22,8 @@ from browser import TIMEOUT, Browser  # noqa: E402
 PAGE = None
 SHOTS = None
 
-INFORMATION_TEXT = (
-    "Text in upper textbox can be converted to CHR$(..) in lower,\n"
-    "ready for copying. Lower textbox can convert from CHR$(..)\n"
-    "to text in upper. Use right-click menu in textboxes to copy, etc.\n"
-    "\n"
-    "That's all, folks..  :-)"
-)
+# The Info dialog's help: one paragraph for each of these, after the first.
+INFORMATION_HEADS = ["Notation: ", "Code page: ", "Line breaks: ", "Files: "]
 
 
 def notation(data):
@@ -36,8 +31,13 @@ def notation(data):
     return "CHR$(" + ", ".join(str(b) for b in data) + ")" if data else ""
 
 
+def characters_1252(data):
+    """The characters Windows-1252 bytes stand for, line breaks as they are."""
+    return "".join(chr(b) if b in (0x81, 0x8D, 0x8F, 0x90, 0x9D) else bytes([b]).decode("cp1252") for b in data)
+
+
 def box_text_1252(data):
-    """How a box shows Windows-1252 bytes: CR LF a line break, lone LF and CR as markers."""
+    """How a box shows Windows-1252 bytes: CR LF a line break, lone LF and CR as symbols."""
     text, i = [], 0
     while i < len(data):
         b = data[i]
@@ -48,7 +48,7 @@ def box_text_1252(data):
         if b == 13:
             text.append("\u240d")
         elif b == 10:
-            text.append("\u2028")
+            text.append("\u240a\n")
         elif b in (0x81, 0x8D, 0x8F, 0x90, 0x9D):
             text.append(chr(b))  # unassigned: the C1 control of the same number
         else:
@@ -161,7 +161,12 @@ class PageTest(unittest.TestCase):
         ActionChains(self.d).key_down(Keys.ALT).send_keys("i").key_up(Keys.ALT).perform()
         self.browser.wait_for("document.getElementById('info-box').open")
         self.assertEqual(self.box("info-title").text, "Information")
-        self.assertEqual(self.box("info-text").get_property("textContent"), INFORMATION_TEXT)
+        # It describes this page: its help for notation, code page and detect, not a right-click menu.
+        paragraphs = [p.get_property("textContent")
+                      for p in self.box("info-text").find_elements("css selector", "p")]
+        self.assertEqual([p[:len(h)] for p, h in zip(paragraphs[1:], INFORMATION_HEADS)], INFORMATION_HEADS)
+        self.assertIn('"detect"', paragraphs[1])
+        self.assertNotIn("right-click", " ".join(paragraphs))
         self.screenshot("web-information.png")
         # While the information box is open the dialog takes no command: a
         # command would have started within the key's own handling.
@@ -176,8 +181,8 @@ class PageTest(unittest.TestCase):
     def test_every_control_has_a_name_of_its_own_for_screen_readers(self):
         controls = self.d.find_elements("css selector", "button, textarea, select")
         names = [c.accessible_name for c in controls if c.is_displayed()]
-        # three buttons per box, two boxes, three commands, the notation, the code page
-        self.assertEqual(len(names), 13)
+        # four buttons per box, two boxes, three commands, swap, the notation, the code page
+        self.assertEqual(len(names), 16)
         self.assertNotIn("", names)
         self.assertEqual(len(set(names)), len(names), names)
         self.assertEqual(self.box("upper").accessible_name, "Text")
@@ -189,6 +194,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.js("return document.activeElement.id"), "encode")
         self.run_command(lambda: ActionChains(self.d).send_keys(Keys.SPACE).perform())
         self.assertEqual(self.value("lower"), "CHR$(97)")
+        # The button keeps the focus through the command, which disables it meanwhile.
+        self.assertEqual(self.browser.js("return document.activeElement.id"), "encode")
 
     def test_shift_enter_types_a_lone_line_feed(self):
         self.box("upper").send_keys("a", Keys.SHIFT, Keys.ENTER, Keys.SHIFT, "b", Keys.ENTER, "c")
@@ -198,7 +205,7 @@ class PageTest(unittest.TestCase):
     def test_lone_line_feed_and_carriage_return_survive_the_box(self):
         self.set_box("lower", "CHR$(97, 10, 98, 13, 99, 13, 10, 100, 13)")
         self.click("decode")
-        self.assertEqual(self.value("upper"), "a\u2028b\u240dc\nd\u240d")
+        self.assertEqual(self.value("upper"), "a\u240a\nb\u240dc\nd\u240d")
         self.set_box("lower", "")
         self.click("encode")
         self.assertEqual(self.value("lower"), "CHR$(97, 10, 98, 13, 99, 13, 10, 100, 13)")
@@ -212,7 +219,7 @@ class PageTest(unittest.TestCase):
         self.click("encode")
         self.assertEqual(self.value("lower"), notation(data))
         self.click("upper-copy")
-        self.assertEqual(self.browser.clipboard(), box_text_1252(data))
+        self.assertEqual(self.browser.clipboard(), characters_1252(data))
 
     def test_copy_button_puts_the_box_text_on_the_clipboard(self):
         self.box("upper").send_keys("ok")
@@ -255,6 +262,267 @@ class PageTest(unittest.TestCase):
         self.click("decode")
         self.assertEqual(self.status(), "Code 2 of the lower box: byte 255 (0xFF) is not valid UTF-8")
 
+    # --- nothing changed without a word ---------------------------------------
+
+    def selection(self, name):
+        return self.browser.js("const b = document.getElementById(arguments[0]);"
+                               "return [document.activeElement.id, b.selectionStart, b.selectionEnd]", name)
+
+    def emulate(self, width, height, scale=1, mobile=False):
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+        self.addCleanup(self.d.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+
+    def in_view(self, element_id):
+        rect = self.browser.js("return document.getElementById(arguments[0]).getBoundingClientRect().toJSON()",
+                               element_id)
+        height = self.browser.js("return window.innerHeight")
+        return rect["height"] > 0 and rect["top"] >= 0 and rect["bottom"] <= height
+
+    def test_lenient_reading_says_what_it_passed_over(self):
+        # Each row: what the default notation reads, what it gives, and the
+        # place (line:column) of the first thing it passed over.
+        rows = [
+            ("blank missing after a comma", "CHR$(72,105)", "H", "1:8: "),
+            ("lower-case name", "chr$(72, 105)", "\ti", "1:1: "),
+            ("another language", "Chr(72) & Chr(105)", "\t", "1:2: "),
+            ("entities", "&#72;&#105;", "\t", "1:1: "),
+            ("over 255", "CHR$(300)", "\u00ff", "1:6: "),
+        ]
+        for name, notation_text, text, place in rows:
+            with self.subTest(name):
+                self.set_box("lower", notation_text)
+                self.click("decode")
+                self.assertEqual(self.value("upper"), text)
+                self.assertTrue(self.status().startswith("Decoded, passing over: " + place), self.status())
+                self.assertFalse(self.box("status-details").get_property("hidden"))
+        # The notes in full on demand, and "detect" offered where another notation reads the box.
+        self.set_box("lower", "CHR$(65) + CHR$(66)")
+        self.click("decode")
+        self.box("status-details").find_element("css selector", "summary").click()
+        full = self.box("status-notes").text.split("\n")
+        self.assertEqual(full[0][:6], "1:10: ")
+        self.assertGreaterEqual(len(full), 2)
+        self.run_command(lambda: self.box("read-detected").click())
+        self.assertEqual((self.value("upper"), self.status()), ("AB", "Read as basic."))
+        # A held file's notes too, read from the file again.
+        self.choose_notation("chr$")
+        self.open_file("lower", b"CHR$(72, 105)," * 12000)
+        self.assertTrue(self.box("lower").get_property("readOnly"))
+        self.click("decode")
+        self.assertTrue(self.status().startswith("Decoded, passing over: 1:14: "), self.status())
+        # Notation as written says nothing.
+        self.box("lower").send_keys(Keys.ESCAPE)
+        self.set_box("lower", "CHR$(72, 105)")
+        self.click("decode")
+        self.assertEqual((self.value("upper"), self.status()), ("Hi", ""))
+
+    def test_bytes_below_9_are_refused_before_anything_is_overwritten(self):
+        self.set_box("lower", "kept")
+        self.set_box("upper", "ab\ncd\x01e")
+        self.click("encode")
+        self.assertTrue(self.status().startswith("Upper box, line 2, column 3: "), self.status())
+        self.assertEqual(self.value("lower"), "kept")
+        self.assertEqual(self.selection("upper"), ["upper", 5, 6])
+        # A file's bytes too: "Text to CHR$" then "CHR$ to Text" would give 9 for 0.
+        self.open_file("upper", b"\x00binary\x08")
+        self.click("encode")
+        self.assertTrue(self.status().startswith("Upper box, line 1, column 1: "), self.status())
+        self.assertEqual(self.value("lower"), "kept")
+        # A notation that reads codes exactly gives them back, so it takes them.
+        self.choose_notation("hex")
+        self.click("encode")
+        self.assertEqual((self.value("lower"), self.status()), ("00 62 69 6e 61 72 79 08", ""))
+        self.set_box("upper", "")
+        self.click("decode")
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), b"\x00binary\x08")
+
+    def test_copy_gives_the_characters_the_box_stands_for(self):
+        self.set_box("lower", "CHR$(111, 110, 101, 10, 116, 119, 111, 13, 120, 13, 10, 121)")
+        self.click("decode")
+        self.click("upper-copy")
+        self.assertEqual(self.browser.clipboard(), "one\ntwo\rx\r\ny")
+        # A held text too: every byte as its character.
+        data = b"x\n\r" * 50000 + b"\x80\r"
+        self.open_file("upper", data)
+        self.assertTrue(self.box("upper").get_property("readOnly"))
+        self.click("upper-copy")
+        self.assertEqual(self.browser.clipboard(), data.decode("cp1252"))
+
+    def test_lone_line_feed_is_a_line_break_marked_apart_from_cr_lf(self):
+        self.set_box("lower", "CHR$(102, 105, 114, 115, 116, 10, 115, 101, 99, 111, 110, 100, 13, 10, 116)")
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "first\u240a\nsecond\nt")
+        # Shown as three lines, as tall as three typed ones.
+        shown = self.browser.js("return document.getElementById('upper').scrollHeight")
+        self.set_box("upper", "first\nsecond\nt")
+        self.assertEqual(self.browser.js("return document.getElementById('upper').scrollHeight"), shown)
+        self.set_box("upper", "first\u240a\nsecond\nt")
+        self.set_box("lower", "")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(102, 105, 114, 115, 116, 10, 115, 101, 99, 111, 110, 100, 13, 10, 116)")
+        # Deleting its line break leaves the symbol, still a lone LF.
+        self.set_box("upper", "a\u240ab")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(97, 10, 98)")
+        # Pasted line breaks are CR LF, as typed ones.
+        self.set_box("upper", "")
+        self.d.execute_async_script("navigator.clipboard.writeText('x\\ny').then(arguments[0])")
+        self.box("upper").send_keys(Keys.CONTROL, "v")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(120, 13, 10, 121)")
+
+    def test_a_refusal_stands_next_to_its_button_and_selects_the_character(self):
+        for name, width, height, scale in (("phone", 390, 844, 3), ("zoom", 640, 400, 2)):
+            with self.subTest(name):
+                self.browser.open(PAGE)
+                self.emulate(width, height, scale, mobile=name == "phone")
+                Select(self.box("code-page")).select_by_visible_text("ISO-8859-1")
+                self.set_box("upper", "ab\ncd€")
+                self.box("encode").location_once_scrolled_into_view
+                self.click("encode")
+                self.assertTrue(self.status().startswith("Upper box, line 2, column 3: "), self.status())
+                self.assertTrue(self.in_view("status-text"), name)
+                self.assertEqual(self.selection("upper"), ["upper", 5, 6])
+                self.screenshot(f"web-refusal-{name}.png")
+                self.choose_notation("vb")
+                self.set_box("lower", "Chr(104) &\nChr(x)")
+                self.box("decode").location_once_scrolled_into_view
+                self.click("decode")
+                self.assertTrue(self.status().startswith("Lower box, line 2, column 5: "), self.status())
+                self.assertTrue(self.in_view("status-text"), name)
+                self.assertEqual(self.selection("lower"), ["lower", 15, 16])
+
+    def test_an_opened_file_is_read_again_in_another_code_page(self):
+        self.open_file("upper", "Café €".encode("utf-8"))
+        self.assertEqual(self.value("upper"), "CafÃ© â‚¬")
+        self.assertIn("UTF-8", self.status())
+        self.run_command(lambda: self.box("read-utf8").click())
+        self.assertEqual(Select(self.box("code-page")).first_selected_option.text, "UTF-8")
+        self.assertEqual(self.value("upper"), "Café €")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(67, 97, 102, 195, 169, 32, 226, 130, 172)")
+        # Back to Windows-1252 by the chooser: read again, as that code page shows it.
+        self.run_command(lambda: Select(self.box("code-page")).select_by_visible_text("Windows-1252"))
+        self.assertEqual(self.value("upper"), "CafÃ© â‚¬")
+        # Once edited, the box is the user's: another code page leaves it.
+        self.box("upper").send_keys(Keys.END, "!")
+        Select(self.box("code-page")).select_by_visible_text("ISO-8859-1")
+        self.assertEqual(self.value("upper"), "CafÃ© â‚¬!")
+
+    def test_one_undo_step_brings_back_what_a_conversion_replaced(self):
+        self.set_box("upper", "kept text")
+        self.set_box("lower", "CHR$(72, 105)")
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "Hi")
+        self.box("upper").send_keys(Keys.CONTROL, "z")
+        self.assertEqual(self.value("upper"), "kept text")
+        self.box("upper").send_keys(Keys.CONTROL, "y")
+        self.assertEqual(self.value("upper"), "Hi")
+        # A held text comes back whole.
+        data = bytes(range(32, 127)) * 2000
+        self.open_file("upper", data)
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "Hi")
+        self.box("upper").send_keys(Keys.CONTROL, "z")
+        self.assertTrue(self.box("upper").get_property("readOnly"))
+        self.click("upper-save")
+        self.assertEqual(self.saved("text.txt"), data)
+
+    def drag(self, event, element_id, name="dropped.txt", content="CHR$(79, 75)"):
+        """Sends a drag event with one file at the middle of the element; whether the page took it."""
+        return self.browser.js(
+            "const [type, id, name, content] = arguments;"
+            "const target = document.getElementById(id);"
+            "const r = target.getBoundingClientRect();"
+            "const files = new DataTransfer();"
+            "files.items.add(new File([content], name));"
+            "const event = new DragEvent(type, {dataTransfer: files, bubbles: true, cancelable: true,"
+            "  clientX: (r.left + r.right) / 2, clientY: (r.top + r.bottom) / 2});"
+            "target.dispatchEvent(event);"
+            "return event.defaultPrevented;", event, element_id, name, content)
+
+    def test_a_file_dropped_anywhere_on_the_page_goes_to_a_box(self):
+        # Over the lower box's buttons: the lower box is highlighted and takes it.
+        self.assertTrue(self.drag("dragover", "decode"))
+        self.assertEqual(self.browser.js("return [...document.querySelectorAll('.drop-target')].map(e => e.id)"),
+                         ["lower-area"])
+        self.run_command(lambda: self.assertTrue(self.drag("drop", "decode")))
+        self.assertEqual(self.value("lower"), "CHR$(79, 75)")
+        self.assertEqual(self.browser.js("return document.querySelectorAll('.drop-target').length"), 0)
+        # Over the title, beside both: the browser does not open the file in
+        # place of the page; the nearer box takes it.
+        self.assertTrue(self.drag("dragover", "title"))
+        self.run_command(lambda: self.assertTrue(self.drag("drop", "title", content="near the top")))
+        self.assertEqual(self.value("upper"), "near the top")
+
+    def test_copy_of_a_text_too_large_refuses_and_offers_save(self):
+        data = b"\xc8" * (1800 * 1024)  # "200, " for each: over 8 MiB of notation
+        self.open_file("upper", data)
+        self.click("encode")
+        self.set_box("upper", "")
+        self.d.execute_async_script("navigator.clipboard.writeText('before').then(arguments[0])")
+        self.click("lower-copy")
+        self.assertTrue(self.status().startswith("Too large to copy: "), self.status())
+        self.assertIn("error", self.box("status").get_attribute("class"))
+        self.assertEqual(self.browser.clipboard(), "before")
+        self.click("save-instead")
+        self.assertEqual(self.saved("chr.txt"), notation(data).encode())
+
+    def test_screenshots_with_messages_in_view(self):
+        # A desktop window, a phone and 200% zoom (a 1280x800 window at scale 2).
+        for name, width, height, scale, mobile in (("1280x800", 1280, 800, 1, False),
+                                                   ("390x844", 390, 844, 1, True),
+                                                   ("zoom-200", 640, 400, 2, False)):
+            with self.subTest(name):
+                self.browser.open(PAGE)
+                self.emulate(width, height, scale, mobile)
+                self.set_box("upper", "Hello")
+                self.set_box("lower", "CHR$(72,105) + CHR$(33)")
+                self.box("decode").location_once_scrolled_into_view
+                self.click("decode")
+                self.assertTrue(self.status().startswith("Decoded, passing over: 1:8: "), self.status())
+                self.assertTrue(self.in_view("status-text"), name)
+                self.assertTrue(self.in_view("decode"), name)
+                overflow = self.browser.js("return document.documentElement.scrollWidth - window.innerWidth")
+                self.assertLessEqual(overflow, 0, name)
+                self.screenshot(f"web-{name}.png")
+
+    def test_a_long_command_shows_progress_and_can_be_cancelled(self):
+        self.set_box("lower", "kept")
+        self.open_file("upper", b"\xc8" * (32 << 20))
+        # Cancel is pressed the moment it shows, which is while the command runs.
+        self.browser.js(
+            "new MutationObserver((changes, observer) => {"
+            "  const cancel = document.getElementById('cancel');"
+            "  if (cancel) { observer.disconnect(); window.cancelSeen = true; cancel.click(); }"
+            "}).observe(document.getElementById('status'), {childList: true, subtree: true});")
+        self.click("encode")
+        self.assertTrue(self.browser.js("return window.cancelSeen === true"))
+        self.assertEqual(self.status(), "Cancelled; both boxes are as they were.")
+        self.assertEqual(self.value("lower"), "kept")
+        # The next command runs on a fresh converter.
+        self.box("upper").send_keys(Keys.ESCAPE)
+        self.set_box("upper", "ok")
+        self.click("encode")
+        self.assertEqual(self.value("lower"), "CHR$(111, 107)")
+
+    def test_a_description_an_icon_and_buttons_a_finger_can_hit(self):
+        self.assertTrue(self.browser.js("return document.querySelector('meta[name=description]').content.length > 40"))
+        self.assertTrue(self.browser.js("return document.querySelector('link[rel=icon]').href.startsWith('data:image/')"))
+        self.assertTrue(self.box("tagline").text)
+        self.emulate(390, 844, 1, mobile=True)
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.addCleanup(self.d.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.browser.open(PAGE)
+        heights = self.browser.js(
+            "return [...document.querySelectorAll('button, select')].filter(b => b.offsetParent)"
+            ".map(b => [b.id || b.textContent, b.getBoundingClientRect().height])")
+        self.assertTrue(heights)
+        for name, height in heights:
+            self.assertGreaterEqual(height, 32, name)
+
     # --- notations ------------------------------------------------------------
 
     def choose_notation(self, value):
@@ -265,7 +533,7 @@ class PageTest(unittest.TestCase):
         # the others its UTF-16 units or code points, whatever the code page.
         rows = [
             ("js", "ab\n", "String.fromCharCode(97, 98, 13, 10)"),
-            ("vb", "hé\u2028", "Chr(104) & Chr(233) & Chr(10)"),
+            ("vb", "hé\u240a\n", "Chr(104) & Chr(233) & Chr(10)"),
             ("vb utf16", "a€", "ChrW(97) & ChrW(8364)"),
             ("python codepoints", "é😀", "chr(233) + chr(128512)"),
             ("html", "<😀", "&#60;&#128512;"),
@@ -298,7 +566,7 @@ class PageTest(unittest.TestCase):
                 self.assertEqual((self.value("upper"), self.status()), (text, said))
         self.set_box("lower", "/etc/passwd")
         self.click("decode")
-        self.assertEqual(self.status(), "No notation reads the whole lower box; choose the notation it is written in.")
+        self.assertTrue(self.status().startswith("Lower box, line 1, column 1: "), self.status())
         self.assertEqual(self.value("upper"), "AB")
         # Encoding with detect writes the core's own notation.
         self.click("encode")
@@ -321,13 +589,39 @@ class PageTest(unittest.TestCase):
         self.choose_notation("vb")
         self.set_box("lower", "Chr(104) &\nChr(x)")
         self.click("decode")
-        self.assertRegex(self.status(), r"^Lower box, line 2, column 5: read as vb: .*is a variable")
+        # The place, then the core's reason as it gives it, nothing of the page's between.
+        self.assertRegex(self.status(), r"^Lower box, line 2, column 5: (?!vb reader)")
+        self.assertNotRegex(self.status(), r"\bbyte \d")
         self.assertEqual(self.value("upper"), "kept")
         self.choose_notation("js")
         self.set_box("lower", "String.fromCharCode(0xD800)")
         self.click("decode")
-        self.assertRegex(self.status(), r"^Lower box, line 1, column \d+: read as js: .*surrogate")
+        self.assertRegex(self.status(), r"^Lower box, line 1, column \d+: (?!js reader)")
         self.assertEqual(self.value("upper"), "kept")
+
+    def test_labels_follow_the_notation_and_width_and_literals_shape_it(self):
+        self.choose_notation("js")
+        labels = [self.box(i).text for i in ("encode", "decode", "lower-label")]
+        self.assertEqual(labels, ["Text to JS", "JS to Text", "JS notation"])
+        # glyphmill-cli encode --notation vb --literals --width 20 writes these
+        # lines, ended by a lone LF each, which the box marks.
+        self.choose_notation("vb")
+        self.set_box("upper", "Hello, world!\nabc")
+        self.box("width").clear()
+        self.box("width").send_keys("20")
+        self.box("literals").click()
+        self.click("encode")
+        self.assertEqual(self.value("lower"), 's = "Hello, wor" & _\u240a\n    "ld!" & _\u240a\n    Chr(13) & _\u240a\n'
+                                              '    Chr(10) & _\u240a\n    "abc"')
+        self.set_box("upper", "")
+        self.click("decode")
+        self.assertEqual(self.value("upper"), "Hello, world!\nabc")
+        # A notation without literals says so, and leaves the lower box.
+        self.choose_notation("chr$")
+        self.click("encode")
+        self.assertRegex(self.status(), r"^--(width|literals): chr\$ ")
+        self.assertIn("error", self.box("status").get_attribute("class"))
+        self.assertTrue(self.value("lower").startswith('s = "Hello'))
 
     def test_keyboard_reaches_and_changes_the_notation(self):
         self.box("upper").send_keys("A")
@@ -394,7 +688,7 @@ class PageTest(unittest.TestCase):
 
     def test_a_large_text_is_held_whole_and_shown_in_part(self):
         rng = random.Random(7)
-        data = bytes(rng.randrange(9, 256) for _ in range(3 * 1024 * 1024))
+        data = bytes(rng.randrange(9, 256) for _ in range(3 * 1024 * 512))  # Copy takes its notation
         self.open_file("upper", data)
         self.assertTrue(self.box("upper").get_property("readOnly"))
         self.assertLess(len(self.value("upper")), 70000)

@@ -1,6 +1,6 @@
 // A small seeded generator (mulberry32), so that every run checks the same
-// cases: Random(seed) gives a function of `limit` that returns 0..limit-1.
-function Random(seed) {
+// cases: seededRandom(seed) gives a function of `limit` that returns 0..limit-1.
+export function seededRandom(seed) {
   let state = seed >>> 0;
   return (limit) => {
     state = (state + 0x6d2b79f5) >>> 0;
@@ -10,5 +10,3 @@ function Random(seed) {
     return (((t ^ (t >>> 14)) >>> 0) % limit);
   };
 }
-
-module.exports = {Random};

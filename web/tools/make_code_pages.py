@@ -56,7 +56,7 @@ def main():
         "// For each code page, the character of every byte 128..255 (U+FFFF: unassigned);",
         "// bytes 0..127 are ASCII in all of them.",
         '"use strict";',
-        "const CODE_PAGES = [",
+        "export const CODE_PAGES = [",
     ]
     for name, codec in PAGES:
         chars = table(codec, name)
@@ -64,7 +64,6 @@ def main():
         text = "".join(written(c) for c in chars[128:])
         lines.append(f'  {{name: {json.dumps(name)}, high: "{text}"}},')
     lines.append("];")
-    lines.append('if (typeof module !== "undefined") module.exports = {CODE_PAGES};')
     out.write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 
