@@ -12,8 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 export GLYPHMILL_JOBS=${GLYPHMILL_JOBS:-2}
 
-# The documents named here are linked to before they are written.
-python3 scripts/check-markdown-links $(printf -- "--allow-missing docs/%s " browser-page.md scanning-trees.md office-documents.md python.md performance-decode-and-hex.md)
+python3 scripts/check-markdown-links
 
 bash scripts/package
 debs=(build/package/glyphmill_*.deb)
