@@ -684,9 +684,13 @@ void ExpressionReader::Join(Kind kind) {
                                                                  : language_.char_first_adds);
   if (adds) {
     if (mode_ == ReadMode::kWhole) {
-      // At the joiner, which an earlier piece may have held.
+      // At the joiner, which an earlier piece may have held. Where a char
+      // first adds whatever follows, the general steps refuse at the joiner
+      // before reading the next term: the words must not depend on which
+      // path read it.
+      const bool both_chars = kind == Kind::kChar && !language_.char_first_adds;
       throw InputFailure{joiner_offset_,
-                         std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
+                         std::string(both_chars ? "a char plus a char" : "a char first") +
                              " adds the codes in " + std::string(NotationName(language_.id)) +
                              " (a number, not text); begin with \"\" + to join them as text"};
     }

@@ -202,7 +202,10 @@ const RefusedRow kRefusedRows[] = {
     // PowerShell adds to a char as to a number: "i" is no number, an error there.
     {"powershell char plus text", NotationId::kPowershell, "[char]104 + 'i'", 10,
      "a char first adds the codes"},
-    // The fast path of the writers' chains adds them the same way.
+    // The fast path of the writers' chains adds them the same way, in the
+    // same words as the general steps.
+    {"powershell chain of chars", NotationId::kPowershell, "[char]104 + [char]105 + [char]106", 10,
+     "a char first adds the codes"},
     {"csharp char sum then text", NotationId::kCsharp, "(char)104 + (char)105 + \"\"", 10,
      "a char plus a char"},
     // Python 3 joins no bytes with str: TypeError, and a SyntaxError for literals.
