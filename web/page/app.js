@@ -429,12 +429,31 @@ function previewText(bytes, codePage) {
   return bytesToText(bytes.map((byte) => (codePage.toChar[byte] === 0xffff ? 0x3f : byte)), codePage).text;
 }
 
+// The kind of office document whose first bytes `head` are, or null: its
+// macros are compressed inside, which no notation reads.
+const DOCUMENT_MAGICS = [
+  {kind: "a ZIP package", bytes: [0x50, 0x4b, 0x03, 0x04]},
+  {kind: "a compound file", bytes: [0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]},
+];
+function documentKind(head) {
+  const found = DOCUMENT_MAGICS.find(({bytes}) => bytes.every((byte, i) => head[i] === byte));
+  return found ? found.kind : null;
+}
+
 // A file's bytes into a box: whole when small and valid in the code page,
 // held otherwise. The box keeps the file, to read it again in another code page.
 async function loadFile(name, file, again = false) {
   const codePage = page();
   const head = new Uint8Array(await file.slice(0, Math.max(SHOW_LIMIT, PREVIEW_BYTES) + 1).arrayBuffer());
   const box = boxes[name];
+  const kind = name === "lower" ? documentKind(head) : null;
+  if (kind) {
+    throw new Refusal(
+      `${file.name} is ${kind}, such as an office document: its macros are compressed inside it, ` +
+        `and this page does not read them. Run glyphmill-cli macros ${file.name} for their source, ` +
+        `or glyphmill-cli scan ${file.name} for the text their code builds.`,
+    );
+  }
   const put = () => {
     if (file.size <= SHOW_LIMIT) {
       const text = bytesToText(head, codePage);

@@ -411,6 +411,17 @@ class PageTest(unittest.TestCase):
         Select(self.box("code-page")).select_by_visible_text("ISO-8859-1")
         self.assertEqual(self.value("upper"), "CafÃ© â‚¬!")
 
+    def test_an_office_document_opened_as_notation_is_refused(self):
+        self.set_box("lower", "kept")
+        for magic in (b"PK\x03\x04", b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"):
+            self.open_file("lower", magic + bytes(range(256)) * 4)
+            self.assertIn("glyphmill-cli macros", self.status())
+            self.assertIn("error", self.box("status").get_attribute("class"))
+            self.assertEqual(self.value("lower"), "kept")
+        # As text to encode, the same bytes are bytes like any others.
+        self.open_file("upper", b"PK\x03\x04abc")
+        self.assertTrue(self.value("upper").startswith("PK"))
+
     def test_one_undo_step_brings_back_what_a_conversion_replaced(self):
         self.set_box("upper", "kept text")
         self.set_box("lower", "CHR$(72, 105)")
