@@ -92,9 +92,21 @@ void CheckArguments(std::string_view encoded) {
   }
   const glyphmill::cli::Options& options = *parsed.options;
   if (options.action != glyphmill::cli::Action::kRun) return;
-  const char* const word = options.command == glyphmill::cli::Command::kEncode   ? "encode"
-                           : options.command == glyphmill::cli::Command::kDecode ? "decode"
-                                                                                 : "scan";
+  const char* word = "scan";
+  switch (options.command) {
+    case glyphmill::cli::Command::kEncode:
+      word = "encode";
+      break;
+    case glyphmill::cli::Command::kDecode:
+      word = "decode";
+      break;
+    case glyphmill::cli::Command::kScan:
+      word = "scan";
+      break;
+    case glyphmill::cli::Command::kMacros:
+      word = "macros";
+      break;
+  }
   FUZZ_CHECK(std::find(args.begin(), args.end(), word) != args.end());
   // The inputs appear in the arguments, in order.
   auto next = args.begin();
