@@ -610,7 +610,9 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
     for (const std::string_view join : language_.concatenation) {
       if (StartsWith(text, q, join, false)) joiner = join.size();
     }
-    if (joiner == 0) break;
+    // Where a char first adds whatever follows (PowerShell), the general
+    // steps refuse at the joiner itself, before the next term's text.
+    if (joiner == 0 || (kind_ == Kind::kChar && language_.char_first_adds)) break;
     const std::size_t joiner_at = q;
     q += joiner;
     if (q < text.size() && text[q] == ' ') ++q;
@@ -684,13 +686,9 @@ void ExpressionReader::Join(Kind kind) {
                                                                  : language_.char_first_adds);
   if (adds) {
     if (mode_ == ReadMode::kWhole) {
-      // At the joiner, which an earlier piece may have held. Where a char
-      // first adds whatever follows, the general steps refuse at the joiner
-      // before reading the next term: the words must not depend on which
-      // path read it.
-      const bool both_chars = kind == Kind::kChar && !language_.char_first_adds;
+      // At the joiner, which an earlier piece may have held.
       throw InputFailure{joiner_offset_,
-                         std::string(both_chars ? "a char plus a char" : "a char first") +
+                         std::string(kind == Kind::kChar ? "a char plus a char" : "a char first") +
                              " adds the codes in " + std::string(NotationName(language_.id)) +
                              " (a number, not text); begin with \"\" + to join them as text"};
     }
