@@ -177,7 +177,10 @@ std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos
     if (!IsIdentifierChar(o) && o != '$' && pos < text.size() && text[pos] != o) {
       pos = Skip(text, pos);
     }
-    if (pos >= text.size()) return std::string_view::npos;
+    if (pos >= text.size()) {
+      opener_cut_ = true;
+      return std::string_view::npos;
+    }
     const char c = language_.ignore_case ? Lower(text[pos]) : text[pos];
     if (c != o) return std::string_view::npos;
     ++pos;
@@ -713,6 +716,7 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   const std::size_t p = pos;
   // Most terms are decided by their first few bytes: wait for them.
   if (!final && text.size() - p < kLookahead) return false;
+  opener_cut_ = false;
   const bool first = first_term_;
   first_term_ = false;
   // What a name ends up as, to tell a variable from a code call.
@@ -830,13 +834,15 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
         try {
           value = EvaluateOperand(language_, text, after, &end);
         } catch (const ReadFailure& failure) {
-          // A name that runs to the piece's end may go on: its message too.
+          // A name that runs to the piece's end may go on, or be a call
+          // whose ( is still to come: its message too.
           std::size_t operand_end = failure.position;
           while (operand_end < text.size() &&
                  (IsIdentifierChar(text[operand_end]) || text[operand_end] == '.')) {
             ++operand_end;
           }
-          if (!final && (Skip(text, after) >= text.size() || operand_end >= text.size())) {
+          if (!final &&
+              (Skip(text, after) >= text.size() || Skip(text, operand_end) >= text.size())) {
             return false;
           }
           throw;
@@ -891,6 +897,8 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     return true;
   }
   if (mode_ == ReadMode::kScan && after_join_) return EndScan();
+  // Blanks inside an opener may run past the piece: the rest may match it.
+  if (opener_cut_ && !final) return false;
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
     if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"

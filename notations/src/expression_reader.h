@@ -103,6 +103,9 @@ class ExpressionReader {
     ended_ = true;
     return true;
   }
+  // Where `opener` matches at `pos`, the position after it; npos where it
+  // does not, and also where the text ends inside it, which then sets
+  // opener_cut_: more text may still match ("new char[]" and blanks).
   std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
@@ -136,8 +139,9 @@ class ExpressionReader {
   Kind term_kind_ = Kind::kNone;   // of the term just read, not yet joined
   std::size_t joiner_offset_ = 0;  // in the whole input, of the last joiner
   bool numeric_ = false;
-  bool alone_ = false;       // the term read is a whole expression only (binary -join)
-  bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))
+  mutable bool opener_cut_ = false;  // a term's opener ran to the end of the text
+  bool alone_ = false;               // the term read is a whole expression only (binary -join)
+  bool bytes_term_ = false;          // the last term gave bytes (Python's bytes([...]))
   HtmlTextState html_;
   HexPairReader hex_;
 };

@@ -120,6 +120,13 @@ std::vector<CutRow> HandWrittenRows() {
        "s = \"\xE2\x82\xAC\" & _\r\n    Chr(104) & _\r\n  Chr(x)"},
       {"lone surrogate after blank lines", NotationId::kJs,
        "String.fromCharCode(0xD83D)\n\n\n" + std::string(200, ' ') + "+ 'x'"},
+      // Openers and calls whose blanks run past the reader's lookahead.
+      {"csharp opener with a long blank run", NotationId::kCsharp,
+       "new string(new char[]" + std::string(100, '\t') + "{ (char)104, (char)105 })"},
+      {"powershell call after blank lines in a cast", NotationId::kPowershell,
+       "\"\" + [char] (1 + name" + std::string(100, '\n') + "(2))"},
+      {"powershell chain of chars refused", NotationId::kPowershell,
+       "[char]65 + [char]66 + [char]67" + std::string(80, ' ')},
   };
 }
 
