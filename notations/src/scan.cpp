@@ -782,7 +782,11 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       static const StopSet line_end_in_script("\n<");
       i = (in_script ? line_end_in_script : line_end).Find(text, i, text.size());
       if (i < text.size() && text[i] == '\n') state = Lex::kCode;
-      if (i < text.size() && text[i] == '<' && !StartsWith(text, i, "</script", true)) ++i;
+      // A < too near the piece's end to tell "</script" waits for more.
+      if (i < text.size() && text[i] == '<' && (final || text.size() - i >= 8) &&
+          !StartsWith(text, i, "</script", true)) {
+        ++i;
+      }
       return;
     }
     case Lex::kBlock: {
@@ -869,7 +873,6 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       return;
     }
   }
-  (void) final;
 }
 
 std::span<const NotationId> Scanner::Impl::Readers(std::array<NotationId, 9>& room) const {
