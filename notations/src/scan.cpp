@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -403,7 +402,13 @@ bool BeginsRegex(std::string_view text, std::size_t i, bool file_start) {
   while (j > 0 && i - j < kMaxBlanks && IsSpace(text[j - 1])) --j;
   if (j == 0) return file_start;
   const char before = text[j - 1];
-  if (std::strchr("(,=:[!&|?{};+-*%<>~^", before) != nullptr) return true;
+  // The bytes after which a / opens one, a zero byte among them.
+  static constexpr ByteSet kOpensRegex = [] {
+    ByteSet set = MakeSet("(,=:[!&|?{};+-*%<>~^");
+    set[0] = true;
+    return set;
+  }();
+  if (kOpensRegex[static_cast<unsigned char>(before)]) return true;
   if (!IsIdentifierChar(before)) return false;
   std::size_t k = j;
   while (k > 0 && j - k < 8 && IsIdentifierChar(text[k - 1])) --k;
@@ -703,9 +708,8 @@ void Scanner::Impl::StepCode(std::size_t& i) {
       // A literal's prefix (r, b, f, u, rb, ...) and its quote, or a triple quote.
       std::size_t q = i;
       if (word_start) {
-        while (q < i + 2 && q < text.size() && std::strchr("rRbBuUfF", text[q]) != nullptr &&
-               text[q] != '\0')
-          ++q;
+        static constexpr ByteSet kPrefix = MakeSet("rRbBuUfF");
+        while (q < i + 2 && q < text.size() && kPrefix[static_cast<unsigned char>(text[q])]) ++q;
       }
       if (q < text.size() && (text[q] == '"' || text[q] == '\'') && (q == i || word_start)) {
         const char quote_char = text[q];
