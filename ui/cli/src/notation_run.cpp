@@ -413,10 +413,10 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
   for (const std::string& input : options.inputs.empty() ? standard_input : options.inputs) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
-    // A name that JSON cannot hold as it is comes with its bytes too.
-    bool name_exact = true;
-    const std::string file_json = JsonString(label, &name_exact);
-    const std::string file_hex = name_exact ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
+    // A name that JSON cannot hold as it is comes with its bytes too; both
+    // are written at the file's first finding (most files have none).
+    std::string file_json;
+    std::string file_hex;
     gn::SourceText source;
     // `place` is where in a document, or nullptr for a source file.
     const auto report_at = [&](const DocumentPlace* place, const gn::FoundExpression& found) {
@@ -425,6 +425,11 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
       if (options.min_length > 0 && Characters(found.text) < options.min_length) return;
       const std::string notation(gn::NotationName(found.notation));
       if (options.json) {
+        if (file_json.empty()) {
+          bool name_exact = true;
+          file_json = JsonString(label, &name_exact);
+          if (!name_exact) file_hex = ",\"file_hex\":\"" + Hex(label) + "\"";
+        }
         out += "{\"file\":" + file_json;
         out += file_hex;
         if (place != nullptr) {
