@@ -3,8 +3,11 @@
 // linear scan keeps the same MB/s at every size.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "glyphmill/notations/scan.h"
 
@@ -81,7 +84,60 @@ void Scan(benchmark::State& state, const Shape& shape) {
       static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(text.size())));
 }
 
+// Ordinary files, each scanned by a new Scanner in 32 KiB pieces as
+// glyphmill-cli reads them: the scanner's own time over a tree, without the
+// reading. GLYPHMILL_SCAN_FILES names a list of files, one a line (such as
+// compare_scan's TREE.files); the first 256 MB of them are read once.
+struct Files {
+  std::vector<std::pair<std::string, std::string>> named;  // name, bytes
+  std::size_t bytes = 0;
+};
+
+const Files& TreeFiles() {
+  static const Files files = [] {
+    Files f;
+    const char* list = std::getenv("GLYPHMILL_SCAN_FILES");
+    if (list == nullptr) return f;
+    std::ifstream names(list);
+    for (std::string name; std::getline(names, name) && f.bytes < (std::size_t{256} << 20);) {
+      std::ifstream in(name, std::ios::binary | std::ios::ate);
+      std::string bytes(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+      in.seekg(0);
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<std::size_t>(in.gcount()));
+      f.bytes += bytes.size();
+      f.named.emplace_back(std::move(name), std::move(bytes));
+    }
+    return f;
+  }();
+  return files;
+}
+
+void ScanFiles(benchmark::State& state) {
+  const Files& files = TreeFiles();
+  std::size_t reports = 0;
+  const auto report = [&reports](const glyphmill::notations::FoundExpression& found) {
+    reports += found.codes;
+  };
+  for (auto _ : state) {
+    for (const auto& [name, bytes] : files.named) {
+      glyphmill::notations::Scanner scanner(name);
+      constexpr std::size_t kPiece = 32768;
+      for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        scanner.Feed(std::string_view(bytes).substr(at, kPiece), report);
+      }
+      scanner.Finish(report);
+    }
+    benchmark::DoNotOptimize(reports);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(files.bytes));
+}
+
 const bool kRegistered = [] {
+  if (std::getenv("GLYPHMILL_SCAN_FILES") != nullptr) {
+    benchmark::RegisterBenchmark("ScanFiles", ScanFiles)->Unit(benchmark::kMillisecond);
+  }
   for (const Shape& shape : kShapes) {
     benchmark::RegisterBenchmark((std::string("Scan/") + shape.name).c_str(), Scan, shape)
         ->Arg(64 << 10)

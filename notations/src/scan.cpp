@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -166,19 +167,72 @@ std::span<const Word> WordsStartingWith(char first) {
   return {buckets.words.data() + buckets.begin[c], buckets.begin[c + 1] - buckets.begin[c]};
 }
 
-// The bytes Sniff looks at no further than to note them as a line's last.
-const ByteSet& SniffPlain() {
-  static const ByteSet plain = [] {
-    ByteSet set{};
-    for (int c = 0; c < 256; ++c) {
-      const char b = static_cast<char>(c);
-      set[static_cast<std::size_t>(c)] =
-          !IsIdentifierChar(b) && !IsSpace(b) &&
-          std::string_view("'#/-$[<").find(b) == std::string_view::npos;
+// What Sniff counts in a file's first bytes, by byte: the bytes of names
+// (letters, digits, _), the few that mark a language on their own, and line
+// breaks. The others (blanks, punctuation, every byte of binary data) count
+// only as a line's last byte, looked for from the line break back.
+constexpr std::string_view kSniffMarkers = "'#/-$[<";
+
+bool IsWordByte(char c) { return IsIdentifierChar(c) && c != '$'; }
+
+// The first letters of kWords' words, and for each the lengths they come in
+// (bit n: a word of n bytes): most names are passed over on these alone.
+const std::array<std::uint32_t, 256>& WordLengths() {
+  static const auto lengths = [] {
+    std::array<std::uint32_t, 256> bits{};
+    for (const Word& w : kWords) {
+      bits[static_cast<unsigned char>(w.word.front())] |= std::uint32_t{1} << w.word.size();
     }
-    return set;
+    return bits;
   }();
-  return plain;
+  return lengths;
+}
+
+// Of up to 64 bytes from `p` (`n` of them; the others count as none): which
+// are name bytes, markers and line breaks, bit k for byte k.
+struct SniffMasks {
+  std::uint64_t word = 0;
+  std::uint64_t marker = 0;
+  std::uint64_t line = 0;
+};
+SniffMasks SniffBlock(const char* p, std::size_t n) {
+  SniffMasks m;
+#if defined(__SSE2__)
+  if (n == 64) {
+    const auto splat = [](char c) { return _mm_set1_epi8(c); };
+    const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
+    // x <= top, unsigned
+    const auto at_most = [](__m128i x, char top) {
+      return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x);
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i letter =
+          at_most(_mm_sub_epi8(_mm_or_si128(b, splat(0x20)), splat('a')), 'z' - 'a');
+      const __m128i digit = at_most(_mm_sub_epi8(b, splat('0')), 9);
+      const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), eq(b, splat('_')));
+      __m128i marker = eq(b, splat(kSniffMarkers[0]));
+      for (std::size_t c = 1; c < kSniffMarkers.size(); ++c) {
+        marker = _mm_or_si128(marker, eq(b, splat(kSniffMarkers[c])));
+      }
+      const auto bits = [](__m128i v) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+      };
+      m.word |= bits(word) << (16 * k);
+      m.marker |= bits(marker) << (16 * k);
+      m.line |= bits(eq(b, splat('\n'))) << (16 * k);
+    }
+    return m;
+  }
+#endif
+  for (std::size_t k = 0; k < n; ++k) {
+    const char c = p[k];
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (IsWordByte(c)) m.word |= bit;
+    if (kSniffMarkers.find(c) != std::string_view::npos) m.marker |= bit;
+    if (c == '\n') m.line |= bit;
+  }
+  return m;
 }
 
 Family Sniff(std::string_view head) {
@@ -201,76 +255,66 @@ Family Sniff(std::string_view head) {
       if (StartsWith(head, at, tag, true)) return Family::kHtml;
     }
   }
-  const ByteSet& plain = SniffPlain();
-  static const ByteSet word_char = [] {
-    ByteSet set{};
-    for (int c = 0; c < 256; ++c) {
-      const char b = static_cast<char>(c);
-      set[static_cast<std::size_t>(c)] = IsIdentifierChar(b) && b != '$';
+  // The scores are sums, so each name, marker and line break is counted on
+  // its own, in any order: what it needs of the line before it (whether it
+  // is the line's first byte, the line's last byte) is read back over the
+  // blanks before it, which a line break or the head's start ends.
+  const auto blank = [](char c) { return IsBlank(c) || c == '\r'; };
+  const auto after_blanks = [&](std::size_t i) {  // the byte before i and its blanks, or npos
+    while (i > 0 && blank(head[i - 1])) --i;
+    return i == 0 ? std::string_view::npos : i - 1;
+  };
+  const std::array<std::uint32_t, 256>& lengths = WordLengths();
+  std::uint64_t word_before = 0;  // the last byte of the block before was a name's
+  for (std::size_t block = 0; block < head.size(); block += 64) {
+    const std::size_t n = std::min<std::size_t>(64, head.size() - block);
+    const SniffMasks m = SniffBlock(head.data() + block, n);
+    for (std::uint64_t lines = m.line; lines != 0; lines &= lines - 1) {
+      const std::size_t i = block + static_cast<std::size_t>(std::countr_zero(lines));
+      const std::size_t last = after_blanks(i);
+      if (last != std::string_view::npos && head[last] == ':') add(Family::kPython);  // def f():
     }
-    return set;
-  }();
-  bool line_start = true;
-  char last = '\0';  // the line's last byte that is not blank
-  for (std::size_t i = 0; i < head.size();) {
-    const char c = head[i];
-    if (c == '\n') {
-      if (last == ':') add(Family::kPython);  // def f():, if x:
-      last = '\0';
-      line_start = true;
-      ++i;
-      continue;
-    }
-    if (IsBlank(c) || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (plain[static_cast<unsigned char>(c)]) {
-      // Bytes that count for nothing but being the line's last: a run at once.
-      std::size_t end = i + 1;
-      while (end < head.size() && plain[static_cast<unsigned char>(head[end])]) ++end;
-      line_start = false;
-      last = head[end - 1];
-      i = end;
-      continue;
-    }
-    const bool first = line_start;
-    line_start = false;
-    last = c;
-    if (IsIdentifierChar(c) && c != '$') {
-      std::size_t end = i;
-      while (end < head.size() && word_char[static_cast<unsigned char>(head[end])]) ++end;
-      const std::span<const Word> candidates = WordsStartingWith(Lower(c));
-      // Most names are no word of the list: none of their length starts so.
-      bool length_fits = false;
-      for (const Word& w : candidates) length_fits = length_fits || w.word.size() == end - i;
-      if (length_fits) {
-        std::array<char, 16> lower{};
-        for (std::size_t k = i; k < end; ++k) lower[k - i] = Lower(head[k]);
-        const std::string_view word(lower.data(), end - i);
-        for (const Word& w : candidates) {
-          if (word == w.word) add(w.family);
-        }
+    for (std::uint64_t starts = m.word & ~((m.word << 1) | word_before); starts != 0;
+         starts &= starts - 1) {
+      const auto bit = static_cast<std::size_t>(std::countr_zero(starts));
+      const std::size_t i = block + bit;
+      const std::uint32_t fits = lengths[static_cast<unsigned char>(Lower(head[i]))];
+      if (fits == 0) continue;
+      std::size_t end = i + static_cast<std::size_t>(std::countr_one(m.word >> bit));
+      if (end == block + 64) {
+        while (end < head.size() && IsWordByte(head[end])) ++end;
       }
-      i = end;
-      continue;
+      if (end - i >= 32 || (fits >> (end - i) & 1) == 0) continue;
+      std::array<char, 32> lower{};
+      for (std::size_t k = i; k < end; ++k) lower[k - i] = Lower(head[k]);
+      const std::string_view word(lower.data(), end - i);
+      for (const Word& w : WordsStartingWith(lower[0])) {
+        if (word == w.word) add(w.family);
+      }
     }
-    if (first && c == '\'') add(Family::kVb, 2);
-    if (first && c == '#')
-      add(head.substr(i).starts_with("#include") ? Family::kCsharp : Family::kPython);
-    if (c == '/' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '*')) {
-      add(Family::kJs);
-      add(Family::kCsharp);
+    word_before = m.word >> 63;
+    for (std::uint64_t markers = m.marker; markers != 0; markers &= markers - 1) {
+      const std::size_t i = block + static_cast<std::size_t>(std::countr_zero(markers));
+      const char c = head[i];
+      const std::size_t before = after_blanks(i);
+      const bool first = before == std::string_view::npos || head[before] == '\n';
+      if (first && c == '\'') add(Family::kVb, 2);
+      if (first && c == '#')
+        add(head.substr(i).starts_with("#include") ? Family::kCsharp : Family::kPython);
+      if (c == '/' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '*')) {
+        add(Family::kJs);
+        add(Family::kCsharp);
+      }
+      if (first && head.substr(i).starts_with("--")) add(Family::kSql, 2);
+      if (c == '$' && i + 1 < head.size() && IsIdentifierChar(head[i + 1]))
+        add(Family::kPowershell);
+      if (head.substr(i).starts_with("[char]") || head.substr(i).starts_with("[Char]")) {
+        add(Family::kPowershell, 2);
+      }
+      if (c == '<' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '!')) {
+        add(Family::kHtml);
+      }
     }
-    if (first && head.substr(i).starts_with("--")) add(Family::kSql, 2);
-    if (c == '$' && i + 1 < head.size() && IsIdentifierChar(head[i + 1])) add(Family::kPowershell);
-    if (head.substr(i).starts_with("[char]") || head.substr(i).starts_with("[Char]")) {
-      add(Family::kPowershell, 2);
-    }
-    if (c == '<' && i + 1 < head.size() && (head[i + 1] == '/' || head[i + 1] == '!')) {
-      add(Family::kHtml);
-    }
-    ++i;
   }
   std::size_t best = 0;
   for (std::size_t f = 1; f < score.size(); ++f) {
@@ -358,7 +402,13 @@ bool BeginsRegex(std::string_view text, std::size_t i, bool file_start) {
   while (j > 0 && i - j < kMaxBlanks && IsSpace(text[j - 1])) --j;
   if (j == 0) return file_start;
   const char before = text[j - 1];
-  if (std::strchr("(,=:[!&|?{};+-*%<>~^", before) != nullptr) return true;
+  // The bytes after which a / opens one, a zero byte among them.
+  static constexpr ByteSet kOpensRegex = [] {
+    ByteSet set = MakeSet("(,=:[!&|?{};+-*%<>~^");
+    set[0] = true;
+    return set;
+  }();
+  if (kOpensRegex[static_cast<unsigned char>(before)]) return true;
   if (!IsIdentifierChar(before)) return false;
   std::size_t k = j;
   while (k > 0 && j - k < 8 && IsIdentifierChar(text[k - 1])) --k;
@@ -658,9 +708,8 @@ void Scanner::Impl::StepCode(std::size_t& i) {
       // A literal's prefix (r, b, f, u, rb, ...) and its quote, or a triple quote.
       std::size_t q = i;
       if (word_start) {
-        while (q < i + 2 && q < text.size() && std::strchr("rRbBuUfF", text[q]) != nullptr &&
-               text[q] != '\0')
-          ++q;
+        static constexpr ByteSet kPrefix = MakeSet("rRbBuUfF");
+        while (q < i + 2 && q < text.size() && kPrefix[static_cast<unsigned char>(text[q])]) ++q;
       }
       if (q < text.size() && (text[q] == '"' || text[q] == '\'') && (q == i || word_start)) {
         const char quote_char = text[q];

@@ -42,7 +42,7 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   std::size_t i = from;
 #if defined(__SSE2__)
   // Sixteen starts at a time; each lane tests its mark's first bytes, and a
-  // lane that passes is checked by MarkAt (which "new" always needs).
+  // lane that passes is checked by MarkAt.
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const auto splat = [](char c) { return _mm_set1_epi8(c); };
   const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
@@ -56,27 +56,22 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
     const __m128i f0 = _mm_or_si128(b0, case_bit);
     const __m128i f1 = _mm_or_si128(b1, case_bit);
     const __m128i f2 = _mm_or_si128(load(2), case_bit);
-    const __m128i f3 = _mm_or_si128(load(3), case_bit);
-    const __m128i c0 = eq(f0, splat('c'));
-    const __m128i ch = _mm_and_si128(c0, eq(f1, splat('h')));
-    const __m128i ch_r =
-        _mm_or_si128(eq(f2, splat('r')), _mm_and_si128(eq(f2, splat('a')), eq(f3, splat('r'))));
-    __m128i hit = _mm_and_si128(ch, ch_r);
-    const __m128i code = _mm_and_si128(_mm_and_si128(c0, eq(f1, splat('o'))),
-                                       _mm_and_si128(eq(f2, splat('d')), eq(f3, splat('e'))));
-    hit = _mm_or_si128(hit, _mm_and_si128(code, eq(_mm_or_si128(load(4), case_bit), splat('p'))));
-    const __m128i byte = _mm_and_si128(_mm_and_si128(eq(f0, splat('b')), eq(f1, splat('y'))),
-                                       _mm_and_si128(eq(f2, splat('t')), eq(f3, splat('e'))));
-    hit = _mm_or_si128(hit, byte);
+    // Three bytes of each mark at most (chr cha cod byt new): the rest of
+    // char, code and byte is MarkAt's to check, which passes few lanes.
+    const __m128i ch_co = _mm_or_si128(
+        _mm_and_si128(eq(f1, splat('h')), _mm_or_si128(eq(f2, splat('r')), eq(f2, splat('a')))),
+        _mm_and_si128(eq(f1, splat('o')), eq(f2, splat('d'))));
+    __m128i hit = _mm_and_si128(eq(f0, splat('c')), ch_co);
+    const __m128i by_ne = _mm_or_si128(
+        _mm_and_si128(eq(f0, splat('b')), _mm_and_si128(eq(f1, splat('y')), eq(f2, splat('t')))),
+        _mm_and_si128(eq(f0, splat('n')), _mm_and_si128(eq(f1, splat('e')), eq(f2, splat('w')))));
+    hit = _mm_or_si128(hit, by_ne);
     hit = _mm_or_si128(hit, _mm_and_si128(eq(b0, splat('&')), eq(b1, splat('#'))));
     const __m128i escape = _mm_or_si128(eq(b0, splat('\\')), eq(b0, splat('`')));
     const __m128i coded =
         _mm_or_si128(_mm_or_si128(eq(f1, splat('x')), eq(f1, splat('u'))),
                      eq(_mm_and_si128(b1, splat(static_cast<char>(0xF8))), splat('0')));
     hit = _mm_or_si128(hit, _mm_and_si128(escape, coded));
-    const __m128i word_new =
-        _mm_and_si128(_mm_and_si128(eq(f0, splat('n')), eq(f1, splat('e'))), eq(f2, splat('w')));
-    hit = _mm_or_si128(hit, word_new);
     auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
     while (bits != 0) {
       const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));

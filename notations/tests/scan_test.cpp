@@ -226,6 +226,25 @@ TEST(Scan, UnknownExtensionTakesTheFilesLanguage) {
       EXPECT_EQ(pieces[i].notation, found[i].notation);
     }
   }
+  // One sign alone decides: a line ending in ':' before blanks and CR, a
+  // name that a 64-byte block's end cuts, a '#' first on its line after
+  // blanks; a '#' after code is no such sign, and vb wins the tie.
+  const struct {
+    std::string source;
+    NotationId notation;
+  } signs[] = {
+      {"if x:  \r\n    s = chr(104) + chr(105)\n", NotationId::kPython},
+      {std::string(61, ' ') + "lambda = chr(104) + chr(105)\n", NotationId::kPython},
+      {" \t# x\ns = chr(104) + chr(105)\n", NotationId::kPython},
+      {"s = chr(104) + chr(105) # x\n", NotationId::kVb},
+  };
+  for (const auto& row : signs) {
+    SCOPED_TRACE(row.source);
+    const std::vector<FoundExpression> found = ScanText(row.source, "notes.txt");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].notation, row.notation);
+    EXPECT_EQ(found[0].text, "hi");
+  }
   // The script of an HTML page is read as JavaScript.
   const std::vector<FoundExpression> page = ScanText(rows[4].source, "notes.txt");
   ASSERT_EQ(page.size(), 2U);

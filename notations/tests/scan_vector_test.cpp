@@ -126,6 +126,10 @@ TEST(AdvancePlace, AgreesWithPlaceCounterOverALongPiece) {
   AdvancePlace(std::string_view(text).substr(3), place);
   EXPECT_EQ(place, counter.Place());
   EXPECT_EQ(place.line, 6668U);  // 1 + the 6667 multiples of 3 below 20000
+  // Nothing but line breaks: every lane takes one from each block.
+  TextPlace breaks;
+  AdvancePlace(std::string(20000, '\n') + "ab", breaks);
+  EXPECT_EQ(breaks, (TextPlace{20001, 3}));
 }
 
 TEST(StopSet, FindsTheFirstStopAtAnyAlignment) {

@@ -136,17 +136,10 @@ bool SafeFileName(const std::string& name) {
 
 }  // namespace
 
-bool IsDocumentFile(const std::string& path) {
-  // Only a regular file is looked into: the bytes read from a FIFO or a
-  // device would be lost to the scan that follows.
+bool IsDocumentHead(const std::string& path, std::string_view head) {
+  if (gd::DetectDocument(head.substr(0, 8)) == gd::DocumentKind::kNone) return false;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  char head[8] = {};
-  in.read(head, sizeof head);
-  return gd::DetectDocument(std::string_view(head, static_cast<std::size_t>(in.gcount()))) !=
-         gd::DocumentKind::kNone;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool ScanDocument(

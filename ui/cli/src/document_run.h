@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "glyphmill/notations/scan.h"
 #include "notation_run.h"
@@ -18,10 +19,11 @@ struct DocumentPlace {
   std::string module;     // the module's name: "NewMacros"
 };
 
-// Whether `path` names a file whose first bytes are a ZIP archive's or a
-// compound file's. A file that cannot be opened is no document (the reading
-// that follows names it).
-bool IsDocumentFile(const std::string& path);
+// Whether `head`, the first bytes read from `path` (up to 8 are looked at),
+// are a ZIP archive's or a compound file's, and `path` a regular file: the
+// bytes read from a FIFO or a device would be lost to the document's reading.
+// The file is looked up only when its head is a document's.
+bool IsDocumentHead(const std::string& path, std::string_view head);
 
 // scan of one document: each module's source, decoded from the project's
 // code page to UTF-8, is scanned as the file NAME.bas (.cls, .frm) would be,

@@ -413,10 +413,10 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
   for (const std::string& input : options.inputs.empty() ? standard_input : options.inputs) {
     const std::string label = input == "-" ? "-" : input;
     gn::Scanner scanner(input == "-" ? std::string_view() : std::string_view(input));
-    // A name that JSON cannot hold as it is comes with its bytes too.
-    bool name_exact = true;
-    const std::string file_json = JsonString(label, &name_exact);
-    const std::string file_hex = name_exact ? "" : ",\"file_hex\":\"" + Hex(label) + "\"";
+    // A name that JSON cannot hold as it is comes with its bytes too; both
+    // are written at the file's first finding (most files have none).
+    std::string file_json;
+    std::string file_hex;
     gn::SourceText source;
     // `place` is where in a document, or nullptr for a source file.
     const auto report_at = [&](const DocumentPlace* place, const gn::FoundExpression& found) {
@@ -425,6 +425,11 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
       if (options.min_length > 0 && Characters(found.text) < options.min_length) return;
       const std::string notation(gn::NotationName(found.notation));
       if (options.json) {
+        if (file_json.empty()) {
+          bool name_exact = true;
+          file_json = JsonString(label, &name_exact);
+          if (!name_exact) file_hex = ",\"file_hex\":\"" + Hex(label) + "\"";
+        }
         out += "{\"file\":" + file_json;
         out += file_hex;
         if (place != nullptr) {
@@ -477,29 +482,14 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
       }
     };
     const auto report = [&](const gn::FoundExpression& found) { report_at(nullptr, found); };
-    // A document's modules are scanned in its place (see document_run.h).
-    if (input != "-" && IsDocumentFile(input)) {
-      const bool read = ScanDocument(
-          input,
-          [&](const DocumentPlace& place, const gn::FoundExpression& found) {
-            report_at(&place, found);
-          },
-          [&](const std::string& message) {
-            if (written && !output->Write(out, error)) written = false;
-            out.clear();
-            std::fprintf(stderr, "glyphmill-cli: scan: %s\n", message.c_str());
-          });
-      if (!written) return RunStatus::kFailure;
-      all_read = all_read && read;
-      continue;
-    }
     // A file that cannot be read is named as the scan comes to it, after
     // what the files before it gave, and the others are still scanned, as
     // grep does; a failed write ends the run.
     std::string read_error;
     std::string text;
-    bool looked = false;   // at the first chunk, for sink->skip
-    bool skipped = false;  // and it said no
+    bool looked = false;    // at the first chunk, for a document's head and sink->skip
+    bool skipped = false;   // sink->skip said no
+    bool document = false;  // an office document: its modules are scanned
     const auto take = [&](const std::function<void()>& source_step) {
       text.clear();
       try {
@@ -515,10 +505,17 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
                       ReadInputs(
                           {input}, [](const std::string&) {},
                           [&](std::string_view chunk, std::string& feed_error) {
-                            if (sink != nullptr && sink->skip && !looked && (looked = true) &&
-                                sink->skip(chunk)) {
-                              skipped = true;
-                              return false;
+                            if (!looked) {
+                              looked = true;
+                              // A document is read as one, from its start.
+                              if (input != "-" && IsDocumentHead(input, chunk)) {
+                                document = true;
+                                return false;
+                              }
+                              if (sink != nullptr && sink->skip && sink->skip(chunk)) {
+                                skipped = true;
+                                return false;
+                              }
                             }
                             if (!take([&] { source.Feed(chunk, text); })) {
                               feed_error = read_error;
@@ -530,6 +527,22 @@ RunStatus RunScan(const Options& options, std::string& error, const ScanSink* si
                       take([&] { source.Finish(text); });
     if (!written) return RunStatus::kFailure;
     if (skipped) continue;
+    // A document's modules are scanned in its place (see document_run.h).
+    if (document) {
+      const bool modules_read = ScanDocument(
+          input,
+          [&](const DocumentPlace& place, const gn::FoundExpression& found) {
+            report_at(&place, found);
+          },
+          [&](const std::string& message) {
+            if (written && !write(out, error)) written = false;
+            out.clear();
+            std::fprintf(stderr, "glyphmill-cli: scan: %s\n", message.c_str());
+          });
+      if (!written) return RunStatus::kFailure;
+      all_read = all_read && modules_read;
+      continue;
+    }
     if (!read) {
       all_read = false;
       if (!write(out, error)) return RunStatus::kFailure;

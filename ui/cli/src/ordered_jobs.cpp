@@ -6,10 +6,7 @@
 
 namespace glyphmill::cli {
 
-bool ItemOutput::Running() const {
-  const std::lock_guard lock(jobs_.mutex_);
-  return !jobs_.stopped_;
-}
+bool ItemOutput::Running() const { return !jobs_.stopped_.load(std::memory_order_relaxed); }
 
 void ItemOutput::Add(bool error, std::string_view bytes) {
   if (!held_.empty() && held_.back().error == error) {
@@ -22,7 +19,7 @@ void ItemOutput::Add(bool error, std::string_view bytes) {
 }
 
 OrderedJobs::OrderedJobs(std::size_t threads, const OrderedWrite& write)
-    : threads_(threads), window_(kWindow + 64 * threads), write_(write) {}
+    : threads_(threads), window_(kWindow + 64 * threads), write_(write), finished_(window_) {}
 
 bool OrderedJobs::RoomLocked() const {
   return drawn_ + kBatch <= head_ + window_ && finished_bytes_ <= kFinishedBytes;
@@ -55,16 +52,20 @@ void OrderedJobs::Spill(ItemOutput& out) {
 void OrderedJobs::Finish(ItemOutput& out) {
   const std::lock_guard lock(mutex_);
   if (out.index_ != head_) {
+    Finished& slot = finished_[out.index_ % window_];
     finished_bytes_ += out.held_bytes_;
-    finished_.emplace(out.index_, Finished{std::move(out.held_), out.held_bytes_});
+    slot.pieces.swap(out.held_);
+    slot.bytes = out.held_bytes_;
+    slot.done = true;
     return;
   }
   WriteLocked(out.held_);
   ++head_;
-  for (auto it = finished_.begin(); it != finished_.end() && it->first == head_;
-       it = finished_.erase(it)) {
-    WriteLocked(it->second.pieces);
-    finished_bytes_ -= it->second.bytes;
+  for (Finished* slot = &finished_[head_ % window_]; slot->done;
+       slot = &finished_[head_ % window_]) {
+    WriteLocked(slot->pieces);
+    finished_bytes_ -= slot->bytes;
+    slot->done = false;
     ++head_;
   }
   // The drawer waits for a batch's room, not for each item's.
@@ -95,7 +96,9 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
     const std::lock_guard lock(mutex_);
     for (WalkItem& item : batch) waiting_.push_back(std::move(item));
     drawn_ += batch.size();
-    if (idle_workers_ > 0) ready_.notify_all();
+    // One worker is woken, and wakes the next if it leaves items waiting:
+    // the walk does not pay for every wake-up.
+    if (idle_workers_ > 0 && !batch.empty()) ready_.notify_one();
   }
   const std::lock_guard lock(mutex_);
   exhausted_ = true;
@@ -121,6 +124,7 @@ void OrderedJobs::Worker(const std::function<void(const WalkItem& item, ItemOutp
         taken.push_back(std::move(waiting_.front()));
         waiting_.pop_front();
       }
+      if (!waiting_.empty() && idle_workers_ > 0) ready_.notify_one();
     }
     for (std::size_t k = 0; k < taken.size(); ++k) {
       ItemOutput out(*this, first + k);

@@ -6,11 +6,11 @@
 // unfinished item, and an item that is not the oldest holds back at most
 // kHeldBytes before it waits for its turn.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -95,13 +95,17 @@ class OrderedJobs {
   std::size_t turn_waiters_ = 0;   // waiting on turn_
   std::size_t spillers_ = 0;       // of them, items waiting for their turn
   bool exhausted_ = false;
-  bool stopped_ = false;
+  std::atomic<bool> stopped_ = false;  // set under the lock; read without it by Running
+  // Items after head_ that finished, waiting for their turn: item k in slot
+  // k % window_ (no more than window_ items are drawn past head_), so that
+  // finishing takes no allocation under the lock.
   struct Finished {
     std::vector<ItemOutput::Piece> pieces;
-    std::size_t bytes;
+    std::size_t bytes = 0;
+    bool done = false;
   };
-  std::map<std::size_t, Finished> finished_;  // after head_, waiting for their turn
-  std::size_t finished_bytes_ = 0;            // what they hold
+  std::vector<Finished> finished_;
+  std::size_t finished_bytes_ = 0;  // what they hold
 };
 
 }  // namespace glyphmill::cli

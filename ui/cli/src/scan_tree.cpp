@@ -1,8 +1,10 @@
 #include "scan_tree.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -15,14 +17,32 @@
 
 namespace glyphmill::cli {
 
+namespace {
+
+// The processors this process may run on (under taskset, in a container's
+// share), which may be fewer than the machine has.
+std::size_t Processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  }
+#endif
+  return std::max(1U, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 bool ScansTree(const Options& options) { return options.recursive || options.jobs.value_or(1) > 1; }
 
 RunStatus RunScanTree(const Options& options, std::string& error) {
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) return RunStatus::kFailure;
-  // With -r one processor is left to the walk, which runs beside the workers.
-  const std::size_t threads = options.jobs.value_or(
-      options.recursive ? std::max(2U, std::thread::hardware_concurrency()) - 1 : 1U);
+  // With -r one worker per processor: the walk, beside them, keeps well
+  // ahead of them on a fraction of one (on two processors one worker would
+  // leave one of them idle).
+  const std::size_t threads = options.jobs.value_or(options.recursive ? Processors() : 1U);
   std::vector<std::string> roots = options.inputs;
   if (roots.empty()) roots.emplace_back(options.recursive ? "." : "-");
   // Without -r the FILEs are read as they are, folders included (whose

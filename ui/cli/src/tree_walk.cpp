@@ -114,10 +114,14 @@ std::optional<WalkItem> TreeWalk::Enter(const fs::path& path) {
     }
     if (!folder && !file) continue;
     if (folder && link && !rules_.follow) continue;
-    Entry e{entry.path().filename().string(), entry.path(), folder};
+    // The listing's path is the folder's, a separator and the name: the
+    // name is its last part, taken without parsing the path again.
+    const std::string& listed = entry.path().native();
+    const std::size_t slash = listed.find_last_of(fs::path::preferred_separator);
+    Entry e{listed, slash == std::string::npos ? 0 : slash + 1, folder};
     const auto matches = [&e](const std::vector<std::string>& globs) {
       return std::any_of(globs.begin(), globs.end(),
-                         [&e](const std::string& glob) { return GlobMatch(glob, e.name); });
+                         [&e](const std::string& glob) { return GlobMatch(glob, e.Name()); });
     };
     if (matches(rules_.excludes)) continue;
     if (!e.folder && !rules_.includes.empty() && !matches(rules_.includes)) continue;
@@ -125,7 +129,7 @@ std::optional<WalkItem> TreeWalk::Enter(const fs::path& path) {
   }
   if (error) return WalkItem{path.string(), error.message(), true};
   std::sort(level.entries.begin(), level.entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+            [](const Entry& a, const Entry& b) { return a.Name() < b.Name(); });
   levels_.push_back(std::move(level));
   return std::nullopt;
 }
@@ -146,7 +150,7 @@ std::optional<WalkItem> TreeWalk::Next() {
       continue;
     }
     Entry& entry = level.entries[level.next++];
-    if (!entry.folder) return WalkItem{entry.path.string(), {}, false};
+    if (!entry.folder) return WalkItem{std::move(entry.path), {}, false};
     const fs::path path = std::move(entry.path);
     if (std::optional<WalkItem> message = Enter(path)) return message;
   }

@@ -60,9 +60,10 @@ class TreeWalk {
 
  private:
   struct Entry {
-    std::string name;
-    std::filesystem::path path;
+    std::string path;     // as the folder's listing gives it: the folder, '/', the name
+    std::size_t name_at;  // where the name begins in it
     bool folder = false;
+    std::string_view Name() const { return std::string_view(path).substr(name_at); }
   };
   struct Level {
     std::vector<Entry> entries;
