@@ -102,21 +102,21 @@ fi
 # kills the line (Ctrl-U) and prints a marker: what it shows between the line
 # and the marker is the completion, the line as completed and any list
 # below it. Printed as "=== LINE" and that, without the terminal's escapes.
+# Each line is typed only once the line editor shows its prompt: typed
+# while a command still runs, the terminal itself would echo the Tab.
 cat >"$work/zsh-tab" <<'ZSH'
 zmodload zsh/zpty
 zpty z zsh -f -i
-zpty -w z "PROMPT='> '; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; cd ${(q)2}"
+zpty -w z "PROMPT='zle%# '; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; cd ${(q)2}"
 zpty -w z "print ready-\$((6 * 7))"
-local n=0 line out= chunk
-# Typed ahead, the first line would reach the shell before its line editor.
-while [[ $out != *"ready-42"* ]] && zpty -r z chunk; do out+=$chunk; done
+local n=0 line out
+zpty -r z out '*ready-42*zle# *'
 shift 2
 for line in "$@"; do
   n=$((n + 1))
   zpty -n -w z "glyphmill-cli $line"$'\t'
   zpty -n -w z $'\025'"print shown-$n-\$((6 * 7))"$'\n'
-  out=
-  while [[ $out != *"shown-$n-42"* ]] && zpty -r z chunk; do out+=$chunk; done
+  zpty -r z out "*shown-$n-42*zle# *"
   out=${out#*glyphmill-cli $line}
   print -r -- "=== $line"
   print -r -- "${out%%print shown-$n-*}"
