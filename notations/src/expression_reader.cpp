@@ -353,6 +353,9 @@ ReadResult ExpressionReader::Read(std::string_view input, std::size_t pos, bool 
           term_ends(pos);
           const std::size_t p = Skip(text, pos);
           if (!final && MayContinueBlanks(text, p)) return pause(p);
+          // What follows tells whether the expression goes on (a joiner, an
+          // adjacent b"..."): wait until enough of it is there.
+          if (!final && text.size() - p < kLookahead) return pause(p);
           if (p >= text.size()) {
             if (!final) return pause(p);
             if (!groups_.empty()) Fail(p, "a ( is not closed");
