@@ -9,7 +9,7 @@
 //   decode("Chr(x)", "vb") -> throws NotationError (line 1, column 5)
 //   scan("x = Chr(104) & Chr(105)", {path: "a.bas"}) -> [{line: 1, column: 5, text: "hi", ...}]
 import GlyphmillCore from "./glyphmill-wasm.mjs";
-import {CoreConverter, coreNotations, NotationRefusal} from "./core_api.js";
+import {CoreConverter, coreNotations, joinPieces, NotationRefusal} from "./core_api.js";
 
 const core = await GlyphmillCore();
 
@@ -28,16 +28,6 @@ function bytesOf(data) {
   if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
   if (data instanceof ArrayBuffer) return new Uint8Array(data);
   throw new TypeError("expected a string, a Uint8Array or an ArrayBuffer");
-}
-
-function joined(parts, size) {
-  const out = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
 }
 
 // A converter that takes its input in pieces split anywhere: feed(bytes)
@@ -67,7 +57,7 @@ class Converter {
       this.close();
       throw error;
     }
-    return joined(parts, size);
+    return joinPieces(parts, size);
   }
 
   feed(data) {
@@ -113,7 +103,7 @@ export function encode(data, notation = "chr$", options = {}) {
   const encoder = new Encoder(notation, options);
   const head = encoder.feed(data);
   const tail = encoder.finish();
-  return new TextDecoder().decode(joined([head, tail], head.length + tail.length));
+  return new TextDecoder().decode(joinPieces([head, tail], head.length + tail.length));
 }
 
 // The bytes that `text` (notation, as a string or its bytes) stands for.
@@ -121,7 +111,7 @@ export function decode(text, notation = "chr$") {
   const decoder = new Decoder(notation);
   const head = decoder.feed(text);
   const tail = decoder.finish();
-  return joined([head, tail], head.length + tail.length);
+  return joinPieces([head, tail], head.length + tail.length);
 }
 
 // What the core's lenient reading of chr$ passes over in `text`: one line

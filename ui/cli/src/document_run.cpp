@@ -134,6 +134,34 @@ bool SafeFileName(const std::string& name) {
   return true;
 }
 
+using ModuleVisit =
+    std::function<bool(const gd::DocumentProject&, const gd::VbaModule&, const std::string& where)>;
+
+// `visit` sees each module of the document at `path` that was read, with its
+// place ("invoice.docm:word/vbaProject.bin:NewMacros"), and returns false to
+// stop. A document or a module that could not be read is named through
+// `complain` and clears `all_read`. False when `visit` stopped.
+bool VisitModules(const std::string& path, const std::function<void(const std::string&)>& complain,
+                  bool& all_read, const ModuleVisit& visit) {
+  const std::optional<gd::DocumentMacros> macros = ReadMacros(path, complain);
+  if (!macros) {
+    all_read = false;
+    return true;
+  }
+  for (const gd::DocumentProject& project : macros->projects) {
+    for (const gd::VbaModule& module : project.project.modules) {
+      const std::string where = Where(path, project, module);
+      if (!module.error.empty()) {
+        complain(where + ": " + module.error);
+        all_read = false;
+        continue;
+      }
+      if (!visit(project, module, where)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsDocumentHead(const std::string& path, std::string_view head) {
@@ -146,35 +174,30 @@ bool ScanDocument(
     const std::string& path,
     const std::function<void(const DocumentPlace&, const gn::FoundExpression&)>& report,
     const std::function<void(const std::string&)>& complain) {
-  const std::optional<gd::DocumentMacros> macros = ReadMacros(path, complain);
-  if (!macros) return false;
   bool all_read = true;
-  for (const gd::DocumentProject& project : macros->projects) {
-    for (const gd::VbaModule& module : project.project.modules) {
-      const std::string where = Where(path, project, module);
-      if (!module.error.empty()) {
-        complain(where + ": " + module.error);
-        all_read = false;
-        continue;
-      }
-      std::string error;
-      std::optional<std::string> text = Decode(project.project.code_page, module.source, error);
-      if (!text) {
-        // Scanned as it is rather than not at all: what is ASCII still reads.
-        std::string message = where + ": not text in code page ";
-        message += std::to_string(project.project.code_page);
-        message += " (";
-        message += error;
-        message += "); scanned as its bytes";
-        complain(message);
-        all_read = false;
-        text = module.source;
-      }
-      const DocumentPlace place{project.container, module.stream, module.name};
-      const std::string file_name = "module" + std::string(gd::ModuleExtension(module.kind));
-      for (const gn::FoundExpression& found : gn::ScanText(*text, file_name)) report(place, found);
-    }
-  }
+  VisitModules(
+      path, complain, all_read,
+      [&](const gd::DocumentProject& project, const gd::VbaModule& module,
+          const std::string& where) {
+        std::string error;
+        std::optional<std::string> text = Decode(project.project.code_page, module.source, error);
+        if (!text) {
+          // Scanned as it is rather than not at all: what is ASCII still reads.
+          std::string message = where + ": not text in code page ";
+          message += std::to_string(project.project.code_page);
+          message += " (";
+          message += error;
+          message += "); scanned as its bytes";
+          complain(message);
+          all_read = false;
+          text = module.source;
+        }
+        const DocumentPlace place{project.container, module.stream, module.name};
+        const std::string file_name = "module" + std::string(gd::ModuleExtension(module.kind));
+        for (const gn::FoundExpression& found : gn::ScanText(*text, file_name))
+          report(place, found);
+        return true;
+      });
   return all_read;
 }
 
@@ -200,53 +223,37 @@ RunStatus RunMacros(const Options& options, std::string& error) {
     std::fprintf(stderr, "glyphmill-cli: macros: %s\n", message.c_str());
   };
   for (const std::string& path : options.inputs) {
-    const std::optional<gd::DocumentMacros> macros = ReadMacros(path, complain);
-    if (!macros) {
-      all_read = false;
-      continue;
-    }
-    for (const gd::DocumentProject& project : macros->projects) {
-      for (const gd::VbaModule& module : project.project.modules) {
-        const std::string where = Where(path, project, module);
-        if (!module.error.empty()) {
-          complain(where + ": " + module.error);
-          all_read = false;
-          continue;
-        }
-        const std::string file = module.name + std::string(gd::ModuleExtension(module.kind));
-        if (!to_folder) {
-          std::string header = "==> " + where;
-          header += " (";
-          header += file;
-          header += ") <==\n";
-          if (!out->Write(header, error) || !out->Write(module.source, error)) {
-            return RunStatus::kFailure;
+    const bool went_on = VisitModules(
+        path, complain, all_read,
+        [&](const gd::DocumentProject&, const gd::VbaModule& module, const std::string& where) {
+          const std::string file = module.name + std::string(gd::ModuleExtension(module.kind));
+          if (!to_folder) {
+            std::string header = "==> " + where;
+            header += " (";
+            header += file;
+            header += ") <==\n";
+            return out->Write(header, error) && out->Write(module.source, error) &&
+                   (module.source.empty() || module.source.back() == '\n' ||
+                    out->Write("\n", error));
           }
-          if (!module.source.empty() && module.source.back() != '\n' && !out->Write("\n", error)) {
-            return RunStatus::kFailure;
+          if (!SafeFileName(module.name)) {
+            complain(where + ": the module's name cannot be a file name; not written");
+            all_read = false;
+            return true;
           }
-          continue;
-        }
-        if (!SafeFileName(module.name)) {
-          complain(where + ": the module's name cannot be a file name; not written");
-          all_read = false;
-          continue;
-        }
-        const std::string target = *options.output + "/" + file;
-        if (!written.insert(target).second) {
-          std::string message = where + ": ";
-          message += target;
-          message += " was written for another module this run; not written";
-          complain(message);
-          all_read = false;
-          continue;
-        }
-        std::optional<Output> module_out = Output::Open(target, error);
-        if (!module_out || !module_out->Write(module.source, error) || !module_out->Commit(error)) {
-          return RunStatus::kFailure;
-        }
-      }
-    }
+          const std::string target = *options.output + "/" + file;
+          if (!written.insert(target).second) {
+            std::string message = where + ": ";
+            message += target;
+            message += " was written for another module this run; not written";
+            complain(message);
+            all_read = false;
+            return true;
+          }
+          std::optional<Output> module_out = Output::Open(target, error);
+          return module_out && module_out->Write(module.source, error) && module_out->Commit(error);
+        });
+    if (!went_on) return RunStatus::kFailure;
   }
   if (out && !out->Commit(error)) return RunStatus::kFailure;
   return all_read ? RunStatus::kSuccess : RunStatus::kFailure;
