@@ -3,6 +3,7 @@
 // by its concatenation) from text that may arrive in pieces: Read stops where
 // it needs more input and goes on from there on the next call.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -90,6 +91,32 @@ class ExpressionReader {
   bool MayContinueBlanks(std::string_view text, std::size_t pos) const;
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
+  // A term or list element as the writers write it, repeated: the text
+  // before its digits (joiner and opener, or the list's separator), where
+  // the joiner stands in it (npos: none), and the byte after the digits,
+  // which a call's closer takes and a cast's blank or a list's comma leaves.
+  struct PlainRun {
+    static constexpr std::size_t kRoom = 16;
+    PlainRun(std::string_view lead, const CodeConstruct& code, char closer, bool takes_closer,
+             std::size_t joiner_at);
+    std::array<char, kRoom> text{};
+    std::array<unsigned char, kRoom> mask{};
+    std::size_t size;
+    std::size_t joiner;
+    const CodeConstruct* construct;
+    char close;
+    bool takes_close;
+  };
+  // Reads on from `pos` while the terms repeat `run` exactly, with the
+  // effects that PlainChain or PlainList would have; returns where it stopped.
+  std::size_t ReadPlainRun(const PlainRun& run, std::string_view text, std::size_t pos,
+                           TextSink& sink);
+  // Whether joining a term of `kind` once more leaves the expression's kind
+  // as it is and refuses nothing.
+  bool JoinChangesNothing(Kind kind) const;
+  // Whether no construct listed before `plain` has an opener that begins
+  // with plain's, so that text matching plain's opener goes to plain.
+  bool Unshadowed(const CodeConstruct& plain) const;
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   // Joins a term of `kind` to the expression so far.
   void Join(Kind kind);

@@ -2,6 +2,7 @@
 // whole and in pieces split anywhere.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,152 @@ TEST(RoundTrip, LinesKeepTheWidth) {
       if (end == std::string::npos) end = written.size();
       EXPECT_LE(end - start, 80u) << written.substr(start, end - start);
       start = end + 1;
+    }
+  }
+}
+
+// Texts whose codes are all bytes in a character unit too: ASCII.
+std::string AsciiText(std::mt19937& random, std::size_t length) {
+  std::uniform_int_distribution<int> ascii(0, 0x7F);
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(ascii(random));
+  return text;
+}
+
+// The whole text written at once (Encode's table of pieces) is what the
+// Encoder writes code by code, fed one byte at a time, at every length
+// around the last pieces it copies exactly.
+TEST(RoundTrip, WholeWritingIsWhatFeedingWrites) {
+  std::mt19937 random(20270101);
+  for (const EncodeOptions& options : EveryForm()) {
+    SCOPED_TRACE(Name(options));
+    for (const std::size_t length : {0, 1, 2, 14, 15, 16, 17, 31, 300}) {
+      for (const bool ascii : {false, true}) {
+        const std::string text =
+            ascii ? AsciiText(random, length)
+                  : testing::RandomText(random, *options.unit, length, MinByte(options.notation));
+        Encoder encoder(options);
+        std::string fed;
+        for (const char c : text) encoder.Feed(std::string_view(&c, 1), fed);
+        encoder.Finish(fed);
+        ASSERT_EQ(Encode(text, options), fed);
+        if (const std::optional<std::size_t> length_said = Encoder(options).WholeLength(text)) {
+          ASSERT_EQ(*length_said, fed.size());
+        }
+      }
+    }
+  }
+}
+
+bool IsDigitAt(const std::string& text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// What ends the readers' runs of terms as written. The canonical text is
+// cut, changed by a byte or given one more somewhere, and read whole (the
+// runs) and fed a byte at a time, which leaves too little ahead for a run
+// (the general steps): the same bytes, or the same refusal at the same offset.
+TEST(RoundTrip, RunsReadWhatTheGeneralStepsRead) {
+  std::mt19937 random(99);
+  const std::string edits = "0123456789 ,()&+_-xX;\"'\n";
+  for (const EncodeOptions& options : EveryForm()) {
+    if (options.literals || options.width != 0) continue;
+    SCOPED_TRACE(Name(options));
+    for (int i = 0; i < 100; ++i) {
+      const std::string text =
+          i % 2 == 0 ? AsciiText(random, 100)
+                     : testing::RandomText(random, *options.unit, 100, MinByte(options.notation));
+      std::string written = Encode(text, options);
+      if (written.empty()) continue;  // decimal and hex of nothing
+      std::uniform_int_distribution<std::size_t> at(0, written.size() - 1);
+      std::uniform_int_distribution<std::size_t> edit(0, edits.size() - 1);
+      switch (i % 5) {
+        case 0:
+          written[at(random)] = edits[edit(random)];
+          break;
+        case 1:
+          written.insert(at(random), 1, edits[edit(random)]);
+          break;
+        case 2:
+          written.erase(at(random));
+          break;
+        case 3: {
+          // A 0 before a code's first digit: "Chr(07)", ", 0255".
+          std::size_t p = at(random);
+          while (p < written.size() && (IsDigitAt(written, p - 1) || !IsDigitAt(written, p))) ++p;
+          written.insert(std::min(p, written.size()), 1, '0');
+          break;
+        }
+        default:
+          break;
+      }
+      std::string whole;
+      std::string whole_error;
+      std::size_t whole_offset = 0;
+      try {
+        whole = Decode(written, options.notation);
+      } catch (const DecodeError& e) {
+        whole_error = e.what();
+        whole_offset = e.Offset();
+      }
+      std::string fed;
+      std::string fed_error;
+      std::size_t fed_offset = 0;
+      try {
+        Decoder decoder(options.notation);
+        for (const char c : written) decoder.Feed(std::string_view(&c, 1), fed);
+        decoder.Finish(fed);
+      } catch (const DecodeError& e) {
+        fed_error = e.what();
+        fed_offset = e.Offset();
+      }
+      ASSERT_EQ(whole_error, fed_error) << written;
+      ASSERT_EQ(whole_offset, fed_offset) << written;
+      if (whole_error.empty()) {
+        ASSERT_EQ(whole, fed) << written;
+      }
+    }
+  }
+}
+
+// A code out of range deep inside a run is refused where its digits stand.
+TEST(RoundTrip, RunsRefuseACodeOutOfRangeAtItsDigits) {
+  std::string vb = "Chr(1)";
+  std::string decimal = "1";
+  std::string python = "bytes([1";
+  std::string powershell = "\"\" + ";
+  for (int i = 0; i < 20; ++i) vb += " & Chr(2)";
+  for (int i = 0; i < 40; ++i) decimal += ", 2";
+  for (int i = 0; i < 40; ++i) python += ", 2";
+  for (int i = 0; i < 30; ++i) powershell += "[char]65 + ";
+  vb += " & Chr(256)";
+  decimal += ", 300";
+  python += ", 256";
+  powershell += "[char]99999 + [char]66";
+  for (int i = 0; i < 20; ++i) vb += " & Chr(3)";
+  for (int i = 0; i < 40; ++i) decimal += ", 4";
+  for (int i = 0; i < 40; ++i) python += ", 4";
+  python += "])";
+  struct Row {
+    const char* name;
+    NotationId id;
+    const std::string& text;
+    std::size_t offset;
+  };
+  const Row rows[] = {
+      {"vb", NotationId::kVb, vb, 193},
+      {"decimal", NotationId::kDecimal, decimal, 123},
+      {"python", NotationId::kPython, python, 130},
+      {"powershell", NotationId::kPowershell, powershell, 341},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      Decode(row.text, row.id);
+      ADD_FAILURE() << "not refused";
+    } catch (const DecodeError& e) {
+      EXPECT_EQ(e.Offset(), row.offset);
+      EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
     }
   }
 }
