@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyphmill/notations/decode.h"
@@ -149,13 +150,71 @@ bool IsDigitAt(const std::string& text, std::size_t at) {
   return at < text.size() && text[at] >= '0' && text[at] <= '9';
 }
 
-// What ends the readers' runs of terms as written. The canonical text is
-// cut, changed by a byte or given one more somewhere, and read whole (the
-// runs) and fed a byte at a time, which leaves too little ahead for a run
-// (the general steps): the same bytes, or the same refusal at the same offset.
+// The canonical text of `text` cut, changed by a byte or given one more
+// somewhere (`how` picks which), or as it is.
+std::string Edited(std::mt19937& random, const EncodeOptions& options, const std::string& text,
+                   int how) {
+  static constexpr std::string_view kEdits = "0123456789 ,()&+_-xX;\"'\n";
+  std::string written = Encode(text, options);
+  if (written.empty()) return written;  // decimal and hex of nothing
+  std::uniform_int_distribution<std::size_t> at(0, written.size() - 1);
+  std::uniform_int_distribution<std::size_t> edit(0, kEdits.size() - 1);
+  switch (how % 5) {
+    case 0:
+      written[at(random)] = kEdits[edit(random)];
+      break;
+    case 1:
+      written.insert(at(random), 1, kEdits[edit(random)]);
+      break;
+    case 2:
+      written.erase(at(random));
+      break;
+    case 3: {
+      // A 0 before a code's first digit: "Chr(07)", ", 0255".
+      std::size_t p = at(random);
+      while (p < written.size() && (IsDigitAt(written, p - 1) || !IsDigitAt(written, p))) ++p;
+      written.insert(std::min(p, written.size()), 1, '0');
+      break;
+    }
+    default:
+      break;
+  }
+  return written;
+}
+
+// What a read gave: the bytes, or the refusal and its offset.
+struct Read {
+  std::string bytes;
+  std::string error;
+  std::size_t offset = 0;
+};
+
+template <typename Decode>
+Read ReadWith(Decode decode) {
+  Read read;
+  try {
+    decode(read.bytes);
+  } catch (const DecodeError& e) {
+    read.bytes.clear();
+    read.error = e.what();
+    read.offset = e.Offset();
+  }
+  return read;
+}
+
+void ExpectSameRead(const Read& got, const Read& want, const std::string& written) {
+  ASSERT_EQ(got.error, want.error) << written.substr(0, 2000);
+  ASSERT_EQ(got.offset, want.offset) << written.substr(0, 2000);
+  ASSERT_TRUE(got.bytes == want.bytes) << got.bytes.size() << " bytes, not " << want.bytes.size()
+                                       << ", from " << written.substr(0, 2000);
+}
+
+// What ends the readers' runs of terms as written: edited canonical texts
+// read whole (the runs) and fed a byte at a time, which leaves too little
+// ahead for a run (the general steps) give the same bytes, or the same
+// refusal at the same offset.
 TEST(RoundTrip, RunsReadWhatTheGeneralStepsRead) {
   std::mt19937 random(99);
-  const std::string edits = "0123456789 ,()&+_-xX;\"'\n";
   for (const EncodeOptions& options : EveryForm()) {
     if (options.literals || options.width != 0) continue;
     SCOPED_TRACE(Name(options));
@@ -163,55 +222,44 @@ TEST(RoundTrip, RunsReadWhatTheGeneralStepsRead) {
       const std::string text =
           i % 2 == 0 ? AsciiText(random, 100)
                      : testing::RandomText(random, *options.unit, 100, MinByte(options.notation));
-      std::string written = Encode(text, options);
-      if (written.empty()) continue;  // decimal and hex of nothing
-      std::uniform_int_distribution<std::size_t> at(0, written.size() - 1);
-      std::uniform_int_distribution<std::size_t> edit(0, edits.size() - 1);
-      switch (i % 5) {
-        case 0:
-          written[at(random)] = edits[edit(random)];
-          break;
-        case 1:
-          written.insert(at(random), 1, edits[edit(random)]);
-          break;
-        case 2:
-          written.erase(at(random));
-          break;
-        case 3: {
-          // A 0 before a code's first digit: "Chr(07)", ", 0255".
-          std::size_t p = at(random);
-          while (p < written.size() && (IsDigitAt(written, p - 1) || !IsDigitAt(written, p))) ++p;
-          written.insert(std::min(p, written.size()), 1, '0');
-          break;
-        }
-        default:
-          break;
-      }
-      std::string whole;
-      std::string whole_error;
-      std::size_t whole_offset = 0;
-      try {
-        whole = Decode(written, options.notation);
-      } catch (const DecodeError& e) {
-        whole_error = e.what();
-        whole_offset = e.Offset();
-      }
-      std::string fed;
-      std::string fed_error;
-      std::size_t fed_offset = 0;
-      try {
+      const std::string written = Edited(random, options, text, i);
+      const Read whole =
+          ReadWith([&](std::string& out) { out = Decode(written, options.notation); });
+      const Read fed = ReadWith([&](std::string& out) {
         Decoder decoder(options.notation);
-        for (const char c : written) decoder.Feed(std::string_view(&c, 1), fed);
-        decoder.Finish(fed);
-      } catch (const DecodeError& e) {
-        fed_error = e.what();
-        fed_offset = e.Offset();
-      }
-      ASSERT_EQ(whole_error, fed_error) << written;
-      ASSERT_EQ(whole_offset, fed_offset) << written;
-      if (whole_error.empty()) {
-        ASSERT_EQ(whole, fed) << written;
-      }
+        for (const char c : written) decoder.Feed(std::string_view(&c, 1), out);
+        decoder.Finish(out);
+      });
+      ExpectSameRead(whole, fed, written);
+    }
+  }
+}
+
+// Runs long enough to be read by several cursors at once (tens of KB) give
+// what pieces of at most 100 bytes, whose runs are short, give.
+TEST(RoundTrip, LongRunsReadWhatShortRunsRead) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<std::size_t> piece(1, 100);
+  for (const EncodeOptions& options : EveryForm()) {
+    if (options.literals || options.width != 0) continue;
+    SCOPED_TRACE(Name(options));
+    for (int i = 0; i < 10; ++i) {
+      const std::string text =
+          i % 2 == 0 ? AsciiText(random, 8000)
+                     : testing::RandomText(random, *options.unit, 8000, MinByte(options.notation));
+      const std::string written = Edited(random, options, text, i);
+      const Read whole =
+          ReadWith([&](std::string& out) { out = Decode(written, options.notation); });
+      const Read pieces = ReadWith([&](std::string& out) {
+        Decoder decoder(options.notation);
+        for (std::size_t at = 0; at < written.size();) {
+          const std::size_t n = std::min(piece(random), written.size() - at);
+          decoder.Feed(std::string_view(written).substr(at, n), out);
+          at += n;
+        }
+        decoder.Finish(out);
+      });
+      ExpectSameRead(whole, pieces, written);
     }
   }
 }
