@@ -607,6 +607,9 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
   // general steps; anything else is left to them.
   if (language_.concatenation.empty() || mode_ == ReadMode::kScan) return pos;
   while (final || text.size() - pos > kLookahead) {
+    // The general steps refuse a joiner after a char first (PowerShell) and
+    // after a -join before they read what follows it, and with that message.
+    if ((kind_ == Kind::kChar && language_.char_first_adds) || alone_) break;
     std::size_t q = pos;
     if (q < text.size() && text[q] == ' ') ++q;
     std::size_t joiner = 0;

@@ -120,6 +120,11 @@ std::vector<CutRow> HandWrittenRows() {
        "s = \"\xE2\x82\xAC\" & _\r\n    Chr(104) & _\r\n  Chr(x)"},
       {"lone surrogate after blank lines", NotationId::kJs,
        "String.fromCharCode(0xD83D)\n\n\n" + std::string(200, ' ') + "+ 'x'"},
+      // Refused at the + before the second char, however much follows it.
+      {"powershell char first in a group", NotationId::kPowershell,
+       "\"\" + ([char]69 + [char]70 + [char]71" + std::string(100, ' ') + "+ [char]72)"},
+      {"powershell -join then a char", NotationId::kPowershell,
+       "[char[]](104, 105) -join '' + [char]65 + [char]66" + std::string(100, ' ') + "+ [char]67"},
   };
 }
 
