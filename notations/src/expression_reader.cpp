@@ -162,14 +162,18 @@ bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos)
 }
 
 std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos,
-                                          std::string_view opener) const {
+                                          std::string_view opener, bool* ran_out) const {
   // A blank in the opener stands for any blanks; blanks may also come before
   // a bracket or a dot ("Chr (97)", "new byte[]{"). A ? stands for a name,
   // the same at each ?.
   std::string_view bound;
   for (const char o : opener) {
     if (o == '?') {
-      pos = MatchBoundName(text, Skip(text, pos), bound);
+      const std::size_t name = Skip(text, pos);
+      pos = MatchBoundName(text, name, bound);
+      if ((pos == std::string_view::npos ? name : pos) >= text.size() && ran_out != nullptr) {
+        *ran_out = true;  // the name may go on
+      }
       if (pos == std::string_view::npos) return pos;
       continue;
     }
@@ -180,7 +184,10 @@ std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos
     if (!IsIdentifierChar(o) && o != '$' && pos < text.size() && text[pos] != o) {
       pos = Skip(text, pos);
     }
-    if (pos >= text.size()) return std::string_view::npos;
+    if (pos >= text.size()) {
+      if (ran_out != nullptr) *ran_out = true;
+      return std::string_view::npos;
+    }
     const char c = language_.ignore_case ? Lower(text[pos]) : text[pos];
     if (c != o) return std::string_view::npos;
     ++pos;
@@ -872,13 +879,17 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   // The longest opener wins: String.fromCharCode(...[ over String.fromCharCode(.
   const CodeConstruct* matched = nullptr;
   std::size_t opened = std::string_view::npos;
+  // An opener that the piece ends inside (blanks in it run on to its end,
+  // "[char" and tabs) may still match, or a longer one: wait for more.
+  bool ran_out = false;
   for (const CodeConstruct& construct : language_.codes) {
-    const std::size_t end = MatchOpener(text, p, construct.opener);
+    const std::size_t end = MatchOpener(text, p, construct.opener, &ran_out);
     if (end != std::string_view::npos && (matched == nullptr || end > opened)) {
       matched = &construct;
       opened = end;
     }
   }
+  if (ran_out && !final) return false;
   if (matched != nullptr) {
     const CodeConstruct& construct = *matched;
     const std::size_t after = opened;
@@ -971,7 +982,8 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     return true;
   }
   for (const std::string_view call : language_.concat_calls) {
-    const std::size_t after = MatchOpener(text, p, call);
+    const std::size_t after = MatchOpener(text, p, call, &ran_out);
+    if (ran_out && !final) return false;
     if (after == std::string_view::npos) continue;
     OpenGroup(true, p);
     first_term_ = first;

@@ -130,7 +130,10 @@ class ExpressionReader {
     ended_ = true;
     return true;
   }
-  std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
+  // Past `opener` matched at `pos`, or npos; *ran_out (when given) is set
+  // when the text ends before the opener could be told apart.
+  std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener,
+                          bool* ran_out = nullptr) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
   const Language& language_;
