@@ -234,8 +234,7 @@ std::size_t Encoder::FeedPlain(std::string_view chunk, std::string& out) {
 
 std::optional<std::size_t> Encoder::WholeLength(std::string_view text) const {
   const WriterStyle& style = *style_;
-  if (pieces_.empty() || style.max_call_items != 0 || started_ || offset_ != 0 ||
-      (!all_pieces_alike_ && !pieces_by_digits_)) {
+  if (pieces_.empty() || started_ || offset_ != 0 || (!all_pieces_alike_ && !pieces_by_digits_)) {
     return std::nullopt;
   }
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -258,6 +257,10 @@ std::optional<std::size_t> Encoder::WholeLength(std::string_view text) const {
       total += more;
     }
   }
+  // Each new call (js) begins with its joiner in place of the codes' one.
+  const std::size_t calls =
+      style.max_call_items == 0 ? 0 : (text.size() - 1) / style.max_call_items;
+  total += calls * style.call_joiner.size() - calls * style.joiner.size();
   return style.open_with_code.size() + total - style.joiner.size() + style.close.size();
 }
 
@@ -271,30 +274,36 @@ char* Encoder::WriteWhole(std::string_view text, char* out) {
   }
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const char* const pieces = piece_bytes_.data();
+  // Each piece is copied as kPieceRoom bytes, which what follows it writes
+  // over; every piece has a byte at least, so the last kPieceRoom - 1 pieces
+  // are copied at their own length and nothing is written past the end.
+  const std::size_t fast_end = text.size() - std::min(text.size(), kPieceRoom - 1);
+  const std::size_t per_call = style.max_call_items == 0 ? text.size() : style.max_call_items;
   out = std::copy(style.open_with_code.begin(), style.open_with_code.end(), out);
-  const std::string& first = pieces_[p[0]];
-  out =
-      std::copy(first.begin() + static_cast<std::ptrdiff_t>(style.joiner.size()), first.end(), out);
-  // Each piece is copied as kPieceRoom bytes, which the pieces after it
-  // write over; every piece has a byte at least, so the last kPieceRoom - 1
-  // pieces are copied at their own length and nothing is written past the end.
-  const std::size_t exact = std::min(text.size() - 1, kPieceRoom - 1);
-  const std::size_t fast_end = text.size() - exact;
-  std::size_t i = 1;
-  if (all_pieces_alike_) {
-    for (; i < fast_end; ++i) {
-      std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, kPieceRoom);
-      out += longest_piece_;
+  for (std::size_t call = 0; call < text.size(); call += per_call) {
+    // A call's first code: its piece without the joiner.
+    if (call > 0) out = std::copy(style.call_joiner.begin(), style.call_joiner.end(), out);
+    const std::string& first = pieces_[p[call]];
+    out = std::copy(first.begin() + static_cast<std::ptrdiff_t>(style.joiner.size()), first.end(),
+                    out);
+    const std::size_t end = std::min(text.size(), call + per_call);
+    std::size_t i = call + 1;
+    const std::size_t fast = std::max(i, std::min(end, fast_end));
+    if (all_pieces_alike_) {
+      for (; i < fast; ++i) {
+        std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, kPieceRoom);
+        out += longest_piece_;
+      }
+    } else {
+      for (; i < fast; ++i) {
+        std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, kPieceRoom);
+        out += piece_lengths_[p[i]];
+      }
     }
-  } else {
-    for (; i < fast_end; ++i) {
-      std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, kPieceRoom);
+    for (; i < end; ++i) {
+      std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, piece_lengths_[p[i]]);
       out += piece_lengths_[p[i]];
     }
-  }
-  for (; i < text.size(); ++i) {
-    std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, piece_lengths_[p[i]]);
-    out += piece_lengths_[p[i]];
   }
   return std::copy(style.close.begin(), style.close.end(), out);
 }

@@ -128,7 +128,8 @@ TEST(RoundTrip, WholeWritingIsWhatFeedingWrites) {
   std::mt19937 random(20270101);
   for (const EncodeOptions& options : EveryForm()) {
     SCOPED_TRACE(Name(options));
-    for (const std::size_t length : {0, 1, 2, 14, 15, 16, 17, 31, 300}) {
+    // 4096 and more: a second js call.
+    for (const std::size_t length : {0, 1, 2, 14, 15, 16, 17, 31, 300, 4096, 4097, 4111, 9000}) {
       for (const bool ascii : {false, true}) {
         const std::string text =
             ascii ? AsciiText(random, length)
@@ -138,8 +139,15 @@ TEST(RoundTrip, WholeWritingIsWhatFeedingWrites) {
         for (const char c : text) encoder.Feed(std::string_view(&c, 1), fed);
         encoder.Finish(fed);
         ASSERT_EQ(Encode(text, options), fed);
-        if (const std::optional<std::size_t> length_said = Encoder(options).WholeLength(text)) {
+        Encoder whole(options);
+        if (const std::optional<std::size_t> length_said = whole.WholeLength(text)) {
           ASSERT_EQ(*length_said, fed.size());
+          // Written at its exact length: nothing past it changes.
+          std::vector<char> memory(*length_said + 32, '#');
+          const char* const end = whole.WriteWhole(text, memory.data());
+          ASSERT_EQ(end, memory.data() + *length_said);
+          ASSERT_EQ(std::string(memory.data(), *length_said), fed);
+          ASSERT_EQ(std::string(end, 32), std::string(32, '#'));
         }
       }
     }

@@ -63,11 +63,11 @@ class Encoder {
   void Finish(std::string& out);
 
   // The notation of a whole text in one go, for an Encoder that has been fed
-  // nothing: when the notation's form has no literals, no line breaks and no
-  // calls of limited length (js), and every code of `text` is a byte's (a
-  // byte unit, or ASCII text), the exact length of what Feed and Finish would
-  // append; none for every other case, which only Feed writes.
-  //   vb, "hi" -> 16 (Chr(104) & Chr(105));  js, "hi" -> none
+  // nothing: when the notation's form has no literals and no line breaks,
+  // and every code of `text` is a byte's (a byte unit, or ASCII text), the
+  // exact length of what Feed and Finish would append; none for every other
+  // case, which only Feed writes.
+  //   vb, "hi" -> 16 (Chr(104) & Chr(105));  vb --literals, "hi" -> none
   std::optional<std::size_t> WholeLength(std::string_view text) const;
   // Writes what WholeLength(text) measured, exactly that many bytes, at
   // `out`, and returns its end; the Encoder then takes no more. Does not
