@@ -2,6 +2,7 @@
 // whole and in pieces split anywhere.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
@@ -129,7 +130,8 @@ TEST(RoundTrip, WholeWritingIsWhatFeedingWrites) {
   for (const EncodeOptions& options : EveryForm()) {
     SCOPED_TRACE(Name(options));
     // 4096 and more: a second js call.
-    for (const std::size_t length : {0, 1, 2, 14, 15, 16, 17, 31, 300, 4096, 4097, 4111, 9000}) {
+    for (const std::size_t length : std::initializer_list<std::size_t>{
+             0, 1, 2, 14, 15, 16, 17, 31, 300, 4096, 4097, 4111, 9000}) {
       for (const bool ascii : {false, true}) {
         const std::string text =
             ascii ? AsciiText(random, length)
