@@ -67,7 +67,7 @@ class Encoder {
   // and every code of `text` is a byte's (a byte unit, or ASCII text), the
   // exact length of what Feed and Finish would append; none for every other
   // case, which only Feed writes.
-  //   vb, "hi" -> 16 (Chr(104) & Chr(105));  vb --literals, "hi" -> none
+  //   vb, "hi" -> 19 (Chr(104) & Chr(105));  vb --literals, "hi" -> none
   std::optional<std::size_t> WholeLength(std::string_view text) const;
   // Writes what WholeLength(text) measured, exactly that many bytes, at
   // `out`, and returns its end; the Encoder then takes no more. Does not
