@@ -128,6 +128,11 @@ Encoder::Encoder(const EncodeOptions& options)
       all_pieces_alike_ = value == 0 || (all_pieces_alike_ && piece.size() == piece_lengths_[0]);
       std::memcpy(&piece_bytes_[std::size_t{value} * kPieceRoom], piece.data(), piece.size());
     }
+    pieces_by_digits_ = true;
+    for (std::uint32_t value = 0; value < kPieces; ++value) {
+      const std::size_t more = value >= 100 ? 2 : value >= 10 ? 1 : 0;
+      pieces_by_digits_ = pieces_by_digits_ && piece_lengths_[value] == piece_lengths_[0] + more;
+    }
   }
 }
 
@@ -225,6 +230,82 @@ std::size_t Encoder::FeedPlain(std::string_view chunk, std::string& out) {
   }
   offset_ += i;
   return i;
+}
+
+std::optional<std::size_t> Encoder::WholeLength(std::string_view text) const {
+  const WriterStyle& style = *style_;
+  if (pieces_.empty() || started_ || offset_ != 0 || (!all_pieces_alike_ && !pieces_by_digits_)) {
+    return std::nullopt;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (unit_ != Unit::kBytes) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) any = static_cast<unsigned char>(any | p[i]);
+    if (any >= 0x80) return std::nullopt;
+  }
+  if (text.empty()) return (style.statements ? 4 : 0) + style.empty.size();
+  std::size_t total = text.size() * piece_lengths_[0];
+  if (!all_pieces_alike_) {
+    // Blocks short enough for 32-bit counts, which the loop keeps in vectors.
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < text.size(); at += kBlock) {
+      const std::size_t end = std::min(text.size(), at + kBlock);
+      std::uint32_t more = 0;
+      for (std::size_t i = at; i < end; ++i) {
+        more += static_cast<std::uint32_t>(p[i] >= 10) + static_cast<std::uint32_t>(p[i] >= 100);
+      }
+      total += more;
+    }
+  }
+  // Each new call (js) begins with its joiner in place of the codes' one.
+  const std::size_t calls =
+      style.max_call_items == 0 ? 0 : (text.size() - 1) / style.max_call_items;
+  total += calls * style.call_joiner.size() - calls * style.joiner.size();
+  return style.open_with_code.size() + total - style.joiner.size() + style.close.size();
+}
+
+char* Encoder::WriteWhole(std::string_view text, char* out) {
+  const WriterStyle& style = *style_;
+  started_ = true;
+  offset_ = text.size();
+  if (text.empty()) {
+    if (style.statements) out = std::copy_n("s = ", 4, out);
+    return std::copy(style.empty.begin(), style.empty.end(), out);
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const char* const pieces = piece_bytes_.data();
+  // Each piece is copied as kPieceRoom bytes, which what follows it writes
+  // over; every piece has a byte at least, so the last kPieceRoom - 1 pieces
+  // are copied at their own length and nothing is written past the end.
+  const std::size_t fast_end = text.size() - std::min(text.size(), kPieceRoom - 1);
+  const std::size_t per_call = style.max_call_items == 0 ? text.size() : style.max_call_items;
+  out = std::copy(style.open_with_code.begin(), style.open_with_code.end(), out);
+  for (std::size_t call = 0; call < text.size(); call += per_call) {
+    // A call's first code: its piece without the joiner.
+    if (call > 0) out = std::copy(style.call_joiner.begin(), style.call_joiner.end(), out);
+    const std::string& first = pieces_[p[call]];
+    out = std::copy(first.begin() + static_cast<std::ptrdiff_t>(style.joiner.size()), first.end(),
+                    out);
+    const std::size_t end = std::min(text.size(), call + per_call);
+    std::size_t i = call + 1;
+    const std::size_t fast = std::max(i, std::min(end, fast_end));
+    if (all_pieces_alike_) {
+      for (; i < fast; ++i) {
+        std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, kPieceRoom);
+        out += longest_piece_;
+      }
+    } else {
+      for (; i < fast; ++i) {
+        std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, kPieceRoom);
+        out += piece_lengths_[p[i]];
+      }
+    }
+    for (; i < end; ++i) {
+      std::memcpy(out, pieces + std::size_t{p[i]} * kPieceRoom, piece_lengths_[p[i]]);
+      out += piece_lengths_[p[i]];
+    }
+  }
+  return std::copy(style.close.begin(), style.close.end(), out);
 }
 
 void Encoder::Unit16(std::uint32_t code_point, std::string& out) {
@@ -377,6 +458,11 @@ void Encoder::Finish(std::string& out) {
 std::string Encode(std::string_view text, const EncodeOptions& options) {
   Encoder encoder(options);
   std::string out;
+  if (const std::optional<std::size_t> length = encoder.WholeLength(text)) {
+    out.resize(*length);
+    encoder.WriteWhole(text, out.data());
+    return out;
+  }
   encoder.Feed(text, out);
   encoder.Finish(out);
   return out;

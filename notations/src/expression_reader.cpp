@@ -1,6 +1,9 @@
 #include "expression_reader.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "arithmetic.h"
@@ -159,14 +162,18 @@ bool ExpressionReader::MayContinueBlanks(std::string_view text, std::size_t pos)
 }
 
 std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos,
-                                          std::string_view opener) const {
+                                          std::string_view opener, bool* ran_out) const {
   // A blank in the opener stands for any blanks; blanks may also come before
   // a bracket or a dot ("Chr (97)", "new byte[]{"). A ? stands for a name,
   // the same at each ?.
   std::string_view bound;
   for (const char o : opener) {
     if (o == '?') {
-      pos = MatchBoundName(text, Skip(text, pos), bound);
+      const std::size_t name = Skip(text, pos);
+      pos = MatchBoundName(text, name, bound);
+      if ((pos == std::string_view::npos ? name : pos) >= text.size() && ran_out != nullptr) {
+        *ran_out = true;  // the name may go on
+      }
       if (pos == std::string_view::npos) return pos;
       continue;
     }
@@ -178,7 +185,7 @@ std::size_t ExpressionReader::MatchOpener(std::string_view text, std::size_t pos
       pos = Skip(text, pos);
     }
     if (pos >= text.size()) {
-      opener_cut_ = true;
+      if (ran_out != nullptr) *ran_out = true;
       return std::string_view::npos;
     }
     const char c = language_.ignore_case ? Lower(text[pos]) : text[pos];
@@ -610,15 +617,16 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
   // general steps; anything else is left to them.
   if (language_.concatenation.empty() || mode_ == ReadMode::kScan) return pos;
   while (final || text.size() - pos > kLookahead) {
+    // The general steps refuse a joiner after a char first (PowerShell) and
+    // after a -join before they read what follows it, and with that message.
+    if ((kind_ == Kind::kChar && language_.char_first_adds) || alone_) break;
     std::size_t q = pos;
     if (q < text.size() && text[q] == ' ') ++q;
     std::size_t joiner = 0;
     for (const std::string_view join : language_.concatenation) {
       if (StartsWith(text, q, join, false)) joiner = join.size();
     }
-    // Where a char first adds whatever follows (PowerShell), the general
-    // steps refuse at the joiner itself, before the next term's text.
-    if (joiner == 0 || (kind_ == Kind::kChar && language_.char_first_adds)) break;
+    if (joiner == 0) break;
     const std::size_t joiner_at = q;
     q += joiner;
     if (q < text.size() && text[q] == ' ') ++q;
@@ -634,7 +642,8 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
     std::size_t end = after;
     const std::int64_t value = PlainDecimal(text, &end);
     if (end == after || end >= text.size()) break;
-    if (plain->form == CodeForm::kCast) {
+    const bool cast = plain->form == CodeForm::kCast;
+    if (cast) {
       if (text[end] != ' ') break;
       --end;
     } else if (text[end] != plain->closer[0] || plain->closer.size() != 1) {
@@ -642,8 +651,108 @@ std::size_t ExpressionReader::PlainChain(std::string_view text, std::size_t pos,
     }
     joiner_offset_ = base_ + joiner_at;
     Emit(*plain, value, after, sink);
-    Join(KindOf(*plain));
+    const Kind kind = KindOf(*plain);
+    Join(kind);
+    const std::size_t start = pos;
     pos = end + 1;
+    // The terms after it that repeat its text up to the digits are read alike.
+    if (after - start <= PlainRun::kRoom && JoinChangesNothing(kind) && Unshadowed(*plain)) {
+      const PlainRun run(text.substr(start, after - start), *plain, cast ? ' ' : plain->closer[0],
+                         !cast, joiner_at - start);
+      pos = ReadPlainRun(run, text, pos, sink);
+    }
+  }
+  return pos;
+}
+
+bool ExpressionReader::JoinChangesNothing(Kind kind) const {
+  if (kind_ == Kind::kNone || (kind_ == Kind::kChar && kind == Kind::kText)) return false;
+  if (kind_ == Kind::kChar &&
+      (kind == Kind::kChar ? language_.char_sum_is_number : language_.char_first_adds)) {
+    return false;
+  }
+  return (kind_ == Kind::kBytes) == (kind == Kind::kBytes);
+}
+
+bool ExpressionReader::Unshadowed(const CodeConstruct& plain) const {
+  // An opener before it in the list that begins with it could take the
+  // same text with more after it; the others fail within its text.
+  for (const CodeConstruct& construct : language_.codes) {
+    if (&construct == &plain) return true;
+    if (construct.opener.size() > plain.opener.size() &&
+        construct.opener.substr(0, plain.opener.size()) == plain.opener) {
+      return false;
+    }
+  }
+  return true;
+}
+
+ExpressionReader::PlainRun::PlainRun(std::string_view lead, const CodeConstruct& code, char closer,
+                                     bool takes_closer, std::size_t joiner_at)
+    : size(lead.size()),
+      joiner(joiner_at),
+      construct(&code),
+      close(closer),
+      takes_close(takes_closer) {
+  std::memcpy(text.data(), lead.data(), lead.size());
+  std::memset(mask.data(), 0xFF, lead.size());
+}
+
+std::size_t ExpressionReader::ReadPlainRun(const PlainRun& run, std::string_view text,
+                                           std::size_t pos, TextSink& sink) {
+  // Each term: the run's text, one to three digits that do not start with a
+  // 0 before another digit, and the byte after them (a call's closer, taken;
+  // a cast's blank or a list's comma, left for the next).
+  // Whatever else (a fourth digit, a code out of range, a blank more) ends
+  // the run where it stands, for the general steps to read or refuse.
+  if (std::endian::native != std::endian::little || sink.WaitingHigh()) return pos;
+  const CodeConstruct& construct = *run.construct;
+  const bool bytes = construct.unit == Unit::kBytes;
+  std::uint64_t lead[2];
+  std::uint64_t mask[2];
+  std::memcpy(lead, run.text.data(), sizeof lead);
+  std::memcpy(mask, run.mask.data(), sizeof mask);
+  const char* const t = text.data();
+  std::array<char, 4096> out;
+  std::size_t filled = 0;
+  std::size_t joiner_at = std::string_view::npos;  // of the last term read
+  // Past kLookahead from the end, every byte read below is inside text.
+  while (text.size() - pos > kLookahead) {
+    std::uint64_t got[2];
+    std::memcpy(got, t + pos, sizeof got);
+    if ((((got[0] ^ lead[0]) & mask[0]) | ((got[1] ^ lead[1]) & mask[1])) != 0) break;
+    const std::size_t d = pos + run.size;
+    // Eight bytes from the first digit: each digit becomes its value, and
+    // the first byte that is none sets its high bit (bytes after it may
+    // carry wrongly; they are not looked at).
+    std::uint64_t word;
+    std::memcpy(&word, t + d, sizeof word);
+    const std::uint64_t x = word ^ 0x3030303030303030u;
+    const std::uint64_t none = ((x + 0x7676767676767676u) | x) & 0x8080808080808080u;
+    const int digits = none == 0 ? 8 : std::countr_zero(none) / 8;
+    if (digits == 0 || digits > 3) break;
+    const int shift = 8 * digits;
+    const std::uint64_t kept = (x & ((std::uint64_t{1} << shift) - 1)) << (24 - shift);
+    const auto value = static_cast<unsigned>((kept & 0xFF) * 100 + ((kept >> 8) & 0xFF) * 10 +
+                                             ((kept >> 16) & 0xFF));
+    const auto after = static_cast<char>((word >> shift) & 0xFF);
+    const auto code = static_cast<std::int64_t>(value);
+    if (((x & 0xFF) == 0 && digits > 1) || after != run.close || code < construct.min ||
+        code > construct.max || (!bytes && value >= 0x80)) {
+      break;
+    }
+    joiner_at = pos + run.joiner;
+    out[filled++] = static_cast<char>(value);
+    if (filled == out.size()) {
+      sink.Bytes(std::string_view(out.data(), filled));
+      filled = 0;
+    }
+    ++codes_;
+    pos = d + static_cast<std::size_t>(digits) + (run.takes_close ? 1 : 0);
+  }
+  sink.Bytes(std::string_view(out.data(), filled));
+  if (run.joiner != std::string_view::npos && joiner_at != std::string_view::npos) {
+    joiner_offset_ = base_ + joiner_at;
   }
   return pos;
 }
@@ -662,7 +771,13 @@ std::size_t ExpressionReader::PlainList(std::string_view text, std::size_t pos, 
       break;
     }
     Emit(*list_, value, q, sink);
+    const std::size_t start = pos;
     pos = end;
+    // The elements after it with the same separator are read alike.
+    if (end < text.size() && text[end] == ',') {
+      const PlainRun run(text.substr(start, q - start), *list_, ',', false, std::string_view::npos);
+      pos = ReadPlainRun(run, text, pos, sink);
+    }
   }
   return pos;
 }
@@ -719,7 +834,6 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   const std::size_t p = pos;
   // Most terms are decided by their first few bytes: wait for them.
   if (!final && text.size() - p < kLookahead) return false;
-  opener_cut_ = false;
   const bool first = first_term_;
   first_term_ = false;
   // What a name ends up as, to tell a variable from a code call.
@@ -768,13 +882,17 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
   // The longest opener wins: String.fromCharCode(...[ over String.fromCharCode(.
   const CodeConstruct* matched = nullptr;
   std::size_t opened = std::string_view::npos;
+  // An opener that the piece ends inside (blanks in it run on to its end,
+  // "[char" and tabs) may still match, or a longer one: wait for more.
+  bool ran_out = false;
   for (const CodeConstruct& construct : language_.codes) {
-    const std::size_t end = MatchOpener(text, p, construct.opener);
+    const std::size_t end = MatchOpener(text, p, construct.opener, &ran_out);
     if (end != std::string_view::npos && (matched == nullptr || end > opened)) {
       matched = &construct;
       opened = end;
     }
   }
+  if (ran_out && !final) return false;
   if (matched != nullptr) {
     const CodeConstruct& construct = *matched;
     const std::size_t after = opened;
@@ -869,7 +987,8 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     return true;
   }
   for (const std::string_view call : language_.concat_calls) {
-    const std::size_t after = MatchOpener(text, p, call);
+    const std::size_t after = MatchOpener(text, p, call, &ran_out);
+    if (ran_out && !final) return false;
     if (after == std::string_view::npos) continue;
     OpenGroup(true, p);
     first_term_ = first;
@@ -900,8 +1019,6 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     return true;
   }
   if (mode_ == ReadMode::kScan && after_join_) return EndScan();
-  // Blanks inside an opener may run past the piece: the rest may match it.
-  if (opener_cut_ && !final) return false;
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
     if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"

@@ -3,6 +3,7 @@
 // by its concatenation) from text that may arrive in pieces: Read stops where
 // it needs more input and goes on from there on the next call.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -90,6 +91,32 @@ class ExpressionReader {
   bool MayContinueBlanks(std::string_view text, std::size_t pos) const;
   std::size_t PlainChain(std::string_view text, std::size_t pos, bool final, TextSink& sink);
   std::size_t PlainList(std::string_view text, std::size_t pos, bool final, TextSink& sink);
+  // A term or list element as the writers write it, repeated: the text
+  // before its digits (joiner and opener, or the list's separator), where
+  // the joiner stands in it (npos: none), and the byte after the digits,
+  // which a call's closer takes and a cast's blank or a list's comma leaves.
+  struct PlainRun {
+    static constexpr std::size_t kRoom = 16;
+    PlainRun(std::string_view lead, const CodeConstruct& code, char closer, bool takes_closer,
+             std::size_t joiner_at);
+    std::array<char, kRoom> text{};
+    std::array<unsigned char, kRoom> mask{};
+    std::size_t size;
+    std::size_t joiner;
+    const CodeConstruct* construct;
+    char close;
+    bool takes_close;
+  };
+  // Reads on from `pos` while the terms repeat `run` exactly, with the
+  // effects that PlainChain or PlainList would have; returns where it stopped.
+  std::size_t ReadPlainRun(const PlainRun& run, std::string_view text, std::size_t pos,
+                           TextSink& sink);
+  // Whether joining a term of `kind` once more leaves the expression's kind
+  // as it is and refuses nothing.
+  bool JoinChangesNothing(Kind kind) const;
+  // Whether no construct listed before `plain` has an opener that begins
+  // with plain's, so that text matching plain's opener goes to plain.
+  bool Unshadowed(const CodeConstruct& plain) const;
   bool Term(std::string_view text, std::size_t& pos, bool final, TextSink& sink);
   // Joins a term of `kind` to the expression so far.
   void Join(Kind kind);
@@ -103,10 +130,10 @@ class ExpressionReader {
     ended_ = true;
     return true;
   }
-  // Where `opener` matches at `pos`, the position after it; npos where it
-  // does not, and also where the text ends inside it, which then sets
-  // opener_cut_: more text may still match ("new char[]" and blanks).
-  std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener) const;
+  // Past `opener` matched at `pos`, or npos; *ran_out (when given) is set
+  // when the text ends before the opener could be told apart.
+  std::size_t MatchOpener(std::string_view text, std::size_t pos, std::string_view opener,
+                          bool* ran_out = nullptr) const;
   void Emit(const CodeConstruct& construct, std::int64_t value, std::size_t pos, TextSink& sink);
 
   const Language& language_;
@@ -139,9 +166,8 @@ class ExpressionReader {
   Kind term_kind_ = Kind::kNone;   // of the term just read, not yet joined
   std::size_t joiner_offset_ = 0;  // in the whole input, of the last joiner
   bool numeric_ = false;
-  mutable bool opener_cut_ = false;  // a term's opener ran to the end of the text
-  bool alone_ = false;               // the term read is a whole expression only (binary -join)
-  bool bytes_term_ = false;          // the last term gave bytes (Python's bytes([...]))
+  bool alone_ = false;       // the term read is a whole expression only (binary -join)
+  bool bytes_term_ = false;  // the last term gave bytes (Python's bytes([...]))
   HtmlTextState html_;
   HexPairReader hex_;
 };

@@ -1,6 +1,7 @@
 // Exactly the examples that the public headers give, so that they cannot rot.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "glyphmill/notations/decode.h"
@@ -85,6 +86,9 @@ TEST(HeaderExamples, Encode) {
                    "2",
                    c),
             "\"\\0012\"");
+  EXPECT_EQ(Encoder(vb).WholeLength("hi"), std::optional<std::size_t>(19));
+  vb.literals = true;
+  EXPECT_EQ(Encoder(vb).WholeLength("hi"), std::nullopt);
 }
 
 TEST(HeaderExamples, Scan) {

@@ -127,6 +127,17 @@ std::vector<CutRow> HandWrittenRows() {
        "\"\" + [char] (1 + name" + std::string(100, '\n') + "(2))"},
       {"powershell chain of chars refused", NotationId::kPowershell,
        "[char]65 + [char]66 + [char]67" + std::string(80, ' ')},
+      // Refused at the + before the second char, however much follows it.
+      {"powershell char first in a group", NotationId::kPowershell,
+       "\"\" + ([char]69 + [char]70 + [char]71" + std::string(100, ' ') + "+ [char]72)"},
+      {"powershell blanks inside a cast", NotationId::kPowershell,
+       "\"\" + [char" + std::string(90, '\t') + "]65 + [char" + std::string(70, ' ') + "]66"},
+      {"powershell blanks inside a cast, refused", NotationId::kPowershell,
+       "\"\" + [char" + std::string(94, '\t') + "]9999999h9a"},
+      {"python blanks inside a call", NotationId::kPython,
+       "chr" + std::string(80, ' ') + "(104) + chr(105)"},
+      {"powershell -join then a char", NotationId::kPowershell,
+       "[char[]](104, 105) -join '' + [char]65 + [char]66" + std::string(100, ' ') + "+ [char]67"},
   };
 }
 

@@ -34,6 +34,8 @@ def main():
     chr_dollar = glyphmill.encode(data)
     vb = glyphmill.encode(data, "vb")
     decimal = glyphmill.encode(data, "decimal")
+    python = glyphmill.encode(data, "python")
+    c = glyphmill.encode(data, "c")
     # chr$ gives 9 for the bytes below 9; the one-liner gives them as they are.
     chr_dollar_back = data.translate(bytes(max(b, 9) for b in range(256)))
 
@@ -54,6 +56,15 @@ def main():
          "', '.join(map(str, data))", lambda: ", ".join(map(str, data))),
         ("decode decimal", lambda: glyphmill.decode(decimal, "decimal"), None,
          "bytes(map(int, s.split(', ')))", lambda: bytes(map(int, decimal.split(", ")))),
+        ("encode python", lambda: glyphmill.encode(data, "python"), None,
+         "'bytes([' + ', '.join(map(str, data)) + '])'",
+         lambda: "bytes([" + ", ".join(map(str, data)) + "])"),
+        ("decode python", lambda: glyphmill.decode(python, "python"), None,
+         "bytes(map(int, s[7:-2].split(', ')))", lambda: bytes(map(int, python[7:-2].split(", ")))),
+        ("encode c", lambda: glyphmill.encode(data, "c"), None,
+         "'{' + ', '.join(map(str, data)) + '}'", lambda: "{" + ", ".join(map(str, data)) + "}"),
+        ("decode c", lambda: glyphmill.decode(c, "c"), None,
+         "bytes(map(int, s[1:-1].split(', ')))", lambda: bytes(map(int, c[1:-1].split(", ")))),
         ("encode hex", lambda: glyphmill.encode(data, "hex"), None,
          "data.hex(' ') (C code inside CPython)", lambda: data.hex(" ")),
     ]

@@ -458,6 +458,22 @@ py::str Encode(const py::object& data, const std::string& notation,
     if (!ok) side->Raise(input.View(), 0);
   }
   const std::string_view text = side ? std::string_view(converted) : input.View();
+  if (!side) {
+    // The notation's plain form of bytes (or of ASCII text): its exact
+    // length first, then written straight into the new str.
+    gn::Encoder whole(settings.options);
+    const std::optional<std::size_t> length =
+        RunConversion(text.size(), [&] { return whole.WholeLength(text); });
+    if (length) {
+      PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(*length), 127);
+      if (result == nullptr) throw py::error_already_set();
+      py::str owned = py::reinterpret_steal<py::str>(result);
+      char* out = reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(result));
+      PreferHugePages(out, *length);
+      RunConversion(text.size(), [&] { whole.WriteWhole(text, out); });
+      return owned;
+    }
+  }
   std::vector<std::string> pieces;
   try {
     RunConversion(text.size(), [&] {

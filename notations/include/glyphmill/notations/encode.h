@@ -62,6 +62,18 @@ class Encoder {
   void Feed(std::string_view chunk, std::string& out);
   void Finish(std::string& out);
 
+  // The notation of a whole text in one go, for an Encoder that has been fed
+  // nothing: when the notation's form has no literals and no line breaks,
+  // and every code of `text` is a byte's (a byte unit, or ASCII text), the
+  // exact length of what Feed and Finish would append; none for every other
+  // case, which only Feed writes.
+  //   vb, "hi" -> 19 (Chr(104) & Chr(105));  vb --literals, "hi" -> none
+  std::optional<std::size_t> WholeLength(std::string_view text) const;
+  // Writes what WholeLength(text) measured, exactly that many bytes, at
+  // `out`, and returns its end; the Encoder then takes no more. Does not
+  // allocate or throw.
+  char* WriteWhole(std::string_view text, char* out);
+
  private:
   std::size_t FeedPlain(std::string_view chunk, std::string& out);
   [[noreturn]] void Refuse(std::string_view chunk, std::size_t at, const std::string& reason) const;
@@ -82,6 +94,7 @@ class Encoder {
   std::array<unsigned char, 256> piece_lengths_{};
   std::size_t longest_piece_ = 0;
   bool all_pieces_alike_ = false;  // in length
+  bool pieces_by_digits_ = false;  // one length more from 10 and from 100 on
   Unit unit_;
   TextEncoder chr_dollar_;
   std::size_t offset_ = 0;     // bytes fed so far
