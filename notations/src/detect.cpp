@@ -7,18 +7,24 @@
 namespace glyphmill::notations {
 namespace {
 
-// Whether a text arriving in pieces is exactly what EncodeText writes:
-// "CHR$(", codes 9..255 in decimal joined by ", ", ")", with blanks and
-// line breaks around it.
+// Whether a text arriving in pieces is what EncodeText writes: "CHR$(",
+// codes 9..255 in decimal joined by ", ", ")", with blanks and line breaks
+// around it; or what DecodeCodes reads to the same codes passing over
+// nothing: that without its ")" ("CHR$(72, 105"), and the empty text.
 class ChrDollarForm {
  public:
   void Feed(std::string_view chunk) {
+    fed_ = fed_ || !chunk.empty();
     for (const char c : chunk) {
       if (stage_ == Stage::kWrong) return;
       Step(c);
     }
   }
-  bool Holds() const { return stage_ == Stage::kAfter; }
+  // At the input's end.
+  bool Holds() const {
+    return stage_ == Stage::kAfter || !fed_ ||
+           (stage_ == Stage::kCode && digits_ > 0 && value_ >= 9 && value_ <= 255);
+  }
   bool MayStillHold() const { return stage_ != Stage::kWrong; }
 
  private:
@@ -70,6 +76,7 @@ class ChrDollarForm {
   }
 
   Stage stage_ = Stage::kBefore;
+  bool fed_ = false;
   std::size_t matched_ = 0;
   int digits_ = 0;
   int value_ = 0;

@@ -29,7 +29,13 @@ TEST(Detect, NamesTheNotationThatReadsTheInput) {
       {"48 69", NotationId::kHex},
       {"/etc/passwd", std::nullopt},
       {"plain words", std::nullopt},
-      {"", std::nullopt},
+      // What the default reads to the same codes passing over nothing: the
+      // list without its ")", and the empty text (the encoding of no text).
+      {"CHR$(72, 105", NotationId::kChrDollar},
+      {"", NotationId::kChrDollar},
+      {"CHR$(72, 105\n", std::nullopt},
+      {"CHR$(", std::nullopt},
+      {" ", std::nullopt},
   };
   for (const DetectRow& row : rows) {
     SCOPED_TRACE(row.input);

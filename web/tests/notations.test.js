@@ -162,7 +162,9 @@ test("detection names the notation that glyphmill-cli's auto reads", async () =>
     ["104, 105", "decimal"],
     ["68 69", "hex"],
     ["/etc/passwd", null],
-    ["", null],
+    // What chr$ reads passing over nothing: the list without its ")", and no text.
+    ["CHR$(72, 105", "chr$"],
+    ["", "chr$"],
   ];
   for (const [input, expected] of rows) {
     const bytes = Buffer.from(input);

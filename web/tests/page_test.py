@@ -568,6 +568,9 @@ class PageTest(unittest.TestCase):
             ("Chr(104) & Chr(105)", "hi", "Read as vb."),
             ("String.fromCharCode(0x30 + 56, 0x69)", "hi", "Read as js."),
             ("CHR$(72, 105)", "Hi", "Read as chr$."),
+            # What the default reads passing over nothing, as the default reads it.
+            ("CHR$(72, 105", "Hi", "Read as chr$."),
+            ("", "", "Read as chr$."),
             ("CHR$(65) + CHR$(66)", "AB", "Read as basic."),
         ]
         for notation_text, text, said in rows:

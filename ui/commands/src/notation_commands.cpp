@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "glyphmill/decode_report.h"
 #include "glyphmill/notations/decode.h"
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
@@ -14,15 +13,9 @@ namespace {
 
 // The lower box's notation read in `id`, or, when `id` is none, in the
 // notation AutoDecoder finds, which `id` is then set to (when it decided
-// before a refusal too). Detection reads what the default reads: an empty box
-// and text that no notation reads whole but CHR$ reads passing over nothing
-// ("CHR$(72, 105" without its ")") are CHR$. Throws DecodeError.
+// before a refusal too). Throws DecodeError.
 std::string ReadNotation(std::string_view notation, std::optional<notations::NotationId>& id) {
   if (id) return notations::Decode(notation, *id);
-  if (notation.empty()) {
-    id = notations::NotationId::kChrDollar;
-    return {};
-  }
   notations::AutoDecoder automatic;
   std::string out;
   try {
@@ -30,15 +23,6 @@ std::string ReadNotation(std::string_view notation, std::optional<notations::Not
     automatic.Finish(out);
   } catch (const notations::DecodeError&) {
     id = automatic.Notation();
-    if (!id) {
-      DecodeReport report;
-      report.Feed(notation);
-      report.Finish();
-      if (report.Clean()) {
-        id = notations::NotationId::kChrDollar;
-        return {};
-      }
-    }
     throw;
   }
   id = automatic.Notation();
