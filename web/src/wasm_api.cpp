@@ -197,7 +197,7 @@ EMSCRIPTEN_KEEPALIVE Converter* GlyphmillConverterNew(int decode) {
 }
 
 // From the start, the core's decoder notes what it passes over, for
-// GlyphmillConverterNotes (which costs about as much as the decode itself),
+// GlyphmillConverterNotes (the report then decodes, in the same reading),
 // or, with `recheck`, only checks that it passes over nothing (a fifth of
 // that), for GlyphmillConverterExact. False without memory.
 EMSCRIPTEN_KEEPALIVE int GlyphmillConverterNoteDecode(Converter* converter, int recheck) {
@@ -282,8 +282,12 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const cha
       converter->notation_encoder->Feed(input, out);
     } else if (converter->decode) {
       out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
-      converter->decoder.Feed(input, out);
-      if (converter->report) converter->report->Feed(input);
+      // With notes the report is the decoder: one reading gives both.
+      if (converter->report) {
+        converter->report->Feed(input, out);
+      } else {
+        converter->decoder.Feed(input, out);
+      }
       if (converter->recheck) CompareWithEncoding(*converter->recheck, input, out, false);
     } else {
       CheckKeptBytes(*converter, input);
@@ -304,8 +308,11 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
     } else if (converter->notation_encoder) {
       converter->notation_encoder->Finish(out);
     } else if (converter->decode) {
-      converter->decoder.Finish(out);
-      if (converter->report) converter->report->Finish();
+      if (converter->report) {
+        converter->report->Finish(out);
+      } else {
+        converter->decoder.Finish(out);
+      }
       if (converter->recheck) CompareWithEncoding(*converter->recheck, {}, out, true);
     } else {
       converter->encoder.Finish(out);
