@@ -10,6 +10,7 @@
 #include "convert_stream.h"
 #include "document_run.h"
 #include "error_text.h"
+#include "glyphmill/conversion.h"
 #include "notation_run.h"
 #include "options.h"
 #include "output.h"
@@ -71,40 +72,51 @@ int RunConversion(const glyphmill::cli::Options& options, glyphmill::cli::Direct
   return kSuccess;
 }
 
-// chr$ without --literals, --width or --unit keeps the core's own path.
-bool UsesNotationLibrary(const glyphmill::cli::Options& options) {
-  return (options.notation && *options.notation != "chr$") || options.literals || options.width ||
-         options.unit;
+// What a run of the notation library or of the documents ends with: scan
+// names each file it could not read as it goes, and fails without another
+// word.
+int Outcome(glyphmill::cli::RunStatus status, const char* command, const std::string& error) {
+  using glyphmill::cli::RunStatus;
+  if (status == RunStatus::kSuccess) return kSuccess;
+  if (!error.empty()) Complain(std::string(command) + ": " + error);
+  return status == RunStatus::kUsageError ? kUsageError : kFailure;
 }
 
-// The other notations, and scan, through the notation library.
-int RunNotation(const glyphmill::cli::Options& options, glyphmill::cli::Direction direction) {
+// encode: the core's own chr$, or the notation library, as the plan says.
+int RunEncode(const glyphmill::cli::Options& options) {
   using namespace glyphmill::cli;
   std::string error;
-  const bool scan = options.command == Command::kScan;
-  const RunStatus status =
-      scan ? (ScansTree(options) ? RunScanTree(options, error) : RunScan(options, error))
-           : RunNotationConversion(options, direction, error);
-  if (status == RunStatus::kSuccess) return kSuccess;
-  // scan names each file it could not read as it goes, and fails without
-  // another word at the end.
-  if (!error.empty()) {
-    Complain(std::string(scan                              ? "scan: "
-                         : direction == Direction::kEncode ? "encode: "
-                                                           : "decode: ") +
-             error);
-  }
-  return status == RunStatus::kUsageError ? kUsageError : kFailure;
+  const std::optional<glyphmill::conversion::EncodePlan> plan = glyphmill::conversion::PlanEncode(
+      options.notation.value_or("chr$"), options.unit, options.literals, options.width, error);
+  if (!plan) return Outcome(RunStatus::kUsageError, "encode", error);
+  if (plan->core) return RunConversion(options, Direction::kEncode);
+  return Outcome(RunNotationEncode(options, *plan, error), "encode", error);
+}
+
+// decode: likewise.
+int RunDecode(const glyphmill::cli::Options& options) {
+  using namespace glyphmill::cli;
+  std::string error;
+  const std::optional<glyphmill::conversion::DecodePlan> plan =
+      glyphmill::conversion::PlanDecode(options.notation.value_or("chr$"), error);
+  if (!plan) return Outcome(RunStatus::kUsageError, "decode", error);
+  if (plan->core) return RunConversion(options, Direction::kDecode);
+  return Outcome(RunNotationDecode(options, *plan, error), "decode", error);
+}
+
+// scan, through the notation library.
+int RunScanCommand(const glyphmill::cli::Options& options) {
+  using namespace glyphmill::cli;
+  std::string error;
+  return Outcome(ScansTree(options) ? RunScanTree(options, error) : RunScan(options, error), "scan",
+                 error);
 }
 
 // macros: the modules of Office documents.
 int RunDocumentMacros(const glyphmill::cli::Options& options) {
   using namespace glyphmill::cli;
   std::string error;
-  const RunStatus status = RunMacros(options, error);
-  if (status == RunStatus::kSuccess) return kSuccess;
-  if (!error.empty()) Complain("macros: " + error);
-  return status == RunStatus::kUsageError ? kUsageError : kFailure;
+  return Outcome(RunMacros(options, error), "macros", error);
 }
 
 int Run(int argc, char** argv) {
@@ -128,13 +140,11 @@ int Run(int argc, char** argv) {
   }
   switch (options.command) {
     case Command::kEncode:
-      return UsesNotationLibrary(options) ? RunNotation(options, Direction::kEncode)
-                                          : RunConversion(options, Direction::kEncode);
+      return RunEncode(options);
     case Command::kDecode:
-      return UsesNotationLibrary(options) ? RunNotation(options, Direction::kDecode)
-                                          : RunConversion(options, Direction::kDecode);
+      return RunDecode(options);
     case Command::kScan:
-      return RunNotation(options, Direction::kDecode);
+      return RunScanCommand(options);
     case Command::kMacros:
       return RunDocumentMacros(options);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyphmill/conversion.h"
 #include "options.h"
 #include "text_side.h"
 
@@ -13,10 +14,13 @@ namespace glyphmill::cli {
 
 enum class RunStatus { kSuccess, kFailure, kUsageError };
 
-// encode or decode of the inputs in options.notation ("auto" when decoding:
-// the whole input is read first, and the notation found is named on standard
+// encode or decode of the inputs as `plan` says, when it is not the core's
+// own path (auto when decoding: the notation found is named on standard
 // error unless options.quiet). `error` says what went wrong otherwise.
-RunStatus RunNotationConversion(const Options& options, Direction direction, std::string& error);
+RunStatus RunNotationEncode(const Options& options, const conversion::EncodePlan& plan,
+                            std::string& error);
+RunStatus RunNotationDecode(const Options& options, const conversion::DecodePlan& plan,
+                            std::string& error);
 
 // scan: every code expression of every input, one line each (or one JSON
 // object each with options.json) on the output. An input that cannot be read

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "glyphmill/code_page.h"
+#include "glyphmill/conversion.h"
 #include "input_places.h"
 
 namespace glyphmill::cli {
 
 // Which way a run converts: text to notation, or back.
-enum class Direction { kEncode, kDecode };
+using Direction = conversion::Direction;
 
 class TextSide {
  public:
@@ -32,25 +33,19 @@ class TextSide {
   // Appends the conversion of `in` to `out`; a character may be split between
   // two Feeds. Returns false with `error` naming where a character or byte
   // could not be converted. When encoding, code page bytes below 9 are
-  // refused too, since decoding turns them into 9: the characters U+0000 to
-  // U+0008, and whatever UTF-16 or UTF-32 writes (0 bytes for ASCII text).
+  // refused too, as conversion::EncodeTextStream says for the core's chr$.
   bool Feed(std::string_view in, std::string& out, std::string& error);
   bool Finish(std::string& out, std::string& error);
 
  private:
-  TextSide(std::optional<CodePageStream> stream, std::string name, Direction direction)
-      : stream_(std::move(stream)), name_(std::move(name)), direction_(direction) {}
-  std::string Where(std::uint64_t offset) const;
-  // Whether the code page bytes that `out` gained from `start` on can come
-  // back through a notation; false with `error` set if not.
-  bool AllComeBack(const std::string& out, std::size_t start, std::string& error);
+  TextSide(std::optional<conversion::TextStream> stream, Direction direction)
+      : stream_(std::move(stream)), direction_(direction) {}
+  // The message of `failure`, after where it stands.
+  std::string Describe(const conversion::TextFailure& failure) const;
 
-  std::optional<CodePageStream> stream_;
-  std::string name_;  // of the code page
+  std::optional<conversion::TextStream> stream_;
   Direction direction_;
   InputPlaces places_;  // of the text, when encoding
-  std::uint64_t fed_ = 0;
-  std::uint64_t written_ = 0;  // code page bytes out so far, when encoding
 };
 
 }  // namespace glyphmill::cli
