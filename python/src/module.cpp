@@ -19,6 +19,7 @@
 
 #include "docstrings.h"
 #include "glyphmill/code_page.h"
+#include "glyphmill/conversion.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/decode_report.h"
 #include "glyphmill/encode_text.h"
@@ -34,9 +35,9 @@ namespace {
 
 namespace py = pybind11;
 namespace gn = glyphmill::notations;
+namespace conversion = glyphmill::conversion;
 using glyphmill::CodePage;
 using glyphmill::CodePageDirection;
-using glyphmill::CodePageFailure;
 using glyphmill::CodePageStream;
 using glyphmill::TextPlace;
 using namespace glyphmill::python;  // the docstrings
@@ -179,17 +180,13 @@ py::object JoinPieces(std::vector<std::string>& pieces, bool as_str) {
   return owned;
 }
 
-// The notation a `notation=` argument names, or none for "auto" where
-// `automatic` allows it; ValueError for any other name.
-std::optional<gn::NotationId> NotationArgument(const std::string& name, bool automatic) {
-  if (automatic && name == "auto") return std::nullopt;
-  if (const std::optional<gn::NotationId> id = gn::FindNotation(name)) return id;
-  throw py::value_error("unknown notation '" + name + "' (" + gn::NotationNameList() +
-                        (automatic ? ", or auto)" : ")"));
-}
-
-bool CountsBytes(gn::NotationId id, std::optional<gn::Unit> unit) {
-  return unit.value_or(gn::NotationUnits(id).front()) == gn::Unit::kBytes;
+// The plan of a decode of what a `notation=` argument names, "auto" too;
+// ValueError for any other name.
+conversion::DecodePlan DecodePlanArgument(const std::string& name) {
+  std::string error;
+  const std::optional<conversion::DecodePlan> plan = conversion::PlanDecode(name, error);
+  if (!plan) throw py::value_error(error);
+  return *plan;
 }
 
 // A `codepage=` argument: LookupError, as codecs.lookup raises it, for a
@@ -257,33 +254,18 @@ std::optional<CodePage> CodePageArgument(const std::optional<std::string>& name)
 // of the UTF-8 side for refusals.
 class TextCodePage {
  public:
-  TextCodePage(const CodePage& page, CodePageDirection direction, bool below_nine_refused)
-      : name_(page.Name()),
-        stream_(page.Stream(direction)),
-        direction_(direction),
-        below_nine_refused_(below_nine_refused) {}
+  TextCodePage(const CodePage& page, conversion::TextStream stream)
+      : name_(page.Name()), stream_(std::move(stream)), direction_(stream_.Direction()) {}
 
   // Converts `in`, appending to `out`; false with the refusal kept for
-  // Raise when a character or byte does not convert.
+  // Raise when a character or byte does not convert or come back.
   bool Feed(std::string_view in, std::string& out) {
-    const std::size_t start = out.size();
-    if (below_nine_refused_) {
-      if (const std::size_t at = glyphmill::FindByteBelowNine(in); at != std::string_view::npos) {
-        failure_ = {fed_ + at, glyphmill::DescribeCharacterBelowNine(in[at])};
-        Keep(in);
-        return false;
-      }
-    }
     Keep(in);
     if (!stream_.Feed(in, out, failure_)) return false;
     fed_ += in.size();
-    return CheckOut(out, start);
+    return true;
   }
-  bool Finish(std::string& out) {
-    const std::size_t start = out.size();
-    if (!stream_.Finish(out, failure_)) return false;
-    return CheckOut(out, start);
-  }
+  bool Finish(std::string& out) { return stream_.Finish(out, failure_); }
 
   // Raises the refusal that a Feed or Finish returned false for. `decoded`
   // is what the latest Feed took from the code page's side, and
@@ -297,7 +279,7 @@ class TextCodePage {
       RaiseUnicodeError(PyExc_UnicodeDecodeError, name_, ToBytes(bytes), at,
                         std::min(at + 1, bytes.size()), failure_.message);
     }
-    if (whole_output_refused_) {
+    if (failure_.written) {
       RaiseUnicodeError(PyExc_UnicodeEncodeError, name_, Utf8ToStr(last_), 0,
                         CharactersBefore(last_, last_.size()), failure_.message);
     }
@@ -339,29 +321,12 @@ class TextCodePage {
     return 0;
   }
   TextPlace Place(std::size_t at) const { return counter_.PlaceIn(last_, at); }
-  // Code page bytes below 9 that a multi-byte code page wrote (UTF-16's 0
-  // of every ASCII character) are refused too when encoding chr$.
-  bool CheckOut(const std::string& out, std::size_t start) {
-    if (!below_nine_refused_) return true;
-    const std::string_view gained = std::string_view(out).substr(start);
-    const std::size_t low = glyphmill::FindByteBelowNine(gained);
-    if (low == std::string_view::npos) {
-      written_ += gained.size();
-      return true;
-    }
-    failure_ = {fed_, glyphmill::DescribeByteBelowNine(name_, gained[low], written_ + low)};
-    whole_output_refused_ = true;
-    return false;
-  }
 
   std::string name_;
-  CodePageStream stream_;
+  conversion::TextStream stream_;
   CodePageDirection direction_;
-  bool below_nine_refused_;
-  CodePageFailure failure_;
-  bool whole_output_refused_ = false;
+  conversion::TextFailure failure_;
   std::uint64_t fed_ = 0;
-  std::uint64_t written_ = 0;
   std::string last_;
   std::size_t pending_ = 0;  // bytes at the end of last_ that the next piece finishes
   std::string tail_;         // the last code page bytes fed
@@ -372,47 +337,36 @@ class TextCodePage {
 
 // ----- encode -----
 
-struct EncodeSettings {
-  gn::EncodeOptions options;
+// The plan of an encode (the core's own chr$ or the notation library, as
+// glyphmill-cli runs it) and its code page.
+struct EncodeSettings : conversion::EncodePlan {
   std::optional<CodePage> page;
-  // chr$ with no unit, literals or width: the core's own encoder, as
-  // glyphmill-cli runs it, which refuses bytes below 9 through a code page.
-  bool core = false;
 };
 
 EncodeSettings EncodeArguments(const std::string& notation, const std::optional<std::string>& unit,
                                bool literals, std::optional<std::size_t> width,
                                const std::optional<std::string>& codepage) {
-  EncodeSettings settings;
-  settings.options.notation = *NotationArgument(notation, false);
-  if (unit) {
-    settings.options.unit = gn::FindUnit(*unit);
-    if (!settings.options.unit) {
-      throw py::value_error("unknown unit '" + *unit + "' (bytes, utf16 or codepoints)");
-    }
-  }
-  settings.options.literals = literals;
+  std::string error;
+  const std::optional<gn::NotationId> id = conversion::EncodeNotationNamed(notation, error);
+  if (!id) throw py::value_error(error);
+  std::optional<gn::Unit> unit_id;
+  if (!conversion::UnitNamed(unit, unit_id, error)) throw py::value_error(error);
   if (width && *width == 0) throw py::value_error("width must be at least 1, or None");
-  settings.options.width = width.value_or(0);
-  if (const std::string problem = gn::CheckEncodeOptions(settings.options); !problem.empty()) {
-    throw py::value_error(problem);
-  }
-  settings.page = CodePageArgument(codepage);
-  settings.core =
-      settings.options.notation == gn::NotationId::kChrDollar && !unit && !literals && !width;
-  return settings;
+  const std::optional<conversion::EncodePlan> plan =
+      conversion::PlanEncode(*id, unit_id, literals, width, error);
+  if (!plan) throw py::value_error(error);
+  return {*plan, CodePageArgument(codepage)};
 }
 
-// The code page stream an encode's text side passes through, if any: a
-// byte notation takes the text's bytes in the code page; a character
-// notation reads input given as bytes in the code page, and a str as it is.
+// The code page stream an encode's text side passes through, if any
+// (conversion::EncodeTextStream); a character notation reads a str as it
+// is.
 std::optional<TextCodePage> EncodeTextSide(const EncodeSettings& settings, bool str_input) {
   if (!settings.page) return std::nullopt;
-  if (CountsBytes(settings.options.notation, settings.options.unit)) {
-    return TextCodePage(*settings.page, CodePageDirection::kToCodePage, settings.core);
+  if (str_input && !conversion::CountsBytes(settings.options.notation, settings.options.unit)) {
+    return std::nullopt;
   }
-  if (str_input) return std::nullopt;
-  return TextCodePage(*settings.page, CodePageDirection::kFromCodePage, false);
+  return TextCodePage(*settings.page, conversion::EncodeTextStream(*settings.page, settings));
 }
 
 // Raises what the encoder refused, as glyphmill-cli says it; the offset is
@@ -582,68 +536,37 @@ py::object DecodedResult(std::string_view out, bool as_str) {
 // The code page stream of a decode's text side once the notation is known.
 std::optional<TextCodePage> DecodeTextSide(const std::optional<CodePage>& page, gn::NotationId id) {
   if (!page) return std::nullopt;
-  return TextCodePage(*page,
-                      CountsBytes(id, std::nullopt) ? CodePageDirection::kFromCodePage
-                                                    : CodePageDirection::kToCodePage,
-                      false);
+  return TextCodePage(*page, conversion::DecodeTextStream(*page, id));
 }
 
 bool ResultIsStr(const std::optional<CodePage>& page, gn::NotationId id) {
-  return CountsBytes(id, std::nullopt) == page.has_value();
+  return conversion::CountsBytes(id, std::nullopt) == page.has_value();
 }
 
-// A streaming decode as glyphmill-cli runs one: chr$ reads the bytes as they
-// are; the other readers, and auto, read the text the input holds (a UTF-8
-// mark dropped, UTF-16 made UTF-8); the decoded side then passes through
-// the code page in the direction of the notation's unit.
+// A streaming decode as glyphmill-cli runs one: the reading that the plan
+// says (conversion::DecodeReader); the decoded side then passes through the
+// code page in the direction of the notation's unit.
 class DecodeRun {
  public:
-  DecodeRun(std::optional<gn::NotationId> id, std::optional<CodePage> page)
-      : named_id_(id), page_(std::move(page)) {
-    if (id == gn::NotationId::kChrDollar) {
-      core_.emplace();
-    } else if (id) {
-      named_.emplace(*id);
-    } else {
-      automatic_.emplace();
-    }
-    if (id) side_ = DecodeTextSide(page_, *id);
+  DecodeRun(const conversion::DecodePlan& plan, std::optional<CodePage> page)
+      : named_id_(plan.notation), page_(std::move(page)), reader_(plan) {
+    if (named_id_) side_ = DecodeTextSide(page_, *named_id_);
   }
 
   // The notation read in, once known.
-  std::optional<gn::NotationId> Notation() const {
-    return named_id_ ? named_id_ : automatic_->Notation();
-  }
+  std::optional<gn::NotationId> Notation() const { return reader_.Notation(); }
 
   // Converts without touching Python; false with a refusal kept for Raise.
   bool Run(std::string_view chunk, bool final, std::string& out) {
     decoded_.clear();
     try {
-      if (core_) {
-        core_->Feed(chunk, decoded_);
-        if (final) core_->Finish(decoded_);
-      } else {
-        for (std::size_t at = 0; at < chunk.size(); at += kPieceBytes) {
-          text_.clear();
-          source_.Feed(chunk.substr(at, kPieceBytes), text_);
-          Read(text_);
-        }
-        if (final) {
-          text_.clear();
-          source_.Finish(text_);
-          Read(text_);
-          if (named_) {
-            named_->Finish(decoded_);
-          } else {
-            automatic_->Finish(decoded_);
-          }
-        }
-      }
+      reader_.Feed(chunk, decoded_);
+      if (final) reader_.Finish(decoded_);
     } catch (const gn::NotationError& e) {
       refusal_.emplace(e);
       return false;
     }
-    if (!side_ && !named_id_ && automatic_->Notation()) side_ = DecodeTextSide(page_, *Notation());
+    if (!side_ && !named_id_ && Notation()) side_ = DecodeTextSide(page_, *Notation());
     if (!side_) {
       out.append(decoded_);
       return true;
@@ -662,8 +585,9 @@ class DecodeRun {
     const gn::NotationError& e = *refusal_;
     const std::optional<gn::NotationId> id = Notation();
     std::optional<std::size_t> offset;
-    if (!source_.IsUtf16()) {
-      offset = e.Offset() + (source_.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0);
+    const gn::SourceText& source = reader_.Source();
+    if (!source.IsUtf16()) {
+      offset = e.Offset() + (source.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0);
       if (str_input) offset = CharactersBefore(*str_input, *offset);
     }
     std::string message = DescribePlace(e.Place()) + ": ";
@@ -674,33 +598,21 @@ class DecodeRun {
   }
 
  private:
-  void Read(std::string_view text) {
-    if (named_) {
-      named_->Feed(text, decoded_);
-    } else {
-      automatic_->Feed(text, decoded_);
-    }
-  }
-
   std::optional<gn::NotationId> named_id_;
   std::optional<CodePage> page_;
-  std::optional<glyphmill::CodeDecoder> core_;
-  std::optional<gn::Decoder> named_;
-  std::optional<gn::AutoDecoder> automatic_;
-  gn::SourceText source_;
+  conversion::DecodeReader reader_;
   std::optional<TextCodePage> side_;
   std::optional<gn::NotationError> refusal_;
-  std::string text_;
   std::string decoded_;
   std::uint64_t decoded_before_ = 0;
 };
 
 py::object Decode(const py::object& text, const std::string& notation,
                   const std::optional<std::string>& codepage) {
-  const std::optional<gn::NotationId> id = NotationArgument(notation, true);
+  const conversion::DecodePlan plan = DecodePlanArgument(notation);
   const std::optional<CodePage> page = CodePageArgument(codepage);
   const InputBytes input(text, "text");
-  DecodeRun run(id, page);
+  DecodeRun run(plan, page);
   std::vector<std::string> pieces;
   const std::string_view view = input.View();
   // Through a code page the whole text is decoded in one run, so that a
@@ -721,7 +633,7 @@ py::object Decode(const py::object& text, const std::string& notation,
 class Decoder {
  public:
   Decoder(const std::string& notation, const std::optional<std::string>& codepage)
-      : page_(CodePageArgument(codepage)), run_(NotationArgument(notation, true), page_) {}
+      : page_(CodePageArgument(codepage)), run_(DecodePlanArgument(notation), page_) {}
 
   py::object Feed(const py::object& text) {
     const std::unique_lock<std::mutex> lock = Lock();
@@ -818,7 +730,7 @@ std::string HintName(glyphmill::DecodeHint hint) {
 Report DecodeReport(const py::object& text, const std::optional<std::string>& codepage) {
   const std::optional<CodePage> page = CodePageArgument(codepage);
   const InputBytes input(text, "text");
-  DecodeRun run(gn::NotationId::kChrDollar, page);
+  DecodeRun run(conversion::DecodePlan(), page);
   glyphmill::DecodeReport report;
   std::string out;
   const bool ok = RunConversion(input.View().size(), [&] {
