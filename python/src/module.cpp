@@ -38,7 +38,6 @@ namespace gn = glyphmill::notations;
 namespace conversion = glyphmill::conversion;
 using glyphmill::CodePage;
 using glyphmill::CodePageDirection;
-using glyphmill::CodePageStream;
 using glyphmill::TextPlace;
 using namespace glyphmill::python;  // the docstrings
 

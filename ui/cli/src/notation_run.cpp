@@ -10,7 +10,7 @@
 #include "convert_stream.h"
 #include "document_run.h"
 #include "glyphmill/code_page.h"
-#include "glyphmill/decode_codes.h"
+#include "glyphmill/conversion.h"
 #include "glyphmill/notations/decode.h"
 #include "glyphmill/notations/detect.h"
 #include "glyphmill/notations/encode.h"
