@@ -372,9 +372,8 @@ std::optional<TextCodePage> EncodeTextSide(const EncodeSettings& settings, bool 
 // in the input's own units (characters of a str).
 [[noreturn]] void RaiseEncodeError(const gn::EncodeError& e, const EncodeSettings& settings,
                                    std::size_t offset) {
-  const std::string name(gn::NotationName(settings.options.notation));
-  const std::string reason = name + " counts characters and the text is " + e.what() +
-                             (settings.page ? "" : " (name its encoding with codepage=)");
+  const std::string reason = conversion::EncodeRefusalReason(
+      e, settings.options.notation, settings.page.has_value(), "codepage=");
   RaiseNotationError(DescribePlace(e.Place()) + ": " + reason, e.Place(), offset, reason,
                      settings.options.notation);
 }
@@ -589,11 +588,9 @@ class DecodeRun {
       offset = e.Offset() + (source.Encoding() == gn::SourceEncoding::kUtf8 ? 3 : 0);
       if (str_input) offset = CharactersBefore(*str_input, *offset);
     }
-    std::string message = DescribePlace(e.Place()) + ": ";
-    message +=
-        gn::RefusalReason(e, id) +
-        (id ? "" : std::string("; name one with notation= (") + gn::NotationNameList() + ")");
-    RaiseNotationError(message, e.Place(), offset, e.what(), id);
+    RaiseNotationError(
+        DescribePlace(e.Place()) + ": " + conversion::DecodeRefusalReason(e, id, "notation="),
+        e.Place(), offset, e.what(), id);
   }
 
  private:

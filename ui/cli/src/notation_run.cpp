@@ -139,9 +139,8 @@ RunStatus RunNotationEncode(const Options& options, const conversion::EncodePlan
     encoder.Feed(converted, out);
     encoder.Finish(out);
   } catch (const gn::EncodeError& e) {
-    error = DescribePlace(e.Place()) + ": " + std::string(gn::NotationName(id)) +
-            " counts characters and the text is " + e.what() +
-            (options.code_page ? "" : " (name its encoding with --codepage)");
+    error = DescribePlace(e.Place()) + ": " +
+            conversion::EncodeRefusalReason(e, id, options.code_page.has_value(), "--codepage");
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess
@@ -243,8 +242,7 @@ RunStatus RunNotationDecode(const Options& options, const conversion::DecodePlan
   } catch (const gn::DecodeError& e) {
     const std::optional<gn::NotationId> id = reader.Notation();
     error = (reader.ReadsText() ? sources.Where(e) : DescribePlace(e.Place())) + ": " +
-            gn::RefusalReason(e, id) +
-            (id ? "" : std::string("; name one with --notation (") + gn::NotationNameList() + ")");
+            conversion::DecodeRefusalReason(e, id, "--notation");
     return RunStatus::kFailure;
   }
   return output->Write(out, error) && output->Commit(error) ? RunStatus::kSuccess

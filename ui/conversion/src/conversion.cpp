@@ -122,6 +122,26 @@ TextStream DecodeTextStream(const CodePage& page, gn::NotationId id) {
                     false);
 }
 
+std::string EncodeRefusalReason(const gn::EncodeError& error, gn::NotationId id,
+                                bool through_code_page, std::string_view code_page_option) {
+  std::string reason =
+      std::string(gn::NotationName(id)) + " counts characters and the text is " + error.what();
+  if (!through_code_page) {
+    reason += " (name its encoding with " + std::string(code_page_option) + ")";
+  }
+  return reason;
+}
+
+std::string DecodeRefusalReason(const gn::DecodeError& error, std::optional<gn::NotationId> read_as,
+                                std::string_view notation_option) {
+  std::string reason = gn::RefusalReason(error, read_as);
+  if (!read_as) {
+    reason +=
+        "; name one with " + std::string(notation_option) + " (" + gn::NotationNameList() + ")";
+  }
+  return reason;
+}
+
 DecodeReader::DecodeReader(const DecodePlan& plan, bool count_text)
     : named_id_(plan.notation), core_(plan.core), count_text_(count_text) {
   if (core_) {

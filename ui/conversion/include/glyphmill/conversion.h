@@ -149,6 +149,25 @@ TextStream EncodeTextStream(const CodePage& page, const EncodePlan& plan);
 // counts characters to text, written as code page bytes (kToCodePage).
 TextStream DecodeTextStream(const CodePage& page, notations::NotationId id);
 
+// ----- the refusals' words -----
+
+// What an encode's writer refused, after its place: text that is not UTF-8
+// for a notation that counts characters. Without a code page, the front
+// end's way to name the text's encoding, `code_page_option`, is suggested:
+//   js, "a\xFF", no code page, "--codepage" -> js counts characters and the
+//   text is not UTF-8: a byte 0xff cannot start a character (name its
+//   encoding with --codepage)
+std::string EncodeRefusalReason(const notations::EncodeError& error, notations::NotationId id,
+                                bool through_code_page, std::string_view code_page_option);
+
+// What a decode's reader refused, after its place: notations::RefusalReason,
+// and when no notation was found (auto), the front end's way to name one:
+//   auto, "/etc/passwd", "--notation" -> no notation reads ...; name one
+//   with --notation (chr$, basic, ..., hex)
+std::string DecodeRefusalReason(const notations::DecodeError& error,
+                                std::optional<notations::NotationId> read_as,
+                                std::string_view notation_option);
+
 // ----- the reading of a decode -----
 
 // What DecodeReader throws for an input whose text cannot be read: a lone
