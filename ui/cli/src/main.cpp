@@ -82,26 +82,25 @@ int Outcome(glyphmill::cli::RunStatus status, const char* command, const std::st
   return status == RunStatus::kUsageError ? kUsageError : kFailure;
 }
 
-// encode: the core's own chr$, or the notation library, as the plan says.
-int RunEncode(const glyphmill::cli::Options& options) {
+// encode and decode: the core's own chr$, or the notation library, as the
+// plan says.
+int RunCodes(const glyphmill::cli::Options& options, glyphmill::cli::Direction direction) {
   using namespace glyphmill::cli;
+  namespace conversion = glyphmill::conversion;
   std::string error;
-  const std::optional<glyphmill::conversion::EncodePlan> plan = glyphmill::conversion::PlanEncode(
-      options.notation.value_or("chr$"), options.unit, options.literals, options.width, error);
-  if (!plan) return Outcome(RunStatus::kUsageError, "encode", error);
-  if (plan->core) return RunConversion(options, Direction::kEncode);
-  return Outcome(RunNotationEncode(options, *plan, error), "encode", error);
-}
-
-// decode: likewise.
-int RunDecode(const glyphmill::cli::Options& options) {
-  using namespace glyphmill::cli;
-  std::string error;
-  const std::optional<glyphmill::conversion::DecodePlan> plan =
-      glyphmill::conversion::PlanDecode(options.notation.value_or("chr$"), error);
-  if (!plan) return Outcome(RunStatus::kUsageError, "decode", error);
-  if (plan->core) return RunConversion(options, Direction::kDecode);
-  return Outcome(RunNotationDecode(options, *plan, error), "decode", error);
+  const std::string notation = options.notation.value_or("chr$");
+  RunStatus status = RunStatus::kUsageError;  // the plan's refusal
+  if (direction == Direction::kEncode) {
+    const std::optional<conversion::EncodePlan> plan =
+        conversion::PlanEncode(notation, options.unit, options.literals, options.width, error);
+    if (plan && plan->core) return RunConversion(options, direction);
+    if (plan) status = RunNotationEncode(options, *plan, error);
+  } else {
+    const std::optional<conversion::DecodePlan> plan = conversion::PlanDecode(notation, error);
+    if (plan && plan->core) return RunConversion(options, direction);
+    if (plan) status = RunNotationDecode(options, *plan, error);
+  }
+  return Outcome(status, direction == Direction::kEncode ? "encode" : "decode", error);
 }
 
 // scan, through the notation library.
@@ -140,9 +139,9 @@ int Run(int argc, char** argv) {
   }
   switch (options.command) {
     case Command::kEncode:
-      return RunEncode(options);
+      return RunCodes(options, Direction::kEncode);
     case Command::kDecode:
-      return RunDecode(options);
+      return RunCodes(options, Direction::kDecode);
     case Command::kScan:
       return RunScanCommand(options);
     case Command::kMacros:

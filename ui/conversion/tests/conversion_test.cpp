@@ -144,26 +144,37 @@ TEST(TextStream, TheCodePageTurnsByTheNotationsUnit) {
   EXPECT_EQ(out, "\xC3\xA9");
 }
 
+// The text side of the core's chr$ encode through a code page, fed piece
+// by piece.
+struct CoreEncode {
+  explicit CoreEncode(const char* page_name)
+      : page(OpenPage(page_name)), stream(EncodeTextStream(page, EncodePlan())) {}
+  bool Feed(std::string_view in) { return stream.Feed(in, out, failure); }
+
+  CodePage page;
+  TextStream stream;
+  std::string out;
+  TextFailure failure;
+};
+
 // Only the core's chr$ refuses a byte below 9, which its reader turns into
 // 9; the notation library's chr$ (a unit named) and the other notations
 // write such bytes back exactly.
 TEST(TextStream, OnlyTheCoresChrDollarRefusesBytesBelowNine) {
-  const CodePage page = OpenPage("Windows-1252");
-  std::string out;
-  TextFailure failure;
-  TextStream core = EncodeTextStream(page, EncodePlan());
-  ASSERT_TRUE(core.Feed("ab", out, failure));
-  EXPECT_FALSE(core.Feed("c\x02", out, failure));
-  EXPECT_EQ(failure.offset, 3U);  // over all that was fed
-  EXPECT_FALSE(failure.written);
-  EXPECT_EQ(failure.message,
+  CoreEncode core("Windows-1252");
+  ASSERT_TRUE(core.Feed("ab"));
+  EXPECT_FALSE(core.Feed("c\x02"));
+  EXPECT_EQ(core.failure.offset, 3U);  // over all that was fed
+  EXPECT_FALSE(core.failure.written);
+  EXPECT_EQ(core.failure.message,
             "character U+0002 becomes byte 2, and no notation brings a byte below 9 back (it "
             "decodes as 9)");
-  EXPECT_EQ(out, "ab");
+  EXPECT_EQ(core.out, "ab");
   for (const gn::NotationId id : {gn::NotationId::kChrDollar, gn::NotationId::kVb}) {
     SCOPED_TRACE(std::string(gn::NotationName(id)));
-    TextStream library = EncodeTextStream(page, Plan(id, gn::Unit::kBytes));
-    out.clear();
+    TextStream library = EncodeTextStream(core.page, Plan(id, gn::Unit::kBytes));
+    std::string out;
+    TextFailure failure;
     ASSERT_TRUE(library.Feed("c\x02", out, failure) && library.Finish(out, failure));
     EXPECT_EQ(out, "c\x02");
   }
@@ -172,18 +183,12 @@ TEST(TextStream, OnlyTheCoresChrDollarRefusesBytesBelowNine) {
 // A byte below 9 that the code page writes itself (UTF-16's 0 of an ASCII
 // letter) is placed among the code page's bytes of every Feed so far.
 TEST(TextStream, ABelowNineByteThatTheCodePageWritesIsPlacedInItsBytes) {
-  const CodePage page = OpenPage("UTF-16LE");
-  std::string out;
-  TextFailure failure;
-  TextStream core = EncodeTextStream(page, EncodePlan());
-  ASSERT_TRUE(core.Feed("\xE2\x82\xAC", out, failure));  // U+20AC: AC 20
-  ASSERT_TRUE(core.Feed("\xE2\x82", out, failure));      // half of it waits
-  EXPECT_FALSE(
-      core.Feed("\xAC"
-                "a",
-                out, failure));  // AC 20 61 00
-  EXPECT_TRUE(failure.written);
-  EXPECT_EQ(failure.message,
+  CoreEncode core("UTF-16LE");
+  ASSERT_TRUE(core.Feed("\xE2\x82\xAC"));              // U+20AC: AC 20
+  ASSERT_TRUE(core.Feed("\xE2\x82"));                  // half of it waits
+  EXPECT_FALSE(core.Feed(std::string("\xAC") + 'a'));  // AC 20 61 00
+  EXPECT_TRUE(core.failure.written);
+  EXPECT_EQ(core.failure.message,
             "UTF-16LE writes byte 0 at offset 5 of its bytes, and no notation brings a byte below "
             "9 back (it decodes as 9); UTF-16 and UTF-32 write such bytes for most text");
 }
@@ -198,6 +203,9 @@ std::string Utf16Le(const std::string& ascii) {
   }
   return bytes;
 }
+
+// `text` after a UTF-8 mark.
+std::string Utf8(const std::string& text) { return "\xEF\xBB\xBF" + text; }
 
 std::string ReadAll(DecodeReader& reader, const std::vector<std::string>& inputs) {
   std::string out;
@@ -215,20 +223,14 @@ std::string ReadAll(DecodeReader& reader, const std::vector<std::string>& inputs
 // looked for at its own start.
 TEST(DecodeReader, EachInputsMarkIsReadAtItsStart) {
   DecodeReader reader(DecodePlan{gn::NotationId::kDecimal, false}, true);
-  const std::string out = ReadAll(reader, {Utf16Le("72, "),
-                                           "\xEF\xBB\xBF"
-                                           "105,\n",
-                                           Utf16Le("33")});
+  const std::string out = ReadAll(reader, {Utf16Le("72, "), Utf8("105,\n"), Utf16Le("33")});
   EXPECT_EQ(out, "Hi!");
   // The text read: "72, " "105,\n" "33", none of the marks.
   EXPECT_EQ(reader.TextRead().Bytes(), 11U);
   EXPECT_EQ(reader.TextRead().Place().line, 2U);
   EXPECT_EQ(reader.TextRead().Place().column, 3U);
   DecodeReader automatic(DecodePlan{std::nullopt, false});
-  EXPECT_EQ(ReadAll(automatic, {"\xEF\xBB\xBF"
-                                "Chr(72) & ",
-                                Utf16Le("Chr(105)")}),
-            "Hi");
+  EXPECT_EQ(ReadAll(automatic, {Utf8("Chr(72) & "), Utf16Le("Chr(105)")}), "Hi");
   EXPECT_EQ(automatic.Notation(), gn::NotationId::kVb);
 }
 
@@ -236,9 +238,7 @@ TEST(DecodeReader, EachInputsMarkIsReadAtItsStart) {
 TEST(DecodeReader, ChrDollarReadsTheBytesAsTheyAre) {
   DecodeReader reader{DecodePlan()};
   EXPECT_FALSE(reader.ReadsText());
-  EXPECT_EQ(ReadAll(reader, {"\xEF\xBB\xBF"
-                             "CHR$(72, 105)"}),
-            "\ti");
+  EXPECT_EQ(ReadAll(reader, {Utf8("CHR$(72, 105)")}), "\ti");
 }
 
 // A text that cannot be read is a SourceError; what the reader refuses is
