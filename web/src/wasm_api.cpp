@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "glyphmill/below_nine.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/decode_report.h"
 #include "glyphmill/encode_text.h"
@@ -70,12 +71,6 @@ struct Converter {
   std::string notes;  // the last GlyphmillConverterNotes answer
 };
 
-// Why byte `byte` (below 9) cannot be encoded, in glyphmill-cli's words.
-std::string LostByteReason(unsigned char byte) {
-  return "character U+000" + std::to_string(byte) + " becomes byte " + std::to_string(byte) +
-         ", and decoding cannot give a byte below 9 back (it decodes as 9)";
-}
-
 // Compares the next input and what the decoder gave for it with the
 // encoding of that output, as far as both reach. The encoding never runs
 // ahead of the input, and lags it by the field the decoder holds: only that
@@ -103,15 +98,13 @@ void CompareWithEncoding(Converter::Recheck& recheck, std::string_view input,
   if (!recheck.exact) std::string().swap(carry);
 }
 
-// Refuses `input` at its first byte below 9, when the converter keeps bytes.
+// Refuses `input` at its first byte below 9, when the converter keeps bytes,
+// in glyphmill-cli's words.
 void CheckKeptBytes(Converter& converter, std::string_view input) {
   if (!converter.keep_bytes) return;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(input[i]);
-    if (byte < 9) {
-      throw gn::NotationError(converter.places.Bytes() + i, converter.places.PlaceIn(input, i),
-                              LostByteReason(byte));
-    }
+  if (const std::size_t at = glyphmill::FindByteBelowNine(input); at != std::string_view::npos) {
+    throw gn::NotationError(converter.places.Bytes() + at, converter.places.PlaceIn(input, at),
+                            glyphmill::DescribeCharacterBelowNine(input[at]));
   }
   converter.places.Advance(input);
 }
