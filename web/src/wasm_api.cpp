@@ -109,6 +109,59 @@ void CheckKeptBytes(Converter& converter, std::string_view input) {
   converter.places.Advance(input);
 }
 
+// Appends to the converter's output what `input`, the next bytes, gives.
+void FeedInput(Converter& converter, std::string_view input) {
+  std::string& out = converter.output;
+  if (converter.auto_decoder) {
+    converter.auto_decoder->Feed(input, out);
+  } else if (converter.notation_decoder) {
+    converter.notation_decoder->Feed(input, out);
+  } else if (converter.notation_encoder) {
+    CheckKeptBytes(converter, input);
+    converter.notation_encoder->Feed(input, out);
+  } else if (converter.decode) {
+    const std::size_t start = out.size();
+    out.reserve(start + glyphmill::CodeDecoder::MaxOutput(input.size()));
+    // With notes the report is the decoder: one reading gives both.
+    if (converter.report) {
+      converter.report->Feed(input, out);
+    } else {
+      converter.decoder.Feed(input, out);
+    }
+    if (converter.recheck) {
+      CompareWithEncoding(*converter.recheck, input, std::string_view(out).substr(start), false);
+    }
+  } else {
+    CheckKeptBytes(converter, input);
+    out.reserve(out.size() + glyphmill::TextEncoder::MaxOutput(input.size()));
+    converter.encoder.Feed(input, out);
+  }
+}
+
+// Appends to the converter's output what the end of the text gives.
+void FinishInput(Converter& converter) {
+  std::string& out = converter.output;
+  if (converter.auto_decoder) {
+    converter.auto_decoder->Finish(out);
+  } else if (converter.notation_decoder) {
+    converter.notation_decoder->Finish(out);
+  } else if (converter.notation_encoder) {
+    converter.notation_encoder->Finish(out);
+  } else if (converter.decode) {
+    const std::size_t start = out.size();
+    if (converter.report) {
+      converter.report->Finish(out);
+    } else {
+      converter.decoder.Finish(out);
+    }
+    if (converter.recheck) {
+      CompareWithEncoding(*converter.recheck, {}, std::string_view(out).substr(start), true);
+    }
+  } else {
+    converter.encoder.Finish(out);
+  }
+}
+
 // The output size, or -1 when memory for it could not be obtained.
 long Produced(const Converter& converter) { return static_cast<long>(converter.output.size()); }
 
@@ -263,53 +316,23 @@ EMSCRIPTEN_KEEPALIVE void GlyphmillConverterDelete(Converter* converter) { delet
 // when the notation refused the input (see GlyphmillConverterError).
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const char* chunk,
                                                  std::size_t size) {
-  const std::string_view input(chunk, size);
-  return Run(*converter, [&] {
-    std::string& out = converter->output;
-    if (converter->auto_decoder) {
-      converter->auto_decoder->Feed(input, out);
-    } else if (converter->notation_decoder) {
-      converter->notation_decoder->Feed(input, out);
-    } else if (converter->notation_encoder) {
-      CheckKeptBytes(*converter, input);
-      converter->notation_encoder->Feed(input, out);
-    } else if (converter->decode) {
-      out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
-      // With notes the report is the decoder: one reading gives both.
-      if (converter->report) {
-        converter->report->Feed(input, out);
-      } else {
-        converter->decoder.Feed(input, out);
-      }
-      if (converter->recheck) CompareWithEncoding(*converter->recheck, input, out, false);
-    } else {
-      CheckKeptBytes(*converter, input);
-      out.reserve(size * 5 + 5);
-      converter->encoder.Feed(input, out);
-    }
-  });
+  return Run(*converter, [&] { FeedInput(*converter, std::string_view(chunk, size)); });
 }
 
 // Ends the text: the closing parenthesis, or the last field.
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
+  return Run(*converter, [&] { FinishInput(*converter); });
+}
+
+// A Feed of the `size` bytes at `text` and the Finish after it in one call,
+// their outputs together in the converter's output, for a text that is all
+// at hand: its result lies in one place, where the caller reads it once.
+// Returns as Feed does.
+EMSCRIPTEN_KEEPALIVE long GlyphmillConverterWhole(Converter* converter, const char* text,
+                                                  std::size_t size) {
   return Run(*converter, [&] {
-    std::string& out = converter->output;
-    if (converter->auto_decoder) {
-      converter->auto_decoder->Finish(out);
-    } else if (converter->notation_decoder) {
-      converter->notation_decoder->Finish(out);
-    } else if (converter->notation_encoder) {
-      converter->notation_encoder->Finish(out);
-    } else if (converter->decode) {
-      if (converter->report) {
-        converter->report->Finish(out);
-      } else {
-        converter->decoder.Finish(out);
-      }
-      if (converter->recheck) CompareWithEncoding(*converter->recheck, {}, out, true);
-    } else {
-      converter->encoder.Finish(out);
-    }
+    FeedInput(*converter, std::string_view(text, size));
+    FinishInput(*converter);
   });
 }
 
