@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -64,8 +66,17 @@ struct Converter {
   // back as 9; `places` counts where in the input each piece starts.
   bool keep_bytes = false;
   glyphmill::PlaceCounter places;
-  std::string output;  // what the last Feed or Finish produced
-  std::string error;   // why the notation refused the input, or why it cannot start
+  std::string output;  // what the last Feed or Finish produced, but for the core's encoder
+  // The core's encoder writes straight into memory of the size it may need,
+  // left unfilled: a std::string grows only by filling, and writing its codes
+  // piece by piece into one takes three times as long (the first `size`
+  // bytes are the last output).
+  struct Written {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+  } written;
+  std::string error;  // why the notation refused the input, or why it cannot start
   std::size_t error_offset = 0;
   glyphmill::TextPlace error_place;
   std::string notes;  // the last GlyphmillConverterNotes answer
@@ -109,6 +120,22 @@ void CheckKeptBytes(Converter& converter, std::string_view input) {
   converter.places.Advance(input);
 }
 
+// Room for `more` bytes after those written so far, keeping them.
+char* RoomToWrite(Converter::Written& written, std::size_t more) {
+  if (written.capacity - written.size < more) {
+    std::unique_ptr<char[]> larger(new char[written.size + more]);
+    if (written.size != 0) std::memcpy(larger.get(), written.bytes.get(), written.size);
+    written.bytes = std::move(larger);
+    written.capacity = written.size + more;
+  }
+  return written.bytes.get() + written.size;
+}
+
+// Whether the converter is the core's encoder, whose output is `written`.
+bool WritesDirectly(const Converter& converter) {
+  return !converter.decode && !converter.notation_encoder;
+}
+
 // Appends to the converter's output what `input`, the next bytes, gives.
 void FeedInput(Converter& converter, std::string_view input) {
   std::string& out = converter.output;
@@ -133,8 +160,9 @@ void FeedInput(Converter& converter, std::string_view input) {
     }
   } else {
     CheckKeptBytes(converter, input);
-    out.reserve(out.size() + glyphmill::TextEncoder::MaxOutput(input.size()));
-    converter.encoder.Feed(input, out);
+    Converter::Written& written = converter.written;
+    char* const start = RoomToWrite(written, glyphmill::TextEncoder::MaxOutput(input.size()));
+    written.size += static_cast<std::size_t>(converter.encoder.Feed(input, start) - start);
   }
 }
 
@@ -158,16 +186,22 @@ void FinishInput(Converter& converter) {
       CompareWithEncoding(*converter.recheck, {}, std::string_view(out).substr(start), true);
     }
   } else {
-    converter.encoder.Finish(out);
+    Converter::Written& written = converter.written;
+    char* const start = RoomToWrite(written, 1);
+    written.size += static_cast<std::size_t>(converter.encoder.Finish(start) - start);
   }
 }
 
 // The output size, or -1 when memory for it could not be obtained.
-long Produced(const Converter& converter) { return static_cast<long>(converter.output.size()); }
+long Produced(const Converter& converter) {
+  return static_cast<long>(WritesDirectly(converter) ? converter.written.size
+                                                     : converter.output.size());
+}
 
 template <typename Work>
 long Run(Converter& converter, Work work) {
   converter.output.clear();
+  converter.written.size = 0;
   try {
     work();
   } catch (const std::bad_alloc&) {
@@ -337,7 +371,7 @@ EMSCRIPTEN_KEEPALIVE long GlyphmillConverterWhole(Converter* converter, const ch
 }
 
 EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterOutput(const Converter* converter) {
-  return converter->output.data();
+  return WritesDirectly(*converter) ? converter->written.bytes.get() : converter->output.data();
 }
 
 // Why the notation refused the input or the converter cannot start, as a
