@@ -20,6 +20,15 @@ struct BlockMasks {
 // Reads exactly kBlockSize bytes at `p`.
 BlockMasks ClassifyBlockPortable(const unsigned char* p) noexcept;
 
+// WebAssembly built with its vectors has only the portable level, whose
+// block loop then classifies with them: the same masks, four times fewer steps.
+#if defined(__wasm_simd128__)
+#define GLYPHMILL_WASM_SIMD128 1
+BlockMasks ClassifyBlockSimd128(const unsigned char* p) noexcept;
+#else
+#define GLYPHMILL_WASM_SIMD128 0
+#endif
+
 // The bytes of a block at which a run of short fields (one to three digits,
 // each followed by ", ") stops: a byte of another kind, a comma without its
 // blank or without a digit before it (an empty field), a blank without its

@@ -12,7 +12,11 @@ namespace {
 
 struct PortableKernel {
   BlockScan Scan(const unsigned char* p, BlockMasks& before) const noexcept {
+#if GLYPHMILL_WASM_SIMD128
+    return ScanFromMasks(ClassifyBlockSimd128(p), p, before);
+#else
     return ScanFromMasks(ClassifyBlockPortable(p), p, before);
+#endif
   }
   char* WriteCodes(const unsigned char* p, std::uint64_t commas, char* w) const noexcept {
     return WriteShortFieldCodes(p, commas, w);

@@ -132,6 +132,12 @@ TEST(BlockMasksTest, EveryByteAtEveryPositionIsClassifiedAlike) {
       ASSERT_EQ(masks.digits, expected.digits) << at << " " << value;
       ASSERT_EQ(masks.commas, expected.commas) << at << " " << value;
       ASSERT_EQ(masks.blanks, expected.blanks) << at << " " << value;
+#if GLYPHMILL_WASM_SIMD128
+      const detail::BlockMasks vector = detail::ClassifyBlockSimd128(block);
+      ASSERT_EQ(vector.digits, expected.digits) << at << " " << value;
+      ASSERT_EQ(vector.commas, expected.commas) << at << " " << value;
+      ASSERT_EQ(vector.blanks, expected.blanks) << at << " " << value;
+#endif
     }
     block[at] = saved;
   }

@@ -9,7 +9,7 @@
 //   decode("Chr(x)", "vb") -> throws NotationError (line 1, column 5)
 //   scan("x = Chr(104) & Chr(105)", {path: "a.bas"}) -> [{line: 1, column: 5, text: "hi", ...}]
 import GlyphmillCore from "./glyphmill-wasm.mjs";
-import {CoreConverter, coreNotations, joinPieces, NotationRefusal} from "./core_api.js";
+import {asciiText, CoreConverter, coreNotations, joinPieces, NotationRefusal} from "./core_api.js";
 
 const core = await GlyphmillCore();
 
@@ -34,6 +34,8 @@ function bytesOf(data) {
 // and finish() each return what they add (a Uint8Array).
 class Converter {
   constructor(decode, notation, options) {
+    // The core's own notation is ASCII.
+    this.ascii = !decode && notation === "chr$" && !options.unit && !options.width && !options.literals;
     if (notation === "chr$" && !options.unit && !options.width && !options.literals) {
       this.converter = new CoreConverter(core, decode);
     } else if (decode && notation === "auto") {
@@ -57,7 +59,8 @@ class Converter {
       this.close();
       throw error;
     }
-    return joinPieces(parts, size);
+    // One piece (a feed of up to a MiB, or a finish) is already a copy of its own.
+    return parts.length === 1 ? parts[0] : joinPieces(parts, size);
   }
 
   feed(data) {
@@ -98,20 +101,34 @@ export class Decoder extends Converter {
   }
 }
 
+// Through `converter` at once, the result handed to `take` as a view of the
+// core's memory: a string goes into that memory directly, and the result is
+// read out once, rather than piece by piece and then joined.
+function convertAll(converter, data, take) {
+  try {
+    converter.converter.whole(typeof data === "string" ? data : bytesOf(data), take);
+  } finally {
+    converter.close();
+  }
+}
+
 // The notation of `data` (a string is its UTF-8), as a string.
 export function encode(data, notation = "chr$", options = {}) {
   const encoder = new Encoder(notation, options);
-  const head = encoder.feed(data);
-  const tail = encoder.finish();
-  return new TextDecoder().decode(joinPieces([head, tail], head.length + tail.length));
+  let text = "";
+  convertAll(encoder, data, (view) => {
+    text = encoder.ascii ? asciiText(view) : new TextDecoder().decode(view);
+  });
+  return text;
 }
 
 // The bytes that `text` (notation, as a string or its bytes) stands for.
 export function decode(text, notation = "chr$") {
-  const decoder = new Decoder(notation);
-  const head = decoder.feed(text);
-  const tail = decoder.finish();
-  return joinPieces([head, tail], head.length + tail.length);
+  let bytes = null;
+  convertAll(new Decoder(notation), text, (view) => {
+    bytes = view.slice();
+  });
+  return bytes;
 }
 
 // What the core's lenient reading of chr$ passes over in `text`: one line

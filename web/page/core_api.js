@@ -54,6 +54,37 @@ export function maxOutput(core, decode, size) {
   return core._GlyphmillMaxOutput(decode ? 1 : 0, size, CORE_PIECE);
 }
 
+// Copies `input` (bytes, or a string: its UTF-8) into memory of the core's
+// that it allocates: {at, size}, `at` for the caller to free. A string of
+// ASCII, as notation is, has a UTF-8 as long as itself: it is written
+// straight into that memory, in one copy.
+function inputInCore(core, input) {
+  if (typeof input === "string") {
+    const at = core._GlyphmillAlloc(Math.max(input.length, 1));
+    if (at === 0) throw new RangeError("no memory for the conversion");
+    // HEAPU8 is looked up after the allocation, which may have grown memory.
+    const {read, written} = new TextEncoder().encodeInto(input, core.HEAPU8.subarray(at, at + input.length));
+    if (read === input.length) return {at, size: written};
+    core._GlyphmillFree(at);
+    input = new TextEncoder().encode(input);
+  }
+  const at = core._GlyphmillAlloc(Math.max(input.length, 1));
+  if (at === 0) throw new RangeError("no memory for the conversion");
+  core.HEAPU8.set(input, at);
+  return {at, size: input.length};
+}
+
+// The string of the ASCII bytes `view` (the core's notation), made with one
+// copy into a string of one byte per character: in node by Buffer's latin1,
+// which needs no look at the bytes (a tenth faster on 35 MB), elsewhere by
+// TextDecoder, whose UTF-8 V8 also stores so once it finds only ASCII.
+const utf8Decoder = new TextDecoder();
+const nodeBuffer = typeof process === "object" && process.versions && process.versions.node ? globalThis.Buffer : null;
+export function asciiText(view) {
+  if (nodeBuffer) return nodeBuffer.from(view.buffer, view.byteOffset, view.length).toString("latin1");
+  return utf8Decoder.decode(view);
+}
+
 export class CoreConverter {
   // `core`: the instantiated module; `decode`: false to encode, true to
   // decode; `notation`: null for the core's own (chr$), {name, unit, width,
@@ -118,6 +149,22 @@ export class CoreConverter {
       this.core.HEAPU8.set(piece, this.input);
       sink(this.output(this.core._GlyphmillConverterFeed(this.handle, this.input, piece.length)));
     }
+  }
+
+  // Converts all of `input` (bytes, or a string: its UTF-8) and ends the
+  // text, in one call, and hands `sink` all that gives as one view into the
+  // core's memory, valid only during the call: for a text that is all at
+  // hand, whose result is read once. The core's memory grows to hold the
+  // input and the output at once (and keeps that size for the next calls).
+  whole(input, sink) {
+    const {at, size} = inputInCore(this.core, input);
+    let produced;
+    try {
+      produced = this.core._GlyphmillConverterWhole(this.handle, at, size);
+    } finally {
+      this.core._GlyphmillFree(at);
+    }
+    sink(this.output(produced));
   }
 
   // Hands `sink` what the end of the text adds: the closing parenthesis, or the last field.

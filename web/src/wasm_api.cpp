@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "glyphmill/below_nine.h"
 #include "glyphmill/decode_codes.h"
 #include "glyphmill/decode_report.h"
 #include "glyphmill/encode_text.h"
@@ -63,18 +66,21 @@ struct Converter {
   // back as 9; `places` counts where in the input each piece starts.
   bool keep_bytes = false;
   glyphmill::PlaceCounter places;
-  std::string output;  // what the last Feed or Finish produced
-  std::string error;   // why the notation refused the input, or why it cannot start
+  std::string output;  // what the last Feed or Finish produced, but for the core's encoder
+  // The core's encoder writes straight into memory of the size it may need,
+  // left unfilled: a std::string grows only by filling, and writing its codes
+  // piece by piece into one takes three times as long (the first `size`
+  // bytes are the last output).
+  struct Written {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+  } written;
+  std::string error;  // why the notation refused the input, or why it cannot start
   std::size_t error_offset = 0;
   glyphmill::TextPlace error_place;
   std::string notes;  // the last GlyphmillConverterNotes answer
 };
-
-// Why byte `byte` (below 9) cannot be encoded, in glyphmill-cli's words.
-std::string LostByteReason(unsigned char byte) {
-  return "character U+000" + std::to_string(byte) + " becomes byte " + std::to_string(byte) +
-         ", and decoding cannot give a byte below 9 back (it decodes as 9)";
-}
 
 // Compares the next input and what the decoder gave for it with the
 // encoding of that output, as far as both reach. The encoding never runs
@@ -103,25 +109,99 @@ void CompareWithEncoding(Converter::Recheck& recheck, std::string_view input,
   if (!recheck.exact) std::string().swap(carry);
 }
 
-// Refuses `input` at its first byte below 9, when the converter keeps bytes.
+// Refuses `input` at its first byte below 9, when the converter keeps bytes,
+// in glyphmill-cli's words.
 void CheckKeptBytes(Converter& converter, std::string_view input) {
   if (!converter.keep_bytes) return;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(input[i]);
-    if (byte < 9) {
-      throw gn::NotationError(converter.places.Bytes() + i, converter.places.PlaceIn(input, i),
-                              LostByteReason(byte));
-    }
+  if (const std::size_t at = glyphmill::FindByteBelowNine(input); at != std::string_view::npos) {
+    throw gn::NotationError(converter.places.Bytes() + at, converter.places.PlaceIn(input, at),
+                            glyphmill::DescribeCharacterBelowNine(input[at]));
   }
   converter.places.Advance(input);
 }
 
+// Room for `more` bytes after those written so far, keeping them.
+char* RoomToWrite(Converter::Written& written, std::size_t more) {
+  if (written.capacity - written.size < more) {
+    std::unique_ptr<char[]> larger(new char[written.size + more]);
+    if (written.size != 0) std::memcpy(larger.get(), written.bytes.get(), written.size);
+    written.bytes = std::move(larger);
+    written.capacity = written.size + more;
+  }
+  return written.bytes.get() + written.size;
+}
+
+// Whether the converter is the core's encoder, whose output is `written`.
+bool WritesDirectly(const Converter& converter) {
+  return !converter.decode && !converter.notation_encoder;
+}
+
+// Appends to the converter's output what `input`, the next bytes, gives.
+void FeedInput(Converter& converter, std::string_view input) {
+  std::string& out = converter.output;
+  if (converter.auto_decoder) {
+    converter.auto_decoder->Feed(input, out);
+  } else if (converter.notation_decoder) {
+    converter.notation_decoder->Feed(input, out);
+  } else if (converter.notation_encoder) {
+    CheckKeptBytes(converter, input);
+    converter.notation_encoder->Feed(input, out);
+  } else if (converter.decode) {
+    const std::size_t start = out.size();
+    out.reserve(start + glyphmill::CodeDecoder::MaxOutput(input.size()));
+    // With notes the report is the decoder: one reading gives both.
+    if (converter.report) {
+      converter.report->Feed(input, out);
+    } else {
+      converter.decoder.Feed(input, out);
+    }
+    if (converter.recheck) {
+      CompareWithEncoding(*converter.recheck, input, std::string_view(out).substr(start), false);
+    }
+  } else {
+    CheckKeptBytes(converter, input);
+    Converter::Written& written = converter.written;
+    char* const start = RoomToWrite(written, glyphmill::TextEncoder::MaxOutput(input.size()));
+    written.size += static_cast<std::size_t>(converter.encoder.Feed(input, start) - start);
+  }
+}
+
+// Appends to the converter's output what the end of the text gives.
+void FinishInput(Converter& converter) {
+  std::string& out = converter.output;
+  if (converter.auto_decoder) {
+    converter.auto_decoder->Finish(out);
+  } else if (converter.notation_decoder) {
+    converter.notation_decoder->Finish(out);
+  } else if (converter.notation_encoder) {
+    converter.notation_encoder->Finish(out);
+  } else if (converter.decode) {
+    const std::size_t start = out.size();
+    if (converter.report) {
+      converter.report->Finish(out);
+    } else {
+      converter.decoder.Finish(out);
+    }
+    if (converter.recheck) {
+      CompareWithEncoding(*converter.recheck, {}, std::string_view(out).substr(start), true);
+    }
+  } else {
+    Converter::Written& written = converter.written;
+    char* const start = RoomToWrite(written, 1);
+    written.size += static_cast<std::size_t>(converter.encoder.Finish(start) - start);
+  }
+}
+
 // The output size, or -1 when memory for it could not be obtained.
-long Produced(const Converter& converter) { return static_cast<long>(converter.output.size()); }
+long Produced(const Converter& converter) {
+  return static_cast<long>(WritesDirectly(converter) ? converter.written.size
+                                                     : converter.output.size());
+}
 
 template <typename Work>
 long Run(Converter& converter, Work work) {
   converter.output.clear();
+  converter.written.size = 0;
   try {
     work();
   } catch (const std::bad_alloc&) {
@@ -270,58 +350,28 @@ EMSCRIPTEN_KEEPALIVE void GlyphmillConverterDelete(Converter* converter) { delet
 // when the notation refused the input (see GlyphmillConverterError).
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFeed(Converter* converter, const char* chunk,
                                                  std::size_t size) {
-  const std::string_view input(chunk, size);
-  return Run(*converter, [&] {
-    std::string& out = converter->output;
-    if (converter->auto_decoder) {
-      converter->auto_decoder->Feed(input, out);
-    } else if (converter->notation_decoder) {
-      converter->notation_decoder->Feed(input, out);
-    } else if (converter->notation_encoder) {
-      CheckKeptBytes(*converter, input);
-      converter->notation_encoder->Feed(input, out);
-    } else if (converter->decode) {
-      out.reserve(glyphmill::CodeDecoder::MaxOutput(size));
-      // With notes the report is the decoder: one reading gives both.
-      if (converter->report) {
-        converter->report->Feed(input, out);
-      } else {
-        converter->decoder.Feed(input, out);
-      }
-      if (converter->recheck) CompareWithEncoding(*converter->recheck, input, out, false);
-    } else {
-      CheckKeptBytes(*converter, input);
-      out.reserve(size * 5 + 5);
-      converter->encoder.Feed(input, out);
-    }
-  });
+  return Run(*converter, [&] { FeedInput(*converter, std::string_view(chunk, size)); });
 }
 
 // Ends the text: the closing parenthesis, or the last field.
 EMSCRIPTEN_KEEPALIVE long GlyphmillConverterFinish(Converter* converter) {
+  return Run(*converter, [&] { FinishInput(*converter); });
+}
+
+// A Feed of the `size` bytes at `text` and the Finish after it in one call,
+// their outputs together in the converter's output, for a text that is all
+// at hand: its result lies in one place, where the caller reads it once.
+// Returns as Feed does.
+EMSCRIPTEN_KEEPALIVE long GlyphmillConverterWhole(Converter* converter, const char* text,
+                                                  std::size_t size) {
   return Run(*converter, [&] {
-    std::string& out = converter->output;
-    if (converter->auto_decoder) {
-      converter->auto_decoder->Finish(out);
-    } else if (converter->notation_decoder) {
-      converter->notation_decoder->Finish(out);
-    } else if (converter->notation_encoder) {
-      converter->notation_encoder->Finish(out);
-    } else if (converter->decode) {
-      if (converter->report) {
-        converter->report->Finish(out);
-      } else {
-        converter->decoder.Finish(out);
-      }
-      if (converter->recheck) CompareWithEncoding(*converter->recheck, {}, out, true);
-    } else {
-      converter->encoder.Finish(out);
-    }
+    FeedInput(*converter, std::string_view(text, size));
+    FinishInput(*converter);
   });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* GlyphmillConverterOutput(const Converter* converter) {
-  return converter->output.data();
+  return WritesDirectly(*converter) ? converter->written.bytes.get() : converter->output.data();
 }
 
 // Why the notation refused the input or the converter cannot start, as a

@@ -9,7 +9,7 @@ import {createRequire} from "node:module";
 import {seededRandom} from "./seeded_random.js";
 import {execFileSync} from "node:child_process";
 
-import {CoreConverter, convertWhole, CORE_PIECE} from "../page/core_api.js";
+import {CoreConverter, convertWhole, CORE_PIECE, NotationRefusal} from "../page/core_api.js";
 
 for (const name of ["GLYPHMILL_CORE_JS", "GLYPHMILL_CLI"]) {
   if (!process.env[name]) throw new Error(`set ${name} (see the top of ${import.meta.url})`);
@@ -151,4 +151,38 @@ test("the check beside the decode tells the core's own notation from anything it
   assert.equal(readsExactly(core, pieces(notation)), true);
   const at = notation.lastIndexOf(", ");
   assert.equal(readsExactly(core, pieces(notation.slice(0, at + 1) + notation.slice(at + 2))), false);
+});
+
+// The refusal of the core's encoder that keeps bytes, fed in the given pieces:
+// "line L, column C: reason", or null when it took the text.
+function keptBytesRefusal(core, pieces) {
+  const converter = new CoreConverter(core, false);
+  try {
+    converter.keepBytes();
+    for (const piece of pieces) converter.feed(Buffer.from(piece, "utf8"), () => {});
+    converter.finish(() => {});
+    return null;
+  } catch (error) {
+    if (!(error instanceof NotationRefusal)) throw error;
+    return `line ${error.line}, column ${error.column}: ${error.message}`;
+  } finally {
+    converter.close();
+  }
+}
+
+test("bytes below 9 are refused where and in the words glyphmill-cli refuses them", async () => {
+  const core = await corePromise;
+  const texts = ["ab\ncd\x01e", "\x00", "h\u00e9\u20ac\x08", "a\r\nb\rc\x07", "\t\n\x02\x03", "kept\t\n"];
+  for (const text of texts) {
+    let native = null;
+    try {
+      execFileSync(process.env.GLYPHMILL_CLI, ["encode", "--codepage", "UTF-8"], {input: text, stdio: "pipe"});
+    } catch (error) {
+      native = error.stderr.toString().trim().replace(/^glyphmill-cli: standard input: /, "");
+    }
+    for (let cut = 0; cut <= text.length; ++cut) {
+      assert.equal(keptBytesRefusal(core, [text.slice(0, cut), text.slice(cut)]), native,
+                   `${JSON.stringify(text)}, cut at ${cut}`);
+    }
+  }
 });

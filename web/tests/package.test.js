@@ -9,6 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {execFileSync} from "node:child_process";
+import {createHash} from "node:crypto";
 
 for (const name of ["GLYPHMILL_NPM_DIR", "GLYPHMILL_CLI"]) {
   if (!process.env[name]) throw new Error(`set ${name} (see the top of ${import.meta.url})`);
@@ -34,12 +35,22 @@ const pieces = new Encoder("js");
 const streamed = new TextDecoder().decode(Uint8Array.from([...pieces.feed("h"), ...pieces.feed("i"), ...pieces.finish()]));
 let refusal = null;
 try { decode("Chr(x)", "vb"); } catch (error) { refusal = error instanceof NotationError ? [error.line, error.column] : String(error); }
+// Strings straight into the core's memory, and those that are not ASCII;
+// megabytes, which grow that memory, checked by their hashes.
+const {createHash} = await import("node:crypto");
+const hash = (data) => createHash("sha256").update(data).digest("hex");
+const strings = {utf8: encode("h\u00e9\u20ac"), lenient: Array.from(decode("\u00e9\u00e9\u00e9CHR$(104, 105)"))};
+const big = Uint8Array.from({length: 3 << 20}, () => random(256));
+(await import("node:fs")).writeFileSync("big.bin", big);
+const bigNotation = encode(big);
+const bigHashes = {notation: hash(bigNotation), back: hash(decode(bigNotation)),
+                   backOfBytes: hash(decode(new TextEncoder().encode(bigNotation))), encodedAsText: hash(encode(bigNotation))};
 const source = process.argv[2];
 const found = scan(new Uint8Array(await (await import("node:fs")).promises.readFile(source)), {path: source})
   .map((f) => ({file: source, line: f.line, column: f.column, end: {line: f.endLine, column: f.endColumn},
                 offset: f.offset, end_offset: f.endOffset, notation: f.notation, text: f.text,
                 hex: Buffer.from(f.bytes).toString("hex"), codes: f.codes, cut: f.cut}));
-console.log(JSON.stringify({cases, streamed, refusal, notes: decodeNotes("CHR$(72,105)").length, found}));
+console.log(JSON.stringify({cases, streamed, refusal, notes: decodeNotes("CHR$(72,105)").length, found, strings, bigHashes}));
 `;
 
 // The fields of `record` that `model` has, and "partial" when either has it.
@@ -71,6 +82,16 @@ test("the packed module, installed from its tarball, gives glyphmill-cli's resul
     assert.equal(answer.streamed, "String.fromCharCode(104, 105)");
     assert.deepEqual(answer.refusal, [1, 5]);
     assert.equal(answer.notes, 3);
+    assert.equal(answer.strings.utf8, "CHR$(104, 195, 169, 226, 130, 172)");
+    const lenient = execFileSync(process.env.GLYPHMILL_CLI, ["decode"], {input: Buffer.from("\u00e9\u00e9\u00e9CHR$(104, 105)")});
+    assert.deepEqual(answer.strings.lenient, Array.from(lenient));
+    const hash = (data) => createHash("sha256").update(data).digest("hex");
+    const cli = (args, input) => execFileSync(process.env.GLYPHMILL_CLI, args, {input, maxBuffer: 1 << 30});
+    const bigNotation = cli(["encode"], fs.readFileSync(path.join(user, "big.bin")));
+    assert.equal(answer.bigHashes.notation, hash(bigNotation));
+    const back = hash(cli(["decode"], bigNotation));
+    assert.deepEqual([answer.bigHashes.back, answer.bigHashes.backOfBytes], [back, back]);
+    assert.equal(answer.bigHashes.encodedAsText, hash(cli(["encode"], bigNotation)));
     for (const row of answer.cases) {
       const text = Uint8Array.from(row.text);
       const native = execFileSync(process.env.GLYPHMILL_CLI, ["encode", "--notation", row.name], {input: text});

@@ -321,13 +321,16 @@ class PageTest(unittest.TestCase):
         self.set_box("lower", "kept")
         self.set_box("upper", "ab\ncd\x01e")
         self.click("encode")
-        self.assertTrue(self.status().startswith("Upper box, line 2, column 3: "), self.status())
+        # In glyphmill-cli's words (encode --codepage), the place in the box's.
+        self.assertEqual(self.status(), "Upper box, line 2, column 3: character U+0001 becomes byte 1, "
+                         "and no notation brings a byte below 9 back (it decodes as 9)")
         self.assertEqual(self.value("lower"), "kept")
         self.assertEqual(self.selection("upper"), ["upper", 5, 6])
         # A file's bytes too: "Text to CHR$" then "CHR$ to Text" would give 9 for 0.
         self.open_file("upper", b"\x00binary\x08")
         self.click("encode")
-        self.assertTrue(self.status().startswith("Upper box, line 1, column 1: "), self.status())
+        self.assertEqual(self.status(), "Upper box, line 1, column 1: character U+0000 becomes byte 0, "
+                         "and no notation brings a byte below 9 back (it decodes as 9)")
         self.assertEqual(self.value("lower"), "kept")
         # A notation that reads codes exactly gives them back, so it takes them.
         self.choose_notation("hex")
