@@ -105,7 +105,7 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
   ready_.notify_all();
 }
 
-void OrderedJobs::Worker(const std::function<void(const WalkItem& item, ItemOutput& out)>& work) {
+void OrderedJobs::Worker(const Work& work, std::size_t worker) {
   // A worker takes its share of what waits, up to kTake items in a row.
   constexpr std::size_t kTake = 8;
   std::vector<WalkItem> taken;
@@ -128,21 +128,37 @@ void OrderedJobs::Worker(const std::function<void(const WalkItem& item, ItemOutp
     }
     for (std::size_t k = 0; k < taken.size(); ++k) {
       ItemOutput out(*this, first + k);
-      work(taken[k], out);
+      work(taken[k], out, worker);
       Finish(out);
     }
   }
 }
 
+void OrderedJobs::Inline(const std::function<bool(WalkItem& item)>& draw, const Work& work) {
+  // Each item is the oldest unfinished one when its work runs, so its output
+  // goes straight through (Spill and Finish never wait).
+  WalkItem item;
+  while (!stopped_ && draw(item)) {
+    ItemOutput out(*this, drawn_++);
+    work(item, out, 0);
+    Finish(out);
+  }
+}
+
 bool OrderedJobs::Run(std::size_t threads, const std::function<bool(WalkItem& item)>& draw,
-                      const std::function<void(const WalkItem& item, ItemOutput& out)>& work,
-                      const OrderedWrite& write) {
+                      const Work& work, const OrderedWrite& write) {
   OrderedJobs jobs(threads, write);
+  if (threads <= 1) {
+    jobs.Inline(draw, work);
+    return !jobs.stopped_;
+  }
   {
     std::jthread drawer([&] { jobs.Draw(draw); });
     std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back([&] { jobs.Worker(work); });
-    jobs.Worker(work);
+    for (std::size_t t = 1; t < threads; ++t) {
+      pool.emplace_back([&jobs, &work, t] { jobs.Worker(work, t); });
+    }
+    jobs.Worker(work, 0);
   }  // joins
   return !jobs.stopped_;
 }

@@ -61,19 +61,25 @@ class OrderedJobs {
   static constexpr std::size_t kWindow = 8192;
   static constexpr std::size_t kFinishedBytes = std::size_t{32} << 20;
 
+  // work(item, out, worker) runs on `threads` threads (at least 1), each
+  // with its own `worker` number below `threads`.
+  using Work = std::function<void(const WalkItem& item, ItemOutput& out, std::size_t worker)>;
+
   // draw(item) fills the next item and returns true, or returns false when
   // there is none; one thread of its own calls it, ahead of the work, so it
-  // may walk a tree. work(item, out) runs on `threads` threads (at least 1).
-  // Returns false when a write failed.
+  // may walk a tree. With one thread there is no other: the calling thread
+  // draws each item and works on it in turn, as a loop would. Returns false
+  // when a write failed.
   static bool Run(std::size_t threads, const std::function<bool(WalkItem& item)>& draw,
-                  const std::function<void(const WalkItem& item, ItemOutput& out)>& work,
-                  const OrderedWrite& write);
+                  const Work& work, const OrderedWrite& write);
 
  private:
   friend class ItemOutput;
   OrderedJobs(std::size_t threads, const OrderedWrite& write);
   void Draw(const std::function<bool(WalkItem& item)>& draw);
-  void Worker(const std::function<void(const WalkItem& item, ItemOutput& out)>& work);
+  void Worker(const Work& work, std::size_t worker);
+  // The one thread's run: draw, work, write, item after item.
+  void Inline(const std::function<bool(WalkItem& item)>& draw, const Work& work);
   // Writes `pieces` (the lock held); false, and the run stops, on failure.
   bool WriteLocked(std::vector<ItemOutput::Piece>& pieces);
   // An item's held output once it may not grow further: waits for its turn.
