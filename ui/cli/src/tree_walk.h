@@ -2,11 +2,14 @@
 // The files under folders, in an order that does not depend on the file
 // system: each folder's entries in byte order of their names, a folder's
 // files where the folder stands among them (as `find | LC_ALL=C sort` lists
-// them when no name holds a byte below '/'). Only std::filesystem: no
-// platform's own calls.
+// them when no name holds a byte below '/'). Each folder is opened relative
+// to its parent's open descriptor and listed in one pass; the kind of an
+// entry comes from the listing, with a call of its own only for a link (or
+// a file system that does not give kinds).
+
+#include <sys/types.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,22 +59,29 @@ struct WalkItem {
 class TreeWalk {
  public:
   TreeWalk(std::vector<std::string> roots, WalkRules rules);
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+  ~TreeWalk();  // closes the folders still open
   std::optional<WalkItem> Next();
 
  private:
   struct Entry {
-    std::string path;     // as the folder's listing gives it: the folder, '/', the name
+    std::string path;     // the folder, '/' (unless the folder ends with one), the name
     std::size_t name_at;  // where the name begins in it
     bool folder = false;
     std::string_view Name() const { return std::string_view(path).substr(name_at); }
   };
   struct Level {
+    int fd = -1;  // the folder, open while it is on the path (closed by the walk)
     std::vector<Entry> entries;
     std::size_t next = 0;
-    std::filesystem::path canonical;  // with follow: to find a link back into the path
+    dev_t device = 0;  // with follow: to find a link back into the path
+    ino_t inode = 0;
   };
-  // Reads the folder `path` into a new level; a message when it cannot.
-  std::optional<WalkItem> Enter(const std::filesystem::path& path);
+  // Reads the folder `path` (`name` in the folder open at `at`) into a new
+  // level; a message when it cannot.
+  std::optional<WalkItem> Enter(int at, const char* name, const std::string& path);
+  void Leave();
 
   std::vector<std::string> roots_;
   std::size_t next_root_ = 0;
