@@ -106,8 +106,11 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
 }
 
 void OrderedJobs::Worker(const Work& work, std::size_t worker) {
-  // A worker takes its share of what waits, up to kTake items in a row.
-  constexpr std::size_t kTake = 8;
+  // A worker takes its share of what waits, kTakeLeast to kTake items in a
+  // row: fewer would have the workers queue for the lock and wake one
+  // another for each couple of files.
+  constexpr std::size_t kTakeLeast = 4;
+  constexpr std::size_t kTake = 16;
   std::vector<WalkItem> taken;
   for (;;) {
     std::size_t first = 0;
@@ -119,7 +122,8 @@ void OrderedJobs::Worker(const Work& work, std::size_t worker) {
       --idle_workers_;
       if (stopped_ || waiting_.empty()) return;
       first = drawn_ - waiting_.size();
-      const std::size_t share = std::clamp<std::size_t>(waiting_.size() / threads_, 1, kTake);
+      const std::size_t share = std::min(
+          waiting_.size(), std::clamp<std::size_t>(waiting_.size() / threads_, kTakeLeast, kTake));
       for (std::size_t k = 0; k < share; ++k) {
         taken.push_back(std::move(waiting_.front()));
         waiting_.pop_front();

@@ -53,8 +53,9 @@ class OrderedJobs {
  public:
   static constexpr std::size_t kHeldBytes = std::size_t{256} * 1024;
   // Items handed from the drawer to the workers at once: one lock and one
-  // wake-up for many.
-  static constexpr std::size_t kBatch = 32;
+  // wake-up for many (with a fast walk and fifteen workers, 32 had the
+  // drawer wait for the lock as long as it walked).
+  static constexpr std::size_t kBatch = 128;
   // How far the drawer runs ahead of the oldest unfinished item: in items
   // (most files of a tree print nothing, and one slow file must not stop
   // the others), and in bytes that finished items hold.
