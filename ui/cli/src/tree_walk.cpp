@@ -207,8 +207,10 @@ std::optional<WalkItem> TreeWalk::Enter(int at, const char* name, const std::str
     const std::string_view entry = entry_name;
     if (matches(rules_.excludes, entry)) return;
     if (!folder && !rules_.includes.empty() && !matches(rules_.includes, entry)) return;
-    Entry e{prefix, prefix.size(), folder};
-    e.path += entry;
+    // One allocation for the path, the one the item takes on to its reader.
+    Entry e{{}, prefix.size(), folder};
+    e.path.reserve(prefix.size() + entry.size());
+    e.path.append(prefix).append(entry);
     level.entries.push_back(std::move(e));
   });
   if (!listed) {
