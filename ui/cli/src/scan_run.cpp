@@ -197,7 +197,10 @@ void FileScan::Report(const DocumentPlace* place, const gn::FoundExpression& fou
   if (out.size() >= kWriteSize) Flush(*target_);
 }
 
-FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target) {
+static_assert(AT_FDCWD == -100, "FileScan::Scan's default folder is AT_FDCWD");
+
+FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target, int folder,
+                                std::size_t name_at) {
   const bool is_stdin = input == "-";
   const std::string label = is_stdin ? "standard input" : input;
   target_ = &target;
@@ -225,7 +228,8 @@ FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target) {
     }
     return std::optional<Result>(fail(label + ": input file is output file"));
   };
-  const InputFd fd(is_stdin ? STDIN_FILENO : open(input.c_str(), O_RDONLY | O_CLOEXEC));
+  const InputFd fd(is_stdin ? STDIN_FILENO
+                            : openat(folder, input.c_str() + name_at, O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
     const int open_error = errno;
     if (const std::optional<Result> refused = output_refused(-1)) return *refused;

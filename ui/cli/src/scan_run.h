@@ -56,9 +56,12 @@ class FileScan {
     kFailed,   // named through the target: it, or part of it, could not be read
     kStopped,  // a write failed: the run ends
   };
-  // `input` is a file's path or "-" for standard input. A document (ZIP or
-  // compound file) has its VBA modules scanned in its place.
-  Result Scan(const std::string& input, ScanTarget& target);
+  // `input` is a file's path or "-" for standard input, opened as
+  // input.c_str() + name_at in the folder open at `folder` (AT_FDCWD: as
+  // it is). A document (ZIP or compound file) has its VBA modules scanned
+  // in its place.
+  Result Scan(const std::string& input, ScanTarget& target, int folder = -100,
+              std::size_t name_at = 0);
   // Gives the target what the findings left in the buffer; false when the
   // write failed.
   bool Flush(ScanTarget& target);

@@ -1,5 +1,6 @@
 #include "scan_tree.h"
 
+#include <fcntl.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -79,6 +80,12 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
       std::optional<WalkItem> next = walk->Next();
       if (!next) return false;
       item = std::move(*next);
+      // The folder stays open only until the walk's next step: with one
+      // thread the item is read before that, else it is opened by its path.
+      if (threads > 1) {
+        item.folder = AT_FDCWD;
+        item.name_at = 0;
+      }
       return true;
     }
     if (next_input >= roots.size()) return false;
@@ -100,7 +107,7 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
     }
     ItemTarget target(out);
     FileScan& scan = scans[worker];
-    const FileScan::Result result = scan.Scan(item.path, target);
+    const FileScan::Result result = scan.Scan(item.path, target, item.folder, item.name_at);
     if (result != FileScan::Result::kRead || !scan.Flush(target)) all_read = false;
   };
   std::string write_error;

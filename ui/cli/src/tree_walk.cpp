@@ -145,6 +145,8 @@ bool ListFolder(int fd, const Take& take) {
 
 }  // namespace
 
+static_assert(AT_FDCWD == -100, "WalkItem::folder's default is AT_FDCWD");
+
 TreeWalk::TreeWalk(std::vector<std::string> roots, WalkRules rules)
     : roots_(std::move(roots)), rules_(std::move(rules)) {}
 
@@ -242,7 +244,7 @@ std::optional<WalkItem> TreeWalk::Next() {
       continue;
     }
     Entry& entry = level.entries[level.next++];
-    if (!entry.folder) return WalkItem{std::move(entry.path), {}, false};
+    if (!entry.folder) return WalkItem{std::move(entry.path), {}, false, level.fd, entry.name_at};
     const std::string path = std::move(entry.path);
     if (std::optional<WalkItem> message = Enter(level.fd, path.c_str() + entry.name_at, path)) {
       return message;

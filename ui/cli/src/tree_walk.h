@@ -44,6 +44,11 @@ struct WalkItem {
   std::string path;
   std::string message;  // empty for a file
   bool failed = false;
+  // A walked file is also `path` from `name_at` on in the folder open at
+  // `folder` (for openat), until the walk's next step closes it; a root
+  // is AT_FDCWD (-100) and its whole path.
+  int folder = -100;
+  std::size_t name_at = 0;
 };
 
 // Walks `roots` in their order, one item at a time, holding no more than the
