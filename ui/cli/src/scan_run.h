@@ -41,7 +41,7 @@ class ScanTarget {
 // and at Flush. Not for use on two threads at once.
 class FileScan {
  public:
-  static constexpr std::size_t kReadSize = std::size_t{128} * 1024;
+  static constexpr std::size_t kReadSize = std::size_t{64} * 1024;
   static constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
 
   // `walking` (scan -r): binary files (LooksBinary of their first bytes)
