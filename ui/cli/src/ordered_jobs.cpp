@@ -19,7 +19,11 @@ void ItemOutput::Add(bool error, std::string_view bytes) {
 }
 
 OrderedJobs::OrderedJobs(std::size_t threads, const OrderedWrite& write)
-    : threads_(threads), window_(kWindow + 64 * threads), write_(write), finished_(window_) {}
+    : threads_(threads),
+      window_(kWindow + 64 * threads),
+      write_(write),
+      items_(threads > 1 ? window_ : 0),
+      finished_(window_) {}
 
 bool OrderedJobs::RoomLocked() const {
   return drawn_ + kBatch <= head_ + window_ && finished_bytes_ <= kFinishedBytes;
@@ -75,10 +79,10 @@ void OrderedJobs::Finish(ItemOutput& out) {
 }
 
 void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
-  std::vector<WalkItem> batch;
   bool more = true;
   while (more) {
     std::size_t room = 0;
+    std::size_t from = 0;  // drawn_, which only this thread changes
     {
       std::unique_lock lock(mutex_);
       ++turn_waiters_;
@@ -86,19 +90,20 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
       --turn_waiters_;
       if (stopped_) break;
       room = std::min(kBatch, head_ + window_ - drawn_);
+      from = drawn_;
     }
-    batch.clear();
-    while (batch.size() < room && more) {
-      WalkItem item;
-      more = draw(item);
-      if (more) batch.push_back(std::move(item));
+    // The slots from `from` on held items before head_: written out, no
+    // worker reads them any more.
+    std::size_t count = 0;
+    while (count < room && more) {
+      more = draw(items_[(from + count) % window_]);
+      if (more) ++count;
     }
     const std::lock_guard lock(mutex_);
-    for (WalkItem& item : batch) waiting_.push_back(std::move(item));
-    drawn_ += batch.size();
+    drawn_ += count;
     // One worker is woken, and wakes the next if it leaves items waiting:
     // the walk does not pay for every wake-up.
-    if (idle_workers_ > 0 && !batch.empty()) ready_.notify_one();
+    if (idle_workers_ > 0 && count > 0) ready_.notify_one();
   }
   const std::lock_guard lock(mutex_);
   exhausted_ = true;
@@ -111,28 +116,24 @@ void OrderedJobs::Worker(const Work& work, std::size_t worker) {
   // another for each couple of files.
   constexpr std::size_t kTakeLeast = 4;
   constexpr std::size_t kTake = 16;
-  std::vector<WalkItem> taken;
   for (;;) {
     std::size_t first = 0;
-    taken.clear();
+    std::size_t share = 0;
     {
       std::unique_lock lock(mutex_);
       ++idle_workers_;
-      ready_.wait(lock, [&] { return stopped_ || !waiting_.empty() || exhausted_; });
+      ready_.wait(lock, [&] { return stopped_ || taken_ < drawn_ || exhausted_; });
       --idle_workers_;
-      if (stopped_ || waiting_.empty()) return;
-      first = drawn_ - waiting_.size();
-      const std::size_t share = std::min(
-          waiting_.size(), std::clamp<std::size_t>(waiting_.size() / threads_, kTakeLeast, kTake));
-      for (std::size_t k = 0; k < share; ++k) {
-        taken.push_back(std::move(waiting_.front()));
-        waiting_.pop_front();
-      }
-      if (!waiting_.empty() && idle_workers_ > 0) ready_.notify_one();
+      if (stopped_ || taken_ == drawn_) return;
+      const std::size_t waiting = drawn_ - taken_;
+      first = taken_;
+      share = std::min(waiting, std::clamp<std::size_t>(waiting / threads_, kTakeLeast, kTake));
+      taken_ += share;
+      if (taken_ < drawn_ && idle_workers_ > 0) ready_.notify_one();
     }
-    for (std::size_t k = 0; k < taken.size(); ++k) {
-      ItemOutput out(*this, first + k);
-      work(taken[k], out, worker);
+    for (std::size_t k = first; k < first + share; ++k) {
+      ItemOutput out(*this, k);
+      work(items_[k % window_], out, worker);
       Finish(out);
     }
   }

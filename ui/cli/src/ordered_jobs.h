@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -67,8 +66,9 @@ class OrderedJobs {
   using Work = std::function<void(const WalkItem& item, ItemOutput& out, std::size_t worker)>;
 
   // draw(item) fills the next item and returns true, or returns false when
-  // there is none; one thread of its own calls it, ahead of the work, so it
-  // may walk a tree. With one thread there is no other: the calling thread
+  // there is none; the item it fills was drawn before (its strings may be
+  // overwritten in place). One thread of its own calls it, ahead of the
+  // work, so it may walk a tree. With one thread there is no other: the calling thread
   // draws each item and works on it in turn, as a loop would. Returns false
   // when a write failed.
   static bool Run(std::size_t threads, const std::function<bool(WalkItem& item)>& draw,
@@ -95,12 +95,17 @@ class OrderedJobs {
   std::mutex mutex_;
   std::condition_variable turn_;   // head_ moved, or the run stopped
   std::condition_variable ready_;  // an item was drawn, or there are no more
-  std::deque<WalkItem> waiting_;   // drawn, not yet taken: items drawn_ - size .. drawn_ - 1
-  std::size_t drawn_ = 0;          // items drawn
-  std::size_t head_ = 0;           // the oldest item not yet written out
-  std::size_t idle_workers_ = 0;   // waiting on ready_
-  std::size_t turn_waiters_ = 0;   // waiting on turn_
-  std::size_t spillers_ = 0;       // of them, items waiting for their turn
+  // Item k in slot k % window_, as finished_ below: the drawer writes the
+  // slots of a batch without the lock (no item of theirs is under way) and
+  // the workers read their items there, so that an item's strings keep
+  // their room for the item drawn into the slot next.
+  std::vector<WalkItem> items_;
+  std::size_t drawn_ = 0;         // items drawn
+  std::size_t taken_ = 0;         // items taken by the workers; taken_ .. drawn_ - 1 wait
+  std::size_t head_ = 0;          // the oldest item not yet written out
+  std::size_t idle_workers_ = 0;  // waiting on ready_
+  std::size_t turn_waiters_ = 0;  // waiting on turn_
+  std::size_t spillers_ = 0;      // of them, items waiting for their turn
   bool exhausted_ = false;
   std::atomic<bool> stopped_ = false;  // set under the lock; read without it by Running
   // Items after head_ that finished, waiting for their turn: item k in slot

@@ -75,11 +75,11 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
     if (options.output) rules.excludes.emplace_back(".*.glyphmill-??????");
     walk.emplace(roots, std::move(rules));
   }
+  // The item is written in place: its strings keep their room from the
+  // item drawn into the same slot before.
   const auto draw = [&](WalkItem& item) {
     if (walk) {
-      std::optional<WalkItem> next = walk->Next();
-      if (!next) return false;
-      item = std::move(*next);
+      if (!walk->Next(item)) return false;
       // The folder stays open only until the walk's next step: with one
       // thread the item is read before that, else it is opened by its path.
       if (threads > 1) {
@@ -89,7 +89,11 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
       return true;
     }
     if (next_input >= roots.size()) return false;
-    item = WalkItem{roots[next_input++], {}, false};
+    item.path.assign(roots[next_input++]);
+    item.message.clear();
+    item.failed = false;
+    item.folder = AT_FDCWD;
+    item.name_at = 0;
     return true;
   };
   // One FileScan a thread, each with its own buffers. Standard output

@@ -159,10 +159,26 @@ void TreeWalk::Leave() {
   levels_.pop_back();
 }
 
-std::optional<WalkItem> TreeWalk::Enter(int at, const char* name, const std::string& path) {
+namespace {
+
+// `item` as a message about `path`.
+void SetMessage(WalkItem& item, const std::string& path, const char* message, bool failed) {
+  item.path.assign(path);
+  item.message.assign(message);
+  item.failed = failed;
+  item.folder = AT_FDCWD;
+  item.name_at = 0;
+}
+
+}  // namespace
+
+bool TreeWalk::Enter(int at, const char* name, const std::string& path, WalkItem& item) {
   Level level;
   level.fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (level.fd < 0) return WalkItem{path, std::strerror(errno), true};
+  if (level.fd < 0) {
+    SetMessage(item, path, std::strerror(errno), true);
+    return false;
+  }
   if (rules_.follow) {
     struct stat info {};
     if (fstat(level.fd, &info) == 0) {
@@ -171,15 +187,16 @@ std::optional<WalkItem> TreeWalk::Enter(int at, const char* name, const std::str
       for (const Level& above : levels_) {
         if (above.device == level.device && above.inode == level.inode) {
           close(level.fd);
-          return WalkItem{path, "a symbolic link back into its own path, not followed", false};
+          SetMessage(item, path, "a symbolic link back into its own path, not followed", false);
+          return false;
         }
       }
     }
   }
-  // The listing's paths: the folder's, a separator unless it ends with one
-  // (a root "t/" lists "t/a"), and the name.
-  std::string prefix = path;
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
+  // The items' paths: the folder's, a separator unless it ends with one (a
+  // root "t/" lists "t/a"), and the name.
+  level.prefix = path;
+  if (level.prefix.empty() || level.prefix.back() != '/') level.prefix += '/';
   const auto matches = [](const std::vector<std::string>& globs, std::string_view entry_name) {
     return std::any_of(globs.begin(), globs.end(), [entry_name](const std::string& glob) {
       return GlobMatch(glob, entry_name);
@@ -209,33 +226,36 @@ std::optional<WalkItem> TreeWalk::Enter(int at, const char* name, const std::str
     const std::string_view entry = entry_name;
     if (matches(rules_.excludes, entry)) return;
     if (!folder && !rules_.includes.empty() && !matches(rules_.includes, entry)) return;
-    // One allocation for the path, the one the item takes on to its reader.
-    Entry e{{}, prefix.size(), folder};
-    e.path.reserve(prefix.size() + entry.size());
-    e.path.append(prefix).append(entry);
-    level.entries.push_back(std::move(e));
+    level.entries.push_back({static_cast<std::uint32_t>(level.names.size()),
+                             static_cast<std::uint32_t>(entry.size()), folder});
+    level.names.append(entry);
+    level.names += '\0';
   });
   if (!listed) {
     const int error_number = errno;
     close(level.fd);
-    return WalkItem{path, std::strerror(error_number), true};
+    SetMessage(item, path, std::strerror(error_number), true);
+    return false;
   }
-  std::sort(level.entries.begin(), level.entries.end(),
-            [](const Entry& a, const Entry& b) { return a.Name() < b.Name(); });
+  const std::string_view names = level.names;
+  std::sort(level.entries.begin(), level.entries.end(), [names](const Entry& a, const Entry& b) {
+    return names.substr(a.at, a.size) < names.substr(b.at, b.size);
+  });
   levels_.push_back(std::move(level));
-  return std::nullopt;
+  return true;
 }
 
-std::optional<WalkItem> TreeWalk::Next() {
+bool TreeWalk::Next(WalkItem& item) {
   for (;;) {
     if (levels_.empty()) {
-      if (next_root_ >= roots_.size()) return std::nullopt;
+      if (next_root_ >= roots_.size()) return false;
       const std::string& root = roots_[next_root_++];
       struct stat info {};
       if (root == "-" || stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return WalkItem{root, {}, false};
+        SetMessage(item, root, "", false);
+        return true;
       }
-      if (std::optional<WalkItem> message = Enter(AT_FDCWD, root.c_str(), root)) return message;
+      if (!Enter(AT_FDCWD, root.c_str(), root, item)) return true;
       continue;
     }
     Level& level = levels_.back();
@@ -243,12 +263,18 @@ std::optional<WalkItem> TreeWalk::Next() {
       Leave();
       continue;
     }
-    Entry& entry = level.entries[level.next++];
-    if (!entry.folder) return WalkItem{std::move(entry.path), {}, false, level.fd, entry.name_at};
-    const std::string path = std::move(entry.path);
-    if (std::optional<WalkItem> message = Enter(level.fd, path.c_str() + entry.name_at, path)) {
-      return message;
+    const Entry& entry = level.entries[level.next++];
+    const char* name = level.names.data() + entry.at;
+    if (!entry.folder) {
+      item.path.assign(level.prefix).append(name, entry.size);
+      item.message.clear();
+      item.failed = false;
+      item.folder = level.fd;
+      item.name_at = level.prefix.size();
+      return true;
     }
+    path_.assign(level.prefix).append(name, entry.size);
+    if (!Enter(level.fd, name, path_, item)) return true;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,37 +62,43 @@ struct WalkItem {
 // roots.
 //   roots {"t"}, t/b.js t/a/x.py t/a.txt  -> t/a/x.py, t/a.txt, t/b.js
 //   ("a" < "a.txt" < "b.js": a folder's name is compared as it is)
+//
+// Next writes the item into `item`, reusing the room its strings have: a
+// caller that hands the same items back allocates nothing per file.
 class TreeWalk {
  public:
   TreeWalk(std::vector<std::string> roots, WalkRules rules);
   TreeWalk(const TreeWalk&) = delete;
   TreeWalk& operator=(const TreeWalk&) = delete;
   ~TreeWalk();  // closes the folders still open
-  std::optional<WalkItem> Next();
+  // False when the walk is over.
+  bool Next(WalkItem& item);
 
  private:
   struct Entry {
-    std::string path;     // the folder, '/' (unless the folder ends with one), the name
-    std::size_t name_at;  // where the name begins in it
-    bool folder = false;
-    std::string_view Name() const { return std::string_view(path).substr(name_at); }
+    std::uint32_t at;    // its name in Level::names
+    std::uint32_t size;  // the name's length, without the zero byte that ends it
+    bool folder;
   };
   struct Level {
-    int fd = -1;  // the folder, open while it is on the path (closed by the walk)
+    int fd = -1;         // the folder, open while it is on the path (closed by the walk)
+    std::string prefix;  // the folder's path and a '/' (unless it ends with one)
+    std::string names;   // the entries' names, each ended by a zero byte
     std::vector<Entry> entries;
     std::size_t next = 0;
     dev_t device = 0;  // with follow: to find a link back into the path
     ino_t inode = 0;
   };
   // Reads the folder `path` (`name` in the folder open at `at`) into a new
-  // level; a message when it cannot.
-  std::optional<WalkItem> Enter(int at, const char* name, const std::string& path);
+  // level; false, with the message in `item`, when it cannot.
+  bool Enter(int at, const char* name, const std::string& path, WalkItem& item);
   void Leave();
 
   std::vector<std::string> roots_;
   std::size_t next_root_ = 0;
   WalkRules rules_;
   std::vector<Level> levels_;
+  std::string path_;  // a folder's path on its way in
 };
 
 }  // namespace glyphmill::cli
