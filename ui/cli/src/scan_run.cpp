@@ -202,7 +202,8 @@ static_assert(AT_FDCWD == -100, "FileScan::Scan's default folder is AT_FDCWD");
 FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target, int folder,
                                 std::size_t name_at) {
   const bool is_stdin = input == "-";
-  const std::string label = is_stdin ? "standard input" : input;
+  // The input's name in messages (made only for one).
+  const auto label = [&] { return is_stdin ? std::string("standard input") : input; };
   target_ = &target;
   label_ = &input;
   file_json_.clear();
@@ -226,14 +227,14 @@ FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target, in
         (position >= 0 && position >= read.st_size)) {
       return std::optional<Result>();
     }
-    return std::optional<Result>(fail(label + ": input file is output file"));
+    return std::optional<Result>(fail(label() + ": input file is output file"));
   };
   const InputFd fd(is_stdin ? STDIN_FILENO
                             : openat(folder, input.c_str() + name_at, O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) {
     const int open_error = errno;
     if (const std::optional<Result> refused = output_refused(-1)) return *refused;
-    return fail(Describe(label, open_error));
+    return fail(Describe(label(), open_error));
   }
   if (const std::optional<Result> refused = output_refused(fd.Get())) return *refused;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kReadSize);
@@ -244,14 +245,15 @@ FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target, in
     Report(nullptr, found);
   };
   const auto refused_text = [&](const gn::NotationError& e) {
-    return fail(label + ": " + e.Describe());
+    return fail(label() + ": " + e.Describe());
   };
   bool first = true;
   for (;;) {
     const ssize_t got = read(fd.Get(), buffer_.get(), kReadSize);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      return fail(Describe(label, errno));
+      const int read_error = errno;
+      if (read_error == EINTR) continue;
+      return fail(Describe(label(), read_error));
     }
     if (got == 0) break;
     const std::string_view chunk(buffer_.get(), static_cast<std::size_t>(got));
@@ -270,11 +272,13 @@ FileScan::Result FileScan::Scan(const std::string& input, ScanTarget& target, in
       }
       if (walking_ && !is_stdin && LooksBinary(chunk)) return Result::kRead;
     }
+    std::string_view text;
     try {
-      scanner.Feed(source.Text(chunk, spare_), report);
+      text = source.Text(chunk, spare_);
     } catch (const gn::NotationError& e) {
       return refused_text(e);
     }
+    scanner.Feed(text, report);
     if (!written_) return Result::kStopped;
   }
   try {
