@@ -58,9 +58,9 @@ bool ScansTree(const Options& options) { return options.recursive || options.job
 RunStatus RunScanTree(const Options& options, std::string& error) {
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) return RunStatus::kFailure;
-  // With -r one worker per processor: the walk, beside them, keeps well
-  // ahead of them on a fraction of one (on two processors one worker would
-  // leave one of them idle).
+  // With -r one worker per processor, the walk beside them: on two
+  // processors one worker would leave one of them idle, and on fifteen
+  // fewer workers did not shorten a run that the walk's own pace bounds.
   const std::size_t threads = options.jobs.value_or(options.recursive ? Processors() : 1U);
   std::vector<std::string> roots = options.inputs;
   if (roots.empty()) roots.emplace_back(options.recursive ? "." : "-");
