@@ -111,6 +111,7 @@ Reading ReadInPieces(const std::string& file, const std::vector<std::size_t>& cu
   const auto feed = [&](std::string_view piece) {
     if (in_place) {
       reading.text.append(source.Text(piece, spare));
+      spare.clear();  // only what a refusing Text leaves there is added below
     } else {
       source.Feed(piece, reading.text);
     }
@@ -166,6 +167,8 @@ TEST(SourceText, EveryCutGivesTheWholeReading) {
       for (std::size_t b = a; b <= file.size(); ++b) {
         SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(a) + " and " +
                      std::to_string(b));
+        // Text leaves what Feed leaves, refused or not.
+        EXPECT_EQ(ReadInPieces(file, {a, b}, true).text, ReadInPieces(file, {a, b}).text);
         for (const bool in_place : {false, true}) {
           const Reading pieces = ReadInPieces(file, {a, b}, in_place);
           EXPECT_EQ(pieces.text.substr(0, whole.text.size()), whole.text) << in_place;
