@@ -155,7 +155,7 @@ TreeWalk::~TreeWalk() {
 }
 
 void TreeWalk::Leave() {
-  close(levels_.back().fd);
+  if (levels_.back().fd >= 0) close(levels_.back().fd);
   levels_.pop_back();
 }
 
@@ -237,6 +237,12 @@ bool TreeWalk::Enter(int at, const char* name, const std::string& path, WalkItem
     SetMessage(item, path, std::strerror(error_number), true);
     return false;
   }
+  // Deep down, a folder is closed once listed and what is in it opened by
+  // its path, so that a deep tree holds no more than kOpenLevels open.
+  if (levels_.size() >= kOpenLevels) {
+    close(level.fd);
+    level.fd = -1;
+  }
   const std::string_view names = level.names;
   std::sort(level.entries.begin(), level.entries.end(), [names](const Entry& a, const Entry& b) {
     return names.substr(a.at, a.size) < names.substr(b.at, b.size);
@@ -269,12 +275,13 @@ bool TreeWalk::Next(WalkItem& item) {
       item.path.assign(level.prefix).append(name, entry.size);
       item.message.clear();
       item.failed = false;
-      item.folder = level.fd;
-      item.name_at = level.prefix.size();
+      item.folder = level.fd >= 0 ? level.fd : AT_FDCWD;
+      item.name_at = level.fd >= 0 ? level.prefix.size() : 0;
       return true;
     }
     path_.assign(level.prefix).append(name, entry.size);
-    if (!Enter(level.fd, name, path_, item)) return true;
+    const bool open = level.fd >= 0;
+    if (!Enter(open ? level.fd : AT_FDCWD, open ? name : path_.c_str(), path_, item)) return true;
   }
 }
 

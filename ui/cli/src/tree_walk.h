@@ -46,8 +46,9 @@ struct WalkItem {
   std::string message;  // empty for a file
   bool failed = false;
   // A walked file is also `path` from `name_at` on in the folder open at
-  // `folder` (for openat), until the walk's next step closes it; a root
-  // is AT_FDCWD (-100) and its whole path.
+  // `folder` (for openat), until the walk's next step closes it; a root,
+  // and a file in a folder the walk did not keep open, is AT_FDCWD (-100)
+  // and its whole path.
   int folder = -100;
   std::size_t name_at = 0;
 };
@@ -80,8 +81,11 @@ class TreeWalk {
     std::uint32_t size;  // the name's length, without the zero byte that ends it
     bool folder;
   };
+  // Folders on the path held open, from the root down; below them each
+  // is closed once it is listed.
+  static constexpr std::size_t kOpenLevels = 16;
   struct Level {
-    int fd = -1;         // the folder, open while it is on the path (closed by the walk)
+    int fd = -1;         // the folder, open while it is on the path (or -1 below kOpenLevels)
     std::string prefix;  // the folder's path and a '/' (unless it ends with one)
     std::string names;   // the entries' names, each ended by a zero byte
     std::vector<Entry> entries;

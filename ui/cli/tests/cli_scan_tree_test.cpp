@@ -173,6 +173,25 @@ TEST_F(CliScanTree, NamesWhatItCannotReadInItsPlaceAndGoesOn) {
                        Path("absent.js") + ": No such file or directory\n");
 }
 
+// A tree deeper than the process may hold folders open (ulimit -n 40, 60
+// folders deep) is walked to its bottom.
+TEST_F(CliScanTree, WalksATreeDeeperThanItsOpenFiles) {
+  std::string deep = "deep";
+  for (int i = 0; i < 60; ++i) deep += "/d";
+  fs::create_directories(dir_ / deep);
+  Write(deep + "/f.js", "x = String.fromCharCode(72, 105);\n");
+  for (const std::string jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult r =
+        testing::RunProcess({"/bin/sh", "-c",
+                             std::string("ulimit -n 40 && exec '") + GLYPHMILL_CLI_PATH +
+                                 "' scan -r -j " + jobs + " '" + Path("deep") + "'"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Line(deep + "/f.js", ":1:5: js: \"Hi\""));
+  }
+}
+
 // Many files, one with far more output than a file may hold back while it
 // waits for its turn: every number of threads prints the same bytes.
 TEST_F(CliScanTree, OrderHoldsForAnyNumberOfThreads) {
