@@ -68,9 +68,9 @@ class OrderedJobs {
   // draw(item) fills the next item and returns true, or returns false when
   // there is none; the item it fills was drawn before (its strings may be
   // overwritten in place). One thread of its own calls it, ahead of the
-  // work, so it may walk a tree. With one thread there is no other: the calling thread
-  // draws each item and works on it in turn, as a loop would. Returns false
-  // when a write failed.
+  // work, so it may walk a tree; with one thread there is no other, and the
+  // calling thread draws each item and works on it in turn, as a loop
+  // would. Returns false when a write failed.
   static bool Run(std::size_t threads, const std::function<bool(WalkItem& item)>& draw,
                   const Work& work, const OrderedWrite& write);
 
