@@ -1,6 +1,7 @@
-// SourceText on any file: in two pieces it reads as whole; what it reads is
-// the file without its mark (UTF-16 written back as UTF-16 gives the file's
-// units again); a refusal lies inside a UTF-16 file.
+// SourceText on any file: in two pieces it reads as whole, and through
+// Text as through Feed; what it reads is the file without its mark (UTF-16
+// written back as UTF-16 gives the file's units again); a refusal lies
+// inside a UTF-16 file.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,14 +23,25 @@ struct Reading {
   std::optional<std::uint64_t> refused_at;
 };
 
-Reading Read(std::string_view file, std::size_t cut) {
+// With `in_place`, through Text rather than Feed.
+Reading Read(std::string_view file, std::size_t cut, bool in_place = false) {
   Reading reading;
   SourceText source;
+  std::string spare;
+  const auto feed = [&](std::string_view piece) {
+    if (in_place) {
+      reading.text.append(source.Text(piece, spare));
+      spare.clear();  // only what a refusing Text leaves there is added below
+    } else {
+      source.Feed(piece, reading.text);
+    }
+  };
   try {
-    source.Feed(file.substr(0, cut), reading.text);
-    source.Feed(file.substr(cut), reading.text);
+    feed(file.substr(0, cut));
+    feed(file.substr(cut));
     source.Finish(reading.text);
   } catch (const NotationError& e) {
+    if (in_place) reading.text += spare;
     reading.refused_at = e.Offset();
   }
   reading.encoding = source.Encoding();
@@ -74,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Reading whole = Read(file, file.size());
   const Reading pieces = Read(file, input.cut);
   FUZZ_CHECK(pieces.refused_at == whole.refused_at && pieces.encoding == whole.encoding);
+  const Reading in_place = Read(file, input.cut, true);
+  FUZZ_CHECK(in_place.refused_at == pieces.refused_at && in_place.encoding == pieces.encoding &&
+             in_place.text == pieces.text);
   const bool utf16 =
       whole.encoding == SourceEncoding::kUtf16Le || whole.encoding == SourceEncoding::kUtf16Be;
   if (whole.refused_at) {

@@ -110,6 +110,36 @@ void SourceText::Feed(std::string_view chunk, std::string& out) {
   out_start_ = out.size();
 }
 
+std::string_view SourceText::Text(std::string_view chunk, std::string& spare) {
+  spare.clear();
+  if (!decided_ && head_.empty()) {
+    // A chunk that holds the whole mark, or enough to see that there is
+    // none, is decided in place as Decide would, byte by byte.
+    const auto decide = [&](SourceEncoding encoding, std::size_t mark) {
+      encoding_ = encoding;
+      decided_ = true;
+      fed_ += mark;
+      chunk.remove_prefix(mark);
+    };
+    if (chunk.starts_with(kUtf8Mark)) {
+      decide(SourceEncoding::kUtf8, kUtf8Mark.size());
+    } else if (chunk.starts_with(kUtf16LeMark)) {
+      decide(SourceEncoding::kUtf16Le, kUtf16LeMark.size());
+    } else if (chunk.starts_with(kUtf16BeMark)) {
+      decide(SourceEncoding::kUtf16Be, kUtf16BeMark.size());
+    } else if (!kUtf8Mark.starts_with(chunk) && !kUtf16LeMark.starts_with(chunk) &&
+               !kUtf16BeMark.starts_with(chunk)) {
+      decide(SourceEncoding::kBytes, 0);
+    }
+  }
+  if (decided_ && !IsUtf16()) {
+    fed_ += chunk.size();
+    return chunk;
+  }
+  Feed(chunk, spare);
+  return spare;
+}
+
 void SourceText::Finish(std::string& out) {
   if (!decided_) {
     // Shorter than the mark it began like: bytes as they are.

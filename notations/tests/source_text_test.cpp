@@ -102,18 +102,31 @@ struct Reading {
   std::string message;
 };
 
-Reading ReadInPieces(const std::string& file, const std::vector<std::size_t>& cuts) {
+// With `in_place`, through Text rather than Feed.
+Reading ReadInPieces(const std::string& file, const std::vector<std::size_t>& cuts,
+                     bool in_place = false) {
   Reading reading;
   SourceText source;
+  std::string spare = "left from before";
+  const auto feed = [&](std::string_view piece) {
+    if (in_place) {
+      reading.text.append(source.Text(piece, spare));
+      spare.clear();  // only what a refusing Text leaves there is added below
+    } else {
+      source.Feed(piece, reading.text);
+    }
+  };
   try {
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
-      source.Feed(std::string_view(file).substr(from, cut - from), reading.text);
+      feed(std::string_view(file).substr(from, cut - from));
       from = cut;
     }
-    source.Feed(std::string_view(file).substr(from), reading.text);
+    feed(std::string_view(file).substr(from));
     source.Finish(reading.text);
   } catch (const NotationError& e) {
+    // What came before the refusal, as Feed leaves it in its `out`.
+    if (in_place) reading.text += spare;
     reading.refused_at = e.Offset();
     reading.message = e.what();
   }
@@ -154,15 +167,64 @@ TEST(SourceText, EveryCutGivesTheWholeReading) {
       for (std::size_t b = a; b <= file.size(); ++b) {
         SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(a) + " and " +
                      std::to_string(b));
-        const Reading pieces = ReadInPieces(file, {a, b});
-        EXPECT_EQ(pieces.text.substr(0, whole.text.size()), whole.text);
-        EXPECT_EQ(pieces.refused_at, whole.refused_at);
-        EXPECT_EQ(pieces.message, whole.message);
-        EXPECT_EQ(pieces.encoding, whole.encoding);
-        if (!whole.refused_at) {
-          EXPECT_EQ(pieces.text, whole.text);
+        // Text leaves what Feed leaves, refused or not.
+        EXPECT_EQ(ReadInPieces(file, {a, b}, true).text, ReadInPieces(file, {a, b}).text);
+        for (const bool in_place : {false, true}) {
+          const Reading pieces = ReadInPieces(file, {a, b}, in_place);
+          EXPECT_EQ(pieces.text.substr(0, whole.text.size()), whole.text) << in_place;
+          EXPECT_EQ(pieces.refused_at, whole.refused_at) << in_place;
+          EXPECT_EQ(pieces.message, whole.message) << in_place;
+          EXPECT_EQ(pieces.encoding, whole.encoding) << in_place;
+          if (!whole.refused_at) {
+            EXPECT_EQ(pieces.text, whole.text) << in_place;
+          }
         }
       }
+    }
+  }
+}
+
+// Text hands back the file's own bytes where they are the text, and
+// Feed's text where they are not.
+TEST(SourceText, TextIsTheChunkItselfWhereItCanBe) {
+  struct Row {
+    const char* name;
+    std::string file;
+    std::size_t skipped;  // bytes of the chunk before the view, or npos: not in place
+  };
+  const std::size_t kCopied = std::string_view::npos;
+  const Row rows[] = {
+      {"plain", "Chr(72)", 0},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "Chr(72)",
+       3},
+      {"no mark after all",
+       "\xEF\xBB"
+       "A",
+       0},
+      {"one byte", "A", 0},
+      {"UTF-16LE",
+       "\xFF\xFE"
+       "C\0"s,
+       kCopied},
+      {"UTF-16BE", "\xFE\xFF\0C"s, kCopied},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SourceText source;
+    std::string spare;
+    const std::string_view text = source.Text(row.file, spare);
+    EXPECT_EQ(std::string(text), ReadSourceText(row.file));
+    if (row.skipped == kCopied) {
+      EXPECT_EQ(text.data(), spare.data());
+    } else {
+      EXPECT_EQ(text.data(), row.file.data() + row.skipped);
+    }
+    // Once decided, a plain file's next chunk is itself too.
+    if (row.skipped != kCopied) {
+      const std::string next = "more";
+      EXPECT_EQ(source.Text(next, spare).data(), next.data());
     }
   }
 }

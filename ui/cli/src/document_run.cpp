@@ -164,10 +164,10 @@ bool VisitModules(const std::string& path, const std::function<void(const std::s
 
 }  // namespace
 
-bool IsDocumentHead(const std::string& path, std::string_view head) {
+bool IsDocumentHead(int fd, std::string_view head) {
   if (gd::DetectDocument(head.substr(0, 8)) == gd::DocumentKind::kNone) return false;
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool ScanDocument(

@@ -19,11 +19,12 @@ struct DocumentPlace {
   std::string module;     // the module's name: "NewMacros"
 };
 
-// Whether `head`, the first bytes read from `path` (up to 8 are looked at),
-// are a ZIP archive's or a compound file's, and `path` a regular file: the
-// bytes read from a FIFO or a device would be lost to the document's reading.
-// The file is looked up only when its head is a document's.
-bool IsDocumentHead(const std::string& path, std::string_view head);
+// Whether `head`, the first bytes read from the file open at `fd` (up to 8
+// are looked at), are a ZIP archive's or a compound file's, and the file a
+// regular one: the bytes read from a FIFO or a device would be lost to the
+// document's reading. The file is looked at only when its head is a
+// document's.
+bool IsDocumentHead(int fd, std::string_view head);
 
 // scan of one document: each module's source, decoded from the project's
 // code page to UTF-8, is scanned as the file NAME.bas (.cls, .frm) would be,

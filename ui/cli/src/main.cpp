@@ -14,6 +14,7 @@
 #include "notation_run.h"
 #include "options.h"
 #include "output.h"
+#include "scan_run.h"
 #include "scan_tree.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The commands that use the notation library: encode and decode with
-// --notation (any notation but chr$, which keeps the core's path), and scan.
+// --notation (any notation but chr$, which keeps the core's path); scan is
+// in scan_run.h.
 
 #include <functional>
 #include <string>
@@ -21,23 +22,5 @@ RunStatus RunNotationEncode(const Options& options, const conversion::EncodePlan
                             std::string& error);
 RunStatus RunNotationDecode(const Options& options, const conversion::DecodePlan& plan,
                             std::string& error);
-
-// scan: every code expression of every input, one line each (or one JSON
-// object each with options.json) on the output. An input that cannot be read
-// is named on standard error as the scan reaches it and the others are still
-// scanned; the run then fails with `error` empty.
-//
-// With a `sink`, the findings go to sink->write and the messages about
-// inputs to sink->complain (without the "glyphmill-cli: scan: " prefix)
-// instead of the output and standard error: a run of many files at once
-// gathers each file's in its place.
-struct ScanSink {
-  std::function<bool(std::string_view bytes, std::string& error)> write;
-  std::function<void(const std::string& message)> complain;
-  // If set, sees an input's first chunk read; true passes over the input
-  // without a word (a binary file).
-  std::function<bool(std::string_view first_chunk)> skip;
-};
-RunStatus RunScan(const Options& options, std::string& error, const ScanSink* sink = nullptr);
 
 }  // namespace glyphmill::cli

@@ -19,7 +19,11 @@ void ItemOutput::Add(bool error, std::string_view bytes) {
 }
 
 OrderedJobs::OrderedJobs(std::size_t threads, const OrderedWrite& write)
-    : threads_(threads), window_(kWindow + 64 * threads), write_(write), finished_(window_) {}
+    : threads_(threads),
+      window_(kWindow + 64 * threads),
+      write_(write),
+      items_(threads > 1 ? window_ : 0),
+      finished_(window_) {}
 
 bool OrderedJobs::RoomLocked() const {
   return drawn_ + kBatch <= head_ + window_ && finished_bytes_ <= kFinishedBytes;
@@ -75,10 +79,10 @@ void OrderedJobs::Finish(ItemOutput& out) {
 }
 
 void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
-  std::vector<WalkItem> batch;
   bool more = true;
   while (more) {
     std::size_t room = 0;
+    std::size_t from = 0;  // drawn_, which only this thread changes
     {
       std::unique_lock lock(mutex_);
       ++turn_waiters_;
@@ -86,63 +90,80 @@ void OrderedJobs::Draw(const std::function<bool(WalkItem& item)>& draw) {
       --turn_waiters_;
       if (stopped_) break;
       room = std::min(kBatch, head_ + window_ - drawn_);
+      from = drawn_;
     }
-    batch.clear();
-    while (batch.size() < room && more) {
-      WalkItem item;
-      more = draw(item);
-      if (more) batch.push_back(std::move(item));
+    // The slots from `from` on held items before head_: written out, no
+    // worker reads them any more.
+    std::size_t count = 0;
+    while (count < room && more) {
+      more = draw(items_[(from + count) % window_]);
+      if (more) ++count;
     }
     const std::lock_guard lock(mutex_);
-    for (WalkItem& item : batch) waiting_.push_back(std::move(item));
-    drawn_ += batch.size();
+    drawn_ += count;
     // One worker is woken, and wakes the next if it leaves items waiting:
     // the walk does not pay for every wake-up.
-    if (idle_workers_ > 0 && !batch.empty()) ready_.notify_one();
+    if (idle_workers_ > 0 && count > 0) ready_.notify_one();
   }
   const std::lock_guard lock(mutex_);
   exhausted_ = true;
   ready_.notify_all();
 }
 
-void OrderedJobs::Worker(const std::function<void(const WalkItem& item, ItemOutput& out)>& work) {
-  // A worker takes its share of what waits, up to kTake items in a row.
-  constexpr std::size_t kTake = 8;
-  std::vector<WalkItem> taken;
+void OrderedJobs::Worker(const Work& work, std::size_t worker) {
+  // A worker takes its share of what waits, kTakeLeast to kTake items in a
+  // row: fewer would have the workers queue for the lock and wake one
+  // another for each couple of files.
+  constexpr std::size_t kTakeLeast = 4;
+  constexpr std::size_t kTake = 16;
   for (;;) {
     std::size_t first = 0;
-    taken.clear();
+    std::size_t share = 0;
     {
       std::unique_lock lock(mutex_);
       ++idle_workers_;
-      ready_.wait(lock, [&] { return stopped_ || !waiting_.empty() || exhausted_; });
+      ready_.wait(lock, [&] { return stopped_ || taken_ < drawn_ || exhausted_; });
       --idle_workers_;
-      if (stopped_ || waiting_.empty()) return;
-      first = drawn_ - waiting_.size();
-      const std::size_t share = std::clamp<std::size_t>(waiting_.size() / threads_, 1, kTake);
-      for (std::size_t k = 0; k < share; ++k) {
-        taken.push_back(std::move(waiting_.front()));
-        waiting_.pop_front();
-      }
-      if (!waiting_.empty() && idle_workers_ > 0) ready_.notify_one();
+      if (stopped_ || taken_ == drawn_) return;
+      const std::size_t waiting = drawn_ - taken_;
+      first = taken_;
+      share = std::min(waiting, std::clamp<std::size_t>(waiting / threads_, kTakeLeast, kTake));
+      taken_ += share;
+      if (taken_ < drawn_ && idle_workers_ > 0) ready_.notify_one();
     }
-    for (std::size_t k = 0; k < taken.size(); ++k) {
-      ItemOutput out(*this, first + k);
-      work(taken[k], out);
+    for (std::size_t k = first; k < first + share; ++k) {
+      ItemOutput out(*this, k);
+      work(items_[k % window_], out, worker);
       Finish(out);
     }
   }
 }
 
+void OrderedJobs::Inline(const std::function<bool(WalkItem& item)>& draw, const Work& work) {
+  // Each item is the oldest unfinished one when its work runs, so its output
+  // goes straight through (Spill and Finish never wait).
+  WalkItem item;
+  while (!stopped_ && draw(item)) {
+    ItemOutput out(*this, drawn_++);
+    work(item, out, 0);
+    Finish(out);
+  }
+}
+
 bool OrderedJobs::Run(std::size_t threads, const std::function<bool(WalkItem& item)>& draw,
-                      const std::function<void(const WalkItem& item, ItemOutput& out)>& work,
-                      const OrderedWrite& write) {
+                      const Work& work, const OrderedWrite& write) {
   OrderedJobs jobs(threads, write);
+  if (threads <= 1) {
+    jobs.Inline(draw, work);
+    return !jobs.stopped_;
+  }
   {
     std::jthread drawer([&] { jobs.Draw(draw); });
     std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back([&] { jobs.Worker(work); });
-    jobs.Worker(work);
+    for (std::size_t t = 1; t < threads; ++t) {
+      pool.emplace_back([&jobs, &work, t] { jobs.Worker(work, t); });
+    }
+    jobs.Worker(work, 0);
   }  // joins
   return !jobs.stopped_;
 }

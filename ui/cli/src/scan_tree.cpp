@@ -1,8 +1,7 @@
 #include "scan_tree.h"
 
+#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 
 #include "ordered_jobs.h"
 #include "output.h"
+#include "scan_run.h"
 #include "tree_walk.h"
 
 namespace glyphmill::cli {
@@ -32,6 +32,25 @@ std::size_t Processors() {
   return std::max(1U, std::thread::hardware_concurrency());
 }
 
+// One item's findings and messages, held until the item's turn.
+class ItemTarget final : public ScanTarget {
+ public:
+  explicit ItemTarget(ItemOutput& out) : out_(out) {}
+  bool Write(std::string_view bytes) override {
+    out_.Write(bytes);
+    return out_.Running();
+  }
+  void Complain(const std::string& message) override {
+    std::string line = "glyphmill-cli: scan: ";
+    line += message;
+    line += '\n';
+    out_.Complain(line);
+  }
+
+ private:
+  ItemOutput& out_;
+};
+
 }  // namespace
 
 bool ScansTree(const Options& options) { return options.recursive || options.jobs.value_or(1) > 1; }
@@ -39,9 +58,9 @@ bool ScansTree(const Options& options) { return options.recursive || options.job
 RunStatus RunScanTree(const Options& options, std::string& error) {
   std::optional<Output> output = Output::Open(options.output, error);
   if (!output) return RunStatus::kFailure;
-  // With -r one worker per processor: the walk, beside them, keeps well
-  // ahead of them on a fraction of one (on two processors one worker would
-  // leave one of them idle).
+  // With -r one worker per processor, the walk beside them: on two
+  // processors one worker would leave one of them idle, and on fifteen
+  // fewer workers did not shorten a run that the walk's own pace bounds.
   const std::size_t threads = options.jobs.value_or(options.recursive ? Processors() : 1U);
   std::vector<std::string> roots = options.inputs;
   if (roots.empty()) roots.emplace_back(options.recursive ? "." : "-");
@@ -56,52 +75,44 @@ RunStatus RunScanTree(const Options& options, std::string& error) {
     if (options.output) rules.excludes.emplace_back(".*.glyphmill-??????");
     walk.emplace(roots, std::move(rules));
   }
+  // The item is written in place: its strings keep their room from the
+  // item drawn into the same slot before.
   const auto draw = [&](WalkItem& item) {
     if (walk) {
-      std::optional<WalkItem> next = walk->Next();
-      if (!next) return false;
-      item = std::move(*next);
+      if (!walk->Next(item)) return false;
+      // The folder stays open only until the walk's next step: with one
+      // thread the item is read before that, else it is opened by its path.
+      if (threads > 1) {
+        item.folder = AT_FDCWD;
+        item.name_at = 0;
+      }
       return true;
     }
     if (next_input >= roots.size()) return false;
-    item = WalkItem{roots[next_input++], {}, false};
+    item.path.assign(roots[next_input++]);
+    item.message.clear();
+    item.failed = false;
+    item.folder = AT_FDCWD;
+    item.name_at = 0;
     return true;
   };
-  // Standard output redirected into the tree (scan -r . > found.txt): the
-  // walk passes over that file rather than read what the run is writing.
-  struct stat written {};
-  const bool into_file = !options.output && options.recursive &&
-                         fstat(STDOUT_FILENO, &written) == 0 && S_ISREG(written.st_mode);
-  const auto is_output = [&](const std::string& path) {
-    struct stat read {};
-    return into_file && stat(path.c_str(), &read) == 0 && read.st_dev == written.st_dev &&
-           read.st_ino == written.st_ino;
-  };
+  // One FileScan a thread, each with its own buffers. Standard output
+  // redirected into the tree (scan -r . > found.txt): the walk passes over
+  // that file rather than read what the run is writing (FileScan's walking).
+  std::vector<FileScan> scans;
+  scans.reserve(threads);
+  for (std::size_t t = 0; t < threads; ++t) scans.emplace_back(options, options.recursive);
   std::atomic<bool> all_read = true;
-  const auto work = [&](const WalkItem& item, ItemOutput& out) {
+  const auto work = [&](const WalkItem& item, ItemOutput& out, std::size_t worker) {
     if (!item.message.empty()) {
       out.Complain("glyphmill-cli: scan: " + item.path + ": " + item.message + "\n");
       if (item.failed) all_read = false;
       return;
     }
-    if (is_output(item.path)) return;
-    Options one = options;
-    one.inputs = {item.path};
-    const ScanSink sink{[&out](std::string_view bytes, std::string&) {
-                          out.Write(bytes);
-                          return out.Running();
-                        },
-                        [&out](const std::string& message) {
-                          out.Complain("glyphmill-cli: scan: " + message + "\n");
-                        },
-                        [&](std::string_view head) {
-                          return options.recursive && item.path != "-" && LooksBinary(head);
-                        }};
-    std::string scan_error;
-    if (RunScan(one, scan_error, &sink) != RunStatus::kSuccess) {
-      all_read = false;
-      if (!scan_error.empty()) out.Complain("glyphmill-cli: scan: " + scan_error + "\n");
-    }
+    ItemTarget target(out);
+    FileScan& scan = scans[worker];
+    const FileScan::Result result = scan.Scan(item.path, target, item.folder, item.name_at);
+    if (result != FileScan::Result::kRead || !scan.Flush(target)) all_read = false;
   };
   std::string write_error;
   const OrderedWrite write = [&](bool to_error, std::string_view bytes) {

@@ -2,11 +2,15 @@
 // The files under folders, in an order that does not depend on the file
 // system: each folder's entries in byte order of their names, a folder's
 // files where the folder stands among them (as `find | LC_ALL=C sort` lists
-// them when no name holds a byte below '/'). Only std::filesystem: no
-// platform's own calls.
+// them when no name holds a byte below '/'). Each folder is opened relative
+// to its parent's open descriptor and listed in one pass; the kind of an
+// entry comes from the listing, with a call of its own only for a link (or
+// a file system that does not give kinds).
+
+#include <sys/types.h>
 
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +45,12 @@ struct WalkItem {
   std::string path;
   std::string message;  // empty for a file
   bool failed = false;
+  // A walked file is also `path` from `name_at` on in the folder open at
+  // `folder` (for openat), until the walk's next step closes it; a root,
+  // and a file in a folder the walk did not keep open, is AT_FDCWD (-100)
+  // and its whole path.
+  int folder = -100;
+  std::size_t name_at = 0;
 };
 
 // Walks `roots` in their order, one item at a time, holding no more than the
@@ -53,30 +63,46 @@ struct WalkItem {
 // roots.
 //   roots {"t"}, t/b.js t/a/x.py t/a.txt  -> t/a/x.py, t/a.txt, t/b.js
 //   ("a" < "a.txt" < "b.js": a folder's name is compared as it is)
+//
+// Next writes the item into `item`, reusing the room its strings have: a
+// caller that hands the same items back allocates nothing per file.
 class TreeWalk {
  public:
   TreeWalk(std::vector<std::string> roots, WalkRules rules);
-  std::optional<WalkItem> Next();
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+  ~TreeWalk();  // closes the folders still open
+  // False when the walk is over.
+  bool Next(WalkItem& item);
 
  private:
   struct Entry {
-    std::string path;     // as the folder's listing gives it: the folder, '/', the name
-    std::size_t name_at;  // where the name begins in it
-    bool folder = false;
-    std::string_view Name() const { return std::string_view(path).substr(name_at); }
+    std::uint32_t at;    // its name in Level::names
+    std::uint32_t size;  // the name's length, without the zero byte that ends it
+    bool folder;
   };
+  // Folders on the path held open, from the root down; below them each
+  // is closed once it is listed.
+  static constexpr std::size_t kOpenLevels = 16;
   struct Level {
+    int fd = -1;         // the folder, open while it is on the path (or -1 below kOpenLevels)
+    std::string prefix;  // the folder's path and a '/' (unless it ends with one)
+    std::string names;   // the entries' names, each ended by a zero byte
     std::vector<Entry> entries;
     std::size_t next = 0;
-    std::filesystem::path canonical;  // with follow: to find a link back into the path
+    dev_t device = 0;  // with follow: to find a link back into the path
+    ino_t inode = 0;
   };
-  // Reads the folder `path` into a new level; a message when it cannot.
-  std::optional<WalkItem> Enter(const std::filesystem::path& path);
+  // Reads the folder `path` (`name` in the folder open at `at`) into a new
+  // level; false, with the message in `item`, when it cannot.
+  bool Enter(int at, const char* name, const std::string& path, WalkItem& item);
+  void Leave();
 
   std::vector<std::string> roots_;
   std::size_t next_root_ = 0;
   WalkRules rules_;
   std::vector<Level> levels_;
+  std::string path_;  // a folder's path on its way in
 };
 
 }  // namespace glyphmill::cli

@@ -94,6 +94,31 @@ TEST_F(CliDocuments, TreeScanLooksIntoDocuments) {
   EXPECT_NE(walked.out.find(doc + ":NewMacros:3:9: vb: \"http\""), std::string::npos);
 }
 
+// A document's message comes where the document stands among the files,
+// whatever the number of threads: after every file before it, before the
+// ones after it, on one stream with the findings.
+TEST_F(CliDocuments, TreeScanNamesADocumentInItsPlace) {
+  std::string before;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "a" + std::to_string(1000 + i) + ".bas";
+    before += Write(name, "s = Chr(72) & Chr(105)\n") + ":1:5: vb: \"Hi\"\n";
+  }
+  const std::string docx = Write("b.docx", gdt::WriteZip({{"[Content_Types].xml", "<Types/>"}}));
+  const std::string after = Write("z.bas", "s = Chr(72) & Chr(105)\n") + ":1:5: vb: \"Hi\"\n";
+  const std::string expected = before + "glyphmill-cli: scan: " + docx +
+                               ": note: a ZIP archive with no VBA project (no other entry is "
+                               "read)\n" +
+                               after;
+  for (const std::string jobs : {"1", "8"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult run = RunProcess({"/bin/sh", "-c",
+                                          std::string("'") + GLYPHMILL_CLI_PATH + "' scan -r -j " +
+                                              jobs + " '" + Path("") + "' 2>&1"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, expected);
+  }
+}
+
 TEST_F(CliDocuments, ScanJsonNamesContainerStreamAndModule) {
   const std::string docm = Write("invoice.docm", Docm());
   const ProcessResult run = RunCli({"scan", "--json", "--min-length", "4", docm});

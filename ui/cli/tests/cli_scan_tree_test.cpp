@@ -110,14 +110,26 @@ TEST_F(CliScanTree, FollowsLinksToFoldersOnlyWhenAskedAndNamesALoop) {
   EXPECT_EQ(into.exit_status, 0) << into.err;
   EXPECT_EQ(Read(Path("t/found")), XPy() + ATxt() + BJs() + MJs() + U16());
   fs::remove(Path("t/found"));
-  // Standard output into the tree: the file it writes is not read back.
-  const ProcessResult redirected =
-      testing::RunProcess({"/bin/sh", "-c",
-                           std::string("'") + GLYPHMILL_CLI_PATH + "' scan -r -j 1 '" + Path("t") +
-                               "' > '" + Path("t/zz.txt") + "'"});
-  EXPECT_EQ(redirected.exit_status, 0) << redirected.err;
-  EXPECT_EQ(Read(Path("t/zz.txt")), XPy() + ATxt() + BJs() + MJs() + U16());
-  fs::remove(Path("t/zz.txt"));
+  // Standard output into the tree: the file it writes is not read back, on
+  // one thread (which opens each file in its folder) or many. Named without
+  // -r, that file is refused while it has bytes to read, as cat refuses it.
+  for (const std::string jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const std::string cli = std::string("'") + GLYPHMILL_CLI_PATH + "' scan -j " + jobs + " ";
+    const ProcessResult redirected = testing::RunProcess(
+        {"/bin/sh", "-c", cli + "-r '" + Path("t") + "' > '" + Path("t/zz.txt") + "'"});
+    EXPECT_EQ(redirected.exit_status, 0) << redirected.err;
+    EXPECT_EQ(Read(Path("t/zz.txt")), XPy() + ATxt() + BJs() + MJs() + U16());
+    const ProcessResult named =
+        testing::RunProcess({"/bin/sh", "-c",
+                             cli + "'" + Path("t/zz.txt") + "' '" + Path("t/b.js") + "' >> '" +
+                                 Path("t/zz.txt") + "'"});
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.err,
+              "glyphmill-cli: scan: " + Path("t/zz.txt") + ": input file is output file\n");
+    EXPECT_EQ(Read(Path("t/zz.txt")), XPy() + ATxt() + BJs() + MJs() + U16() + BJs());
+    fs::remove(Path("t/zz.txt"));
+  }
   // A folder named on the command line is walked even through a link.
   const ProcessResult root = testing::RunCli({"scan", "-r", Path("t/link_to_a")});
   EXPECT_EQ(root.out, Line("t/link_to_a/x.py", ":1:5: python: \"Hi\""));
@@ -159,6 +171,25 @@ TEST_F(CliScanTree, NamesWhatItCannotReadInItsPlaceAndGoesOn) {
                        ": Permission denied\n" + "glyphmill-cli: scan: " + Path("t/locked") +
                        ": Permission denied\n" + MJs() + U16() + "glyphmill-cli: scan: " +
                        Path("absent.js") + ": No such file or directory\n");
+}
+
+// A tree deeper than the process may hold folders open (ulimit -n 40, 60
+// folders deep) is walked to its bottom.
+TEST_F(CliScanTree, WalksATreeDeeperThanItsOpenFiles) {
+  std::string deep = "deep";
+  for (int i = 0; i < 60; ++i) deep += "/d";
+  fs::create_directories(dir_ / deep);
+  Write(deep + "/f.js", "x = String.fromCharCode(72, 105);\n");
+  for (const std::string jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult r =
+        testing::RunProcess({"/bin/sh", "-c",
+                             std::string("ulimit -n 40 && exec '") + GLYPHMILL_CLI_PATH +
+                                 "' scan -r -j " + jobs + " '" + Path("deep") + "'"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Line(deep + "/f.js", ":1:5: js: \"Hi\""));
+  }
 }
 
 // Many files, one with far more output than a file may hold back while it

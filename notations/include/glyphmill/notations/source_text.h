@@ -41,6 +41,16 @@ class SourceText {
   // mark included), its line and column those of the text; what was
   // appended before it stays.
   void Feed(std::string_view chunk, std::string& out);
+  // The same text without a copy where it can: `chunk` itself, past a
+  // UTF-8 mark, once the first bytes said that the bytes are the text and
+  // none are held back; otherwise Feed's text, written into `spare` (which
+  // is cleared first). The view lasts as long as `chunk` and `spare` do.
+  // A refusal throws as Feed's does, `spare` then holding the text before it.
+  //   "Chr(72)"            -> a view of the chunk
+  //   EF BB BF "Chr(72)"   -> a view of the chunk from its fourth byte
+  //   FF FE 'C' 00         -> "C" in `spare`
+  //   EF BB (more to come) -> "" (both bytes held back, as Feed holds them)
+  std::string_view Text(std::string_view chunk, std::string& spare);
   // Ends the file: appends what the first bytes held back when the file is
   // shorter than a mark, and throws when it ends inside a unit or a pair.
   void Finish(std::string& out);
