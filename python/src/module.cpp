@@ -624,8 +624,15 @@ class DecodeRun {
         if (final) core_->Finish(decoded_);
       } else {
         for (std::size_t at = 0; at < chunk.size(); at += kPieceBytes) {
+          const std::string_view piece = chunk.substr(at, kPieceBytes);
+          // Past its first three bytes a text that is not UTF-16 is its bytes.
+          if (source_fed_ >= 3 && !source_.IsUtf16()) {
+            Read(piece);
+            continue;
+          }
           text_.clear();
-          source_.Feed(chunk.substr(at, kPieceBytes), text_);
+          source_.Feed(piece, text_);
+          source_fed_ += piece.size();
           Read(text_);
         }
         if (final) {
@@ -688,6 +695,7 @@ class DecodeRun {
   std::optional<gn::Decoder> named_;
   std::optional<gn::AutoDecoder> automatic_;
   gn::SourceText source_;
+  std::uint64_t source_fed_ = 0;  // bytes given to source_
   std::optional<TextCodePage> side_;
   std::optional<gn::NotationError> refusal_;
   std::string text_;
