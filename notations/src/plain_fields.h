@@ -1,10 +1,11 @@
 #pragma once
 // The readers' path for long runs of codes as the writers write them: plain
 // decimal fields between copies of one separator (", " in a list,
-// ") & Chr(" in a VB chain), read 64 bytes at a time where the machine has
-// SSE2. It takes only fields that the reader's term-by-term path would take
-// alike, and stops before the first it might not; that path reads on from
-// there, so results and refusals do not depend on it.
+// ") & Chr(" in a VB chain), read 64 bytes at a time with SSE2 or AVX2
+// (the processor's best, or a lower level that GLYPHMILL_SIMD names). It
+// takes only fields that the reader's term-by-term path would take alike,
+// and stops before the first it might not; that path reads on from there,
+// so results and refusals do not depend on it.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,8 @@ struct FieldRun {
 // first byte of a field, and the separator (or bytes that are no digits)
 // stands in the two bytes before it. Looks only at bytes before
 // text.size() - kPlainFieldsMargin; reads nothing outside `text`; takes no
-// field on machines without SSE2 (the term-by-term path reads them).
+// field without SSE2, or with GLYPHMILL_SIMD=portable (the term-by-term
+// path reads them).
 //   "12, 7, 255, 3x" and then kPlainFieldsMargin bytes, from 0, with ","
 //   and ", ", highest 255 -> fields 3 (codes 12 7 255), end 10, last_start 7
 //   the same with highest 254 -> fields 2 (codes 12 7), end 5, last_start 4
