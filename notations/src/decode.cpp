@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace glyphmill::notations {
 Decoder::Decoder(NotationId id) : id_(id) {
@@ -23,12 +26,34 @@ Decoder& Decoder::operator=(Decoder&&) noexcept = default;
 
 namespace {
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GLYPHMILL_DECODE_AVX2 1
+// The blocks of 64 bytes from p[*i] on, while they are ASCII without a line
+// feed: false at the first that is not, else *i past the last whole block.
+__attribute__((target("avx2"))) bool OnOneLineInAsciiAvx2(const unsigned char* p, std::size_t size,
+                                                          std::size_t* i) {
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  for (; size - *i >= 64; *i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + *i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + *i + 32));
+    const __m256i feeds =
+        _mm256_or_si256(_mm256_cmpeq_epi8(a, line_feed), _mm256_cmpeq_epi8(b, line_feed));
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), feeds)) != 0) return false;
+  }
+  return true;
+}
+#endif
+
 // Whether `text` is ASCII without a line feed: text that only moves the
 // column, by a character per byte.
 bool OnOneLineInAscii(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
   const std::size_t size = text.size();
+#if defined(GLYPHMILL_DECODE_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && !OnOneLineInAsciiAvx2(p, size, &i)) return false;
+#endif
 #if defined(__SSE2__)
   const __m128i line_feed = _mm_set1_epi8('\n');
   for (; size - i >= 64; i += 64) {

@@ -95,6 +95,8 @@ struct Sse2Scanner {
         check_limit(want.highest < 255),
         low_tail(want.low_tail) {}
 
+  // `kSeparator`: also the masks of the separator's second and third bytes.
+  template <bool kSeparator>
   inline void Window(const unsigned char* p, WindowScan& scan) const {
     for (unsigned block = 0; block < kWindow; block += 16) {
       const unsigned char* q = p + block;
@@ -121,8 +123,10 @@ struct Sse2Scanner {
       scan.digits |= Bits(is_digit, block);
       scan.zeros |= Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0')), block);
       scan.closes |= Bits(_mm_cmpeq_epi8(bytes, close), block);
-      scan.seconds |= Bits(_mm_cmpeq_epi8(bytes, second), block);
-      scan.thirds |= Bits(_mm_cmpeq_epi8(bytes, third), block);
+      if constexpr (kSeparator) {
+        scan.seconds |= Bits(_mm_cmpeq_epi8(bytes, second), block);
+        scan.thirds |= Bits(_mm_cmpeq_epi8(bytes, third), block);
+      }
       scan.too_high |= Bits(above, block);
     }
   }
@@ -178,6 +182,7 @@ struct Avx2Scanner {
         check_limit(want.highest < 255),
         low_tail(want.low_tail) {}
 
+  template <bool kSeparator>
   __attribute__((target("avx2"))) inline void Window(const unsigned char* p,
                                                      WindowScan& scan) const {
     for (unsigned block = 0; block < kWindow; block += 32) {
@@ -204,8 +209,10 @@ struct Avx2Scanner {
       scan.digits |= Bits32(is_digit, block);
       scan.zeros |= Bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('0')), block);
       scan.closes |= Bits32(_mm256_cmpeq_epi8(bytes, close), block);
-      scan.seconds |= Bits32(_mm256_cmpeq_epi8(bytes, second), block);
-      scan.thirds |= Bits32(_mm256_cmpeq_epi8(bytes, third), block);
+      if constexpr (kSeparator) {
+        scan.seconds |= Bits32(_mm256_cmpeq_epi8(bytes, second), block);
+        scan.thirds |= Bits32(_mm256_cmpeq_epi8(bytes, third), block);
+      }
       scan.too_high |= Bits32(above, block);
     }
   }
@@ -258,7 +265,7 @@ template <class Scanner>
   run.last_start = p + static_cast<unsigned>(63 - std::countl_zero(firsts));
 }
 
-template <bool kShort, class Scanner>
+template <bool kShort, bool kOneWord, class Scanner>
 [[gnu::always_inline]] inline FieldRun ReadFields(std::string_view text, std::size_t start,
                                                   const FieldSeparator& separator,
                                                   const ScanBytes& want, char* out,
@@ -277,7 +284,7 @@ template <bool kShort, class Scanner>
   std::size_t p = start;
   while (text.size() - p >= kPlainFieldsMargin + kWindow && room - run.fields >= kMostFields) {
     WindowScan scan;
-    scanner.Window(t + p, scan);
+    scanner.template Window<kShort>(t + p, scan);
     const std::uint64_t digits = scan.digits;
     if ((digits & 1) == 0) break;
     // A field's faults are marked at bytes from its first digit to the
@@ -306,46 +313,54 @@ template <bool kShort, class Scanner>
       // On only when nothing before the next field is at fault.
       if (faults != 0 && static_cast<std::size_t>(std::countr_zero(faults)) < next) break;
     } else {
-      const std::uint64_t good = faults == 0 ? ends : ends & ((faults & (0 - faults)) - 1);
-      std::size_t field = 0;  // the first digit of the field being read
-      bool whole = good == ends && good != 0;
+      // A missing digit after a separator in the window is the next
+      // field's fault (the next window looks at the others).
+      const std::uint64_t within = ends & (kAll >> between);
+      faults |= (within & ~(digits >> between)) << 1;
+      std::uint64_t good = ends & (faults == 0 ? kAll : (faults & (0 - faults)) - 1);
+      if (good == 0) break;
+      bool whole = good == ends;
+      // The first field whose separator is not whole is the last read.
       for (std::uint64_t left = good; left != 0; left &= left - 1) {
         const auto end = static_cast<std::size_t>(std::countr_zero(left));
         out[run.fields++] = static_cast<char>(scan.values[end - 1]);
-        run.last_start = p + field;
-        run.end = p + end;
-        // The first field whose separator is not whole, or not followed by
-        // a digit, is the last read.
         std::uint64_t got[2];
-        std::memcpy(got, t + p + end, sizeof got);
-        if ((((got[0] ^ word_0) & mask_0) | ((got[1] ^ word_1) & mask_1)) != 0 ||
-            !IsDigit(static_cast<char>(t[p + end + between]))) {
+        std::memcpy(got, t + p + end, kOneWord ? 8 : 16);
+        if ((kOneWord ? (got[0] ^ word_0) & mask_0
+                      : ((got[0] ^ word_0) & mask_0) | ((got[1] ^ word_1) & mask_1)) != 0) {
+          good &= ((left & (0 - left)) << 1) - 1;
           whole = false;
           break;
         }
-        field = end + between;
-        next = field;
       }
-      if (!whole) break;
+      const auto last = static_cast<unsigned>(63 - std::countl_zero(good));
+      run.end = p + last;
+      const std::uint64_t before = digits & ((std::uint64_t{1} << last) - 1);
+      run.last_start = p + static_cast<unsigned>(63 - std::countl_zero(before & ~(before << 1)));
+      next = last + between;
+      // On only when nothing before the next field is at fault.
+      if (!whole || (faults != 0 && static_cast<std::size_t>(std::countr_zero(faults)) < next)) {
+        break;
+      }
     }
     p += next;
   }
   return run;
 }
 
-template <bool kShort>
+template <bool kShort, bool kOneWord = false>
 FieldRun ReadFieldsSse2(std::string_view text, std::size_t start, const FieldSeparator& separator,
                         const ScanBytes& want, char* out, std::size_t room) {
-  return ReadFields<kShort, Sse2Scanner>(text, start, separator, want, out, room);
+  return ReadFields<kShort, kOneWord, Sse2Scanner>(text, start, separator, want, out, room);
 }
 
 #if defined(GLYPHMILL_PLAIN_FIELDS_AVX2)
-template <bool kShort>
+template <bool kShort, bool kOneWord = false>
 __attribute__((target("avx2"))) FieldRun ReadFieldsAvx2(std::string_view text, std::size_t start,
                                                         const FieldSeparator& separator,
                                                         const ScanBytes& want, char* out,
                                                         std::size_t room) {
-  return ReadFields<kShort, Avx2Scanner>(text, start, separator, want, out, room);
+  return ReadFields<kShort, kOneWord, Avx2Scanner>(text, start, separator, want, out, room);
 }
 #endif
 
@@ -388,12 +403,14 @@ FieldRun ReadPlainFields(std::string_view text, std::size_t start, const FieldSe
   if (level == Level::kNone) return {};
 #if defined(GLYPHMILL_PLAIN_FIELDS_AVX2)
   if (level == Level::kAvx2) {
-    return short_separator ? ReadFieldsAvx2<true>(text, start, separator, want, out, room)
-                           : ReadFieldsAvx2<false>(text, start, separator, want, out, room);
+    if (short_separator) return ReadFieldsAvx2<true>(text, start, separator, want, out, room);
+    return between <= 8 ? ReadFieldsAvx2<false, true>(text, start, separator, want, out, room)
+                        : ReadFieldsAvx2<false>(text, start, separator, want, out, room);
   }
 #endif
-  return short_separator ? ReadFieldsSse2<true>(text, start, separator, want, out, room)
-                         : ReadFieldsSse2<false>(text, start, separator, want, out, room);
+  if (short_separator) return ReadFieldsSse2<true>(text, start, separator, want, out, room);
+  return between <= 8 ? ReadFieldsSse2<false, true>(text, start, separator, want, out, room)
+                      : ReadFieldsSse2<false>(text, start, separator, want, out, room);
 }
 
 #else
