@@ -218,6 +218,10 @@ TEST(ReaderCuts, LongRunsAreRefusedAtTheTerm) {
        37 + PlainRun(", ", "", 150, "", 128).size() + 2},
       {NotationId::kVb, vb + " & Chr(256) & " + vb, vb.size() + 7},
       {NotationId::kVb, vb + " & Chr(x) & " + vb, vb.size() + 7},
+      // Lines and a character of two bytes before the run: the place counts
+      // the run's columns after the last line feed.
+      {NotationId::kDecimal, list + ",\r\n" + list + ", 256", 2 * list.size() + 5},
+      {NotationId::kPython, "bytes([# \xC3\xA9\n" + list + ", 300])", 12 + list.size() + 2},
   };
   for (const auto& row : rows) {
     const Outcome whole = Whole(row.id, row.input);
