@@ -52,6 +52,29 @@ void Decode(benchmark::State& state, NotationId id) {
       static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(notation.size())));
 }
 
+// As glyphmill-cli decodes: a Decoder fed 256 KiB at a time, which also
+// counts lines and columns for its refusals, each piece's output written
+// out (here: dropped) before the next.
+void DecodeInPieces(benchmark::State& state, NotationId id) {
+  const std::string notation =
+      glyphmill::notations::Encode(Text(id, static_cast<std::size_t>(state.range(0))), Options(id));
+  constexpr std::size_t kPiece = std::size_t{256} << 10;
+  std::string out;
+  for (auto _ : state) {
+    glyphmill::notations::Decoder decoder(id);
+    for (std::size_t at = 0; at < notation.size(); at += kPiece) {
+      out.clear();
+      decoder.Feed(std::string_view(notation).substr(at, kPiece), out);
+      benchmark::DoNotOptimize(out.data());
+    }
+    out.clear();
+    decoder.Finish(out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(notation.size())));
+}
+
 // Lines of ordinary code: calls, brackets and ampersands, no code expression.
 std::string PlainSource(std::size_t size) {
   const std::string line =
@@ -82,6 +105,10 @@ int Register() {
     benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, id)
         ->Arg(4096)
         ->Arg(1 << 20)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("DecodeInPieces/" + name).c_str(), DecodeInPieces, id)
+        ->Arg(4096)
+        ->Arg(8 << 20)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("Scan/plain", Scan)

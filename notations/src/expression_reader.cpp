@@ -1,5 +1,6 @@
 #include "expression_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -689,7 +690,8 @@ bool ExpressionReader::Unshadowed(const CodeConstruct& plain) const {
 
 ExpressionReader::PlainRun::PlainRun(std::string_view lead, const CodeConstruct& code, char closer,
                                      bool takes_closer, std::size_t joiner_at)
-    : size(lead.size()),
+    : between(closer, takes_closer ? std::string(1, closer).append(lead) : std::string(lead)),
+      size(lead.size()),
       joiner(joiner_at),
       construct(&code),
       close(closer),
@@ -716,12 +718,31 @@ std::size_t ExpressionReader::ReadPlainRun(const PlainRun& run, std::string_view
   std::array<char, 4096> out;
   std::size_t filled = 0;
   std::size_t joiner_at = std::string_view::npos;  // of the last term read
+  // The path of long runs takes only codes that this loop takes too.
+  const bool long_runs = run.between.usable && construct.min <= 0;
+  const auto highest =
+      static_cast<unsigned>(std::min<std::int64_t>(construct.max, bytes ? 255 : 127));
   // Past kLookahead from the end, every byte read below is inside text.
   while (text.size() - pos > kLookahead) {
     std::uint64_t got[2];
     std::memcpy(got, t + pos, sizeof got);
     if ((((got[0] ^ lead[0]) & mask[0]) | ((got[1] ^ lead[1]) & mask[1])) != 0) break;
     const std::size_t d = pos + run.size;
+    if (long_runs && text.size() - d > kPlainFieldsMargin) {
+      if (out.size() - filled < 256) {
+        sink.Bytes(std::string_view(out.data(), filled));
+        filled = 0;
+      }
+      const FieldRun fields =
+          ReadPlainFields(text, d, run.between, highest, out.data() + filled, out.size() - filled);
+      if (fields.fields != 0) {
+        filled += fields.fields;
+        codes_ += fields.fields;
+        joiner_at = fields.last_start - run.size + run.joiner;
+        pos = fields.end + (run.takes_close ? 1 : 0);
+        continue;
+      }
+    }
     // Eight bytes from the first digit: each digit becomes its value, and
     // the first byte that is none sets its high bit (bytes after it may
     // carry wrongly; they are not looked at).

@@ -11,6 +11,7 @@
 #include "hex_pairs.h"
 #include "html_text.h"
 #include "language.h"
+#include "plain_fields.h"
 #include "string_literal.h"
 #include "text_sink.h"
 
@@ -101,6 +102,8 @@ class ExpressionReader {
              std::size_t joiner_at);
     std::array<char, kRoom> text{};
     std::array<unsigned char, kRoom> mask{};
+    // The text between two terms' digits, for the path of long runs.
+    FieldSeparator between;
     std::size_t size;
     std::size_t joiner;
     const CodeConstruct* construct;

@@ -78,6 +78,51 @@ struct CutRow {
   std::string input;
 };
 
+// `count` codes of one, two and three digits, each after `before` and
+// before `after` (the first without `before`): "Chr(0) & Chr(37) & ...".
+// Long enough for the readers' path of long runs.
+std::string PlainRun(std::string_view before, std::string_view after, int count,
+                     std::string_view first_before = "", int top = 256) {
+  std::string run;
+  for (int i = 0; i < count; ++i) {
+    run += i == 0 ? first_before : before;
+    run += std::to_string(i * 37 % top);
+    run += after;
+  }
+  return run;
+}
+
+std::vector<CutRow> LongRunRows() {
+  const std::string list = PlainRun(", ", "", 150);
+  const std::string vb = PlainRun(" & Chr(", ")", 100, "Chr(");
+  return {
+      {"decimal run, a code above 255", NotationId::kDecimal, list + ", 256, " + list},
+      {"decimal run, four digits", NotationId::kDecimal, list + ", 1000, " + list},
+      {"decimal run, a 0 first", NotationId::kDecimal, list + ", 07, 0, " + list},
+      {"decimal run, signed and hex", NotationId::kDecimal, list + ", -5, +5, 0x41, " + list},
+      {"decimal run, other blanks", NotationId::kDecimal,
+       list + ",  5,6 ,7,\t8 , 9" + list.substr(3)},
+      {"decimal run, CR LF", NotationId::kDecimal, list + ",\r\n" + list + "\r\n"},
+      {"c run, comment and continuation", NotationId::kC,
+       "{" + list + ", /* c */ 1, \\\n 2, " + list + "}"},
+      {"c run, a negative char", NotationId::kC, "{" + list + ", -1, " + list + "}"},
+      {"python run, comment line", NotationId::kPython,
+       "bytes([" + list + ", # c\n 3, " + list + "])"},
+      {"python run, a code above 255", NotationId::kPython,
+       "bytes([" + list + ", 300, " + list + "])"},
+      {"csharp ascii run, a code above 127", NotationId::kCsharp,
+       "Encoding.ASCII.GetString(new byte[] {" + PlainRun(", ", "", 150, "", 128) + ", 128})"},
+      {"vb run, continuation and a 0 first", NotationId::kVb,
+       vb + " & _\r\n Chr(5) & Chr(07) & " + vb},
+      {"vb run, a code above 255", NotationId::kVb, vb + " & Chr(256) & " + vb},
+      {"vb run, other case and blanks", NotationId::kVb,
+       vb + " & chr(5) & Chr( 6) &  Chr(7) & Chr(8 ) & " + vb},
+      {"vb run, a variable", NotationId::kVb, vb + " & Chr(x) & " + vb},
+      {"csharp cast run", NotationId::kCsharp,
+       "\"\" + " + PlainRun(" + (char)", "", 100, "(char)") + " + (char)1000 + (char)65"},
+  };
+}
+
 std::vector<CutRow> HandWrittenRows() {
   std::mt19937 random(7);
   std::string powershell;
@@ -141,13 +186,48 @@ std::vector<CutRow> HandWrittenRows() {
   };
 }
 
+std::vector<CutRow> AllRows() {
+  std::vector<CutRow> rows = HandWrittenRows();
+  for (CutRow& row : LongRunRows()) rows.push_back(std::move(row));
+  return rows;
+}
+
 TEST(ReaderCuts, EveryCutIntoTwoPiecesReadsAsTheWhole) {
-  for (const CutRow& row : HandWrittenRows()) {
+  for (const CutRow& row : AllRows()) {
     SCOPED_TRACE(row.name);
     const Outcome whole = Whole(row.id, row.input);
     for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
       ASSERT_EQ(InPieces(row.id, row.input, {cut}), whole) << "cut at " << cut;
     }
+  }
+}
+
+// Inside a long run, a refusal stands at the term that is refused.
+TEST(ReaderCuts, LongRunsAreRefusedAtTheTerm) {
+  const std::string list = PlainRun(", ", "", 150);
+  const std::string vb = PlainRun(" & Chr(", ")", 100, "Chr(");
+  const struct {
+    NotationId id;
+    std::string input;
+    std::size_t offset;
+  } rows[] = {
+      {NotationId::kDecimal, list + ", 256, " + list, list.size() + 2},
+      {NotationId::kPython, "bytes([" + list + ", 300, 1])", 7 + list.size() + 2},
+      {NotationId::kCsharp,
+       "Encoding.ASCII.GetString(new byte[] {" + PlainRun(", ", "", 150, "", 128) + ", 128})",
+       37 + PlainRun(", ", "", 150, "", 128).size() + 2},
+      {NotationId::kVb, vb + " & Chr(256) & " + vb, vb.size() + 7},
+      {NotationId::kVb, vb + " & Chr(x) & " + vb, vb.size() + 7},
+      // Lines and a character of two bytes before the run: the place counts
+      // the run's columns after the last line feed.
+      {NotationId::kDecimal, list + ",\r\n" + list + ", 256", 2 * list.size() + 5},
+      {NotationId::kPython, "bytes([# \xC3\xA9\n" + list + ", 300])", 12 + list.size() + 2},
+  };
+  for (const auto& row : rows) {
+    const Outcome whole = Whole(row.id, row.input);
+    ASSERT_TRUE(whole.refused) << row.input.substr(0, 80);
+    EXPECT_EQ(whole.offset, row.offset) << whole.message;
+    EXPECT_EQ(whole.place, PlaceOf(row.input, whole.offset));
   }
 }
 
@@ -174,7 +254,7 @@ TEST(ReaderCuts, RefusalsArePlacedByLineAndColumn) {
 
 TEST(ReaderCuts, RandomPiecesReadAsTheWhole) {
   std::mt19937 random(11);
-  for (const CutRow& row : HandWrittenRows()) {
+  for (const CutRow& row : AllRows()) {
     SCOPED_TRACE(row.name);
     const Outcome whole = Whole(row.id, row.input);
     for (int trial = 0; trial < 200; ++trial) {

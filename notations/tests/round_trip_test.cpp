@@ -274,6 +274,57 @@ TEST(RoundTrip, LongRunsReadWhatShortRunsRead) {
   }
 }
 
+// What may stand inside a run of plain codes, or end it: codes out of range,
+// too long, with a 0 first, signed or in hex; other blanks and separators;
+// line breaks (CR LF too), continuations and comments; other terms.
+constexpr std::string_view kRunBreakers[] = {
+    "256",  "999",  "1000", "0",       "00",     "07",    "-5",     "+5",       "0x41", "&H41",
+    " ",    "  ",   "\t",   ",",       ", ",     ",,",    "\r\n",   "\n",       "\r",   " _\r\n",
+    " _\n", "\\\n", "`\n",  "/* c */", "# c\n",  "' c\n", "-- c\n", "x",        ")",    "(",
+    "Chr(", "chr(", " & ",  " + ",     "[char]", "'a'",   "\"",     "\xC3\xA9",
+};
+
+// Long runs of codes as written, with a few of the bytes above put in
+// anywhere, read whole (with the path of long runs) give what pieces of at
+// most 40 bytes give, which leave too little ahead for it: the same bytes,
+// or the same refusal at the same offset.
+TEST(RoundTrip, RunBreakersReadAsTheGeneralStepsReadThem) {
+  std::mt19937 random(31);
+  std::uniform_int_distribution<std::size_t> piece(1, 40);
+  std::uniform_int_distribution<std::size_t> breaker(0, std::size(kRunBreakers) - 1);
+  for (const EncodeOptions& options : EveryForm()) {
+    if (options.literals || options.width == 1 || options.width == 23) continue;
+    SCOPED_TRACE(Name(options));
+    for (int i = 0; i < 12; ++i) {
+      const std::string text =
+          i % 3 == 0 ? AsciiText(random, 600)
+                     : testing::RandomText(random, *options.unit, 600, MinByte(options.notation));
+      std::string written = Encode(text, options);
+      if (written.empty()) continue;
+      std::uniform_int_distribution<std::size_t> at(0, written.size() - 1);
+      for (int edits = i % 4; edits > 0; --edits) {
+        written.insert(at(random), kRunBreakers[breaker(random)]);
+      }
+      const Read whole =
+          ReadWith([&](std::string& out) { out = Decode(written, options.notation); });
+      const Read pieces = ReadWith([&](std::string& out) {
+        Decoder decoder(options.notation);
+        for (std::size_t from = 0; from < written.size();) {
+          const std::size_t n = std::min(piece(random), written.size() - from);
+          decoder.Feed(std::string_view(written).substr(from, n), out);
+          from += n;
+        }
+        decoder.Finish(out);
+      });
+      ExpectSameRead(whole, pieces, written);
+      // chr$ gives TAB for the codes below 9.
+      if (i % 4 == 0 && options.notation != NotationId::kChrDollar) {
+        ASSERT_EQ(whole.bytes, text) << "unedited";
+      }
+    }
+  }
+}
+
 // A code out of range deep inside a run is refused where its digits stand.
 TEST(RoundTrip, RunsRefuseACodeOutOfRangeAtItsDigits) {
   std::string vb = "Chr(1)";

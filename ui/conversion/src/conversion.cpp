@@ -171,13 +171,14 @@ void DecodeReader::Feed(std::string_view chunk, std::string& out) {
     return;
   }
   for (std::size_t at = 0; at < chunk.size(); at += kPieceBytes) {
-    text_.clear();
+    std::string_view text;
     try {
-      source_.Feed(chunk.substr(at, kPieceBytes), text_);
+      // The piece itself once the first bytes said the bytes are the text.
+      text = source_.Text(chunk.substr(at, kPieceBytes), text_);
     } catch (const gn::NotationError& e) {
       throw SourceError(e.Offset(), e.Place(), e.what());
     }
-    Read(text_, out);
+    Read(text, out);
   }
 }
 

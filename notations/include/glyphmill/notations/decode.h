@@ -71,7 +71,13 @@ class Decoder {
   std::size_t Literals() const noexcept;
 
  private:
-  void Run(bool final, std::string& out);
+  // Reads `text` (what follows the input consumed so far); returns how
+  // much of it was consumed.
+  std::size_t Run(std::string_view text, bool final, std::string& out);
+  // Counts `consumed` (what follows the bytes consumed before) for places.
+  void Count(std::string_view consumed);
+  // The place of byte `offset` of `next`, which follows the bytes consumed.
+  TextPlace PlaceAt(std::string_view next, std::size_t offset) const;
 
   NotationId id_;
   CodeDecoder chr_dollar_;
@@ -79,7 +85,10 @@ class Decoder {
   std::unique_ptr<TextSink> sink_;
   std::string pending_;       // the unread tail of what was fed
   std::size_t consumed_ = 0;  // bytes of input before pending_
-  PlaceCounter counted_;      // over those bytes
+  PlaceCounter counted_;      // over those bytes, but for the columns below
+  // Columns of consumed ASCII text without a line feed since the last line
+  // feed counted_ saw (most of a notation), which the counter does not see.
+  std::size_t plain_columns_ = 0;
   // The place of a high surrogate still waiting for its pair, once its
   // bytes have left pending_.
   TextPlace high_place_;
