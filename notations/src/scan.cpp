@@ -99,6 +99,41 @@ const std::array<StopSet, 7>& CodeStops() {
   };
   return stops;
 }
+// The bytes a string's run stops at: its quote, its escape (or a zero byte),
+// line breaks, and $ and < for interpolation and </script>. The scanned
+// languages quote with " ' and `, and escape with \ or ` or not at all.
+constexpr std::string_view kStringQuotes = "\"'`";
+constexpr std::string_view kStringEscapes = std::string_view("\0\\`", 3);
+const StopSet& StringStopsFor(char quote, char escape) {
+  static const auto sets = [] {
+    std::array<StopSet, kStringQuotes.size() * kStringEscapes.size()> made;
+    for (std::size_t q = 0; q < kStringQuotes.size(); ++q) {
+      for (std::size_t e = 0; e < kStringEscapes.size(); ++e) {
+        const char stops[] = {kStringQuotes[q], kStringEscapes[e], '\n', '\r', '$', '<'};
+        made[q * kStringEscapes.size() + e] = StopSet(std::string_view(stops, std::size(stops)));
+      }
+    }
+    return made;
+  }();
+  return sets[kStringQuotes.find(quote) * kStringEscapes.size() + kStringEscapes.find(escape)];
+}
+
+// The bytes a block comment's or a here-string's run stops at: its
+// terminator's first byte, and < in a script.
+constexpr std::string_view kTerminatorStarts = "*-#\n";
+const StopSet& BlockStopsFor(char first, bool in_script) {
+  static const auto sets = [] {
+    std::array<StopSet, 2 * kTerminatorStarts.size()> made;
+    for (std::size_t k = 0; k < kTerminatorStarts.size(); ++k) {
+      const char stops[] = {kTerminatorStarts[k], '<'};
+      made[2 * k] = StopSet(std::string_view(stops, 1));
+      made[2 * k + 1] = StopSet(std::string_view(stops, 2));
+    }
+    return made;
+  }();
+  return sets[2 * kTerminatorStarts.find(first) + (in_script ? 1 : 0)];
+}
+
 constexpr std::array<bool, 7> kPrefixLetters = {false, false, true, false, true, false, false};
 constexpr std::array<ByteSet, 7> kCodeBytes = {
     MakeSet("([&\"'rR\n"),       // vb
@@ -472,19 +507,13 @@ struct Scanner::Impl {
   bool literal = true;          // a string literal of the readers (not a quoted name)
   bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
   std::string_view terminator;  // of a block comment or a here-string
-  // The bytes a string's run and a block comment's run stop at, made anew
-  // when the quote and escape, or the terminator, change (`*_for` says for which).
-  StopSet string_stops;
-  int string_stops_for = -1;
-  StopSet block_stops;
-  int block_stops_for = -1;
-  void StringStops() {
-    const int key = static_cast<unsigned char>(quote) * 256 + static_cast<unsigned char>(escape);
-    if (key == string_stops_for) return;
-    const char stops[] = {quote, escape, '\n', '\r', '$', '<'};
-    string_stops = StopSet(std::string_view(stops, std::size(stops)));
-    string_stops_for = key;
-  }
+  // The bytes a string's run and a block comment's run stop at.
+  const StopSet* string_stops = nullptr;
+  void StringStops() { string_stops = &StringStopsFor(quote, escape); }
+  // Where the lexer's runs stopped in the last 64 bytes of each kind of run.
+  StopWindow code_window;
+  StopWindow string_window;
+  StopWindow comment_window;
   bool in_script = false;            // html: inside <script>...</script>
   bool in_class = false;             // js: inside [...] of a regular expression
   std::array<unsigned, 8> braces{};  // { or ( depth in each open ${ or $(
@@ -829,7 +858,7 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
     case Lex::kLineComment: {
       static const StopSet line_end("\n");
       static const StopSet line_end_in_script("\n<");
-      i = (in_script ? line_end_in_script : line_end).Find(text, i, text.size());
+      i = comment_window.Find(in_script ? line_end_in_script : line_end, text, i, text.size());
       if (i < text.size() && text[i] == '\n') state = Lex::kCode;
       // A < too near the piece's end to tell "</script" waits for more.
       if (i < text.size() && text[i] == '<' && (final || text.size() - i >= 8) &&
@@ -845,13 +874,7 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         return;
       }
       ++i;
-      const char first = terminator.front();
-      if (block_stops_for != first + (in_script ? 256 : 0)) {
-        const char stops[] = {first, '<'};
-        block_stops = StopSet(std::string_view(stops, in_script ? 2 : 1));
-        block_stops_for = first + (in_script ? 256 : 0);
-      }
-      i = block_stops.Find(text, i, text.size());
+      i = comment_window.Find(BlockStopsFor(terminator.front(), in_script), text, i, text.size());
       return;
     }
     case Lex::kRegex: {
@@ -918,7 +941,7 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         return;
       }
       ++i;
-      i = string_stops.Find(text, i, text.size());
+      i = string_window.Find(*string_stops, text, i, text.size());
       return;
     }
   }
@@ -1006,6 +1029,10 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
 
 void Scanner::Impl::Run(bool final, const Report& report) {
   retry_size = 0;
+  // The buffer grew, and may have moved, since the last run.
+  code_window.Reset();
+  string_window.Reset();
+  comment_window.Reset();
   if (!decided) {
     if (!final && buffer.size() < kSniffSize) return;
     // Text with no mark is not lexed, and needs no rules yet: nothing has
@@ -1041,7 +1068,7 @@ void Scanner::Impl::Run(bool final, const Report& report) {
       const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
       if (chain == Chain::kNone) {
         const auto lexing = static_cast<std::size_t>(Lexing());
-        const std::size_t stop = CodeStops()[lexing].Find(text, lex, limit);
+        const std::size_t stop = code_window.Find(CodeStops()[lexing], text, lex, limit);
         if (stop > lex + 2) lex = kPrefixLetters[lexing] ? stop - 2 : stop;
         while (lex < limit && !interesting[data[lex]]) ++lex;
         if (lex >= limit) break;

@@ -93,57 +93,73 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
-void AdvancePlace(std::string_view piece, TextPlace& place) {
-  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+namespace {
+
+// How many bytes of data[0, size) are line breaks (kLines), or else how
+// many start a character (not a UTF-8 continuation byte, 0x80 to 0xBF).
+template <bool kLines>
+std::size_t CountBytes(const unsigned char* data, std::size_t size) {
+  std::size_t count = 0;
   std::size_t i = 0;
-  std::size_t lines = 0;
-  std::size_t last_break = std::string_view::npos;  // of the last line break counted
 #if defined(__SSE2__)
-  // Line breaks are summed lane by lane (each lane holds at most 255 before
-  // the sum is taken), and only the last block that held one is looked into.
+  // Lane sums of the compares, each lane holding at most 4 * 63 before the
+  // sum is taken; four blocks a round, with no branch but the loop's.
   const __m128i line_break = _mm_set1_epi8('\n');
+  const __m128i continuation_top = _mm_set1_epi8(static_cast<char>(0xBF));
   const __m128i zero = _mm_setzero_si128();
-  __m128i counts = zero;
-  std::size_t rounds = 0;
-  std::size_t last_block = 0;
-  std::uint32_t last_bits = 0;
-  const auto take = [&] {
-    const __m128i sums = _mm_sad_epu8(counts, zero);
-    lines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    counts = zero;
-    rounds = 0;
+  const auto hits = [&](std::size_t at) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    // A byte above 0xBF, signed, starts a character: ASCII, or a lead byte.
+    return kLines ? _mm_cmpeq_epi8(b, line_break) : _mm_cmpgt_epi8(b, continuation_top);
   };
-  for (; i + 16 <= piece.size(); i += 16) {
-    const __m128i hits =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), line_break);
-    counts = _mm_sub_epi8(counts, hits);
-    if (const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hits)); bits != 0) {
-      last_block = i;
-      last_bits = bits;
+  while (i + 64 <= size) {
+    __m128i counts = zero;
+    for (std::size_t round = 0; round < 63 && i + 64 <= size; ++round, i += 64) {
+      counts = _mm_sub_epi8(counts, hits(i));
+      counts = _mm_sub_epi8(counts, hits(i + 16));
+      counts = _mm_sub_epi8(counts, hits(i + 32));
+      counts = _mm_sub_epi8(counts, hits(i + 48));
     }
-    if (++rounds == 255) take();
-  }
-  take();
-  if (last_bits != 0) {
-    last_break = last_block + 31 - static_cast<std::size_t>(std::countl_zero(last_bits));
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
 #endif
-  for (; i < piece.size(); ++i) {
-    if (data[i] == '\n') {
-      ++lines;
-      last_break = i;
-    }
+  for (; i < size; ++i) {
+    count += kLines ? (data[i] == '\n' ? 1 : 0) : ((data[i] & 0xC0) != 0x80 ? 1 : 0);
   }
+  return count;
+}
+
+// The last line break of data[0, size), or npos.
+std::size_t LastBreak(const unsigned char* data, std::size_t size) {
+  std::size_t i = size;
+#if defined(__SSE2__)
+  const __m128i line_break = _mm_set1_epi8('\n');
+  for (; i >= 16; i -= 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, line_break)));
+    if (bits != 0) return i - 16 + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+  }
+#endif
+  while (i > 0) {
+    if (data[--i] == '\n') return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void AdvancePlace(std::string_view piece, TextPlace& place) {
+  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t last_break = LastBreak(data, piece.size());
   std::size_t from = 0;
-  if (lines > 0) {
-    place.line += lines;
+  if (last_break != std::string_view::npos) {
+    place.line += CountBytes<true>(data, last_break + 1);
     place.column = 1;
     from = last_break + 1;
   }
-  for (std::size_t k = from; k < piece.size(); ++k) {
-    if ((data[k] & 0xC0) != 0x80) ++place.column;
-  }
+  place.column += CountBytes<false>(data + from, piece.size() - from);
 }
 
 StopSet::StopSet(std::string_view bytes) : count_(bytes.size() < kMost ? bytes.size() : kMost) {
@@ -179,6 +195,42 @@ std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t lim
 
 }  // namespace
 #endif
+
+std::uint64_t StopSet::Mask(const char* p) const {
+#if defined(__SSE2__)
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i hit = _mm_cmpeq_epi8(block, wanted_[0]);
+    for (std::size_t w = 1; w < count_; ++w)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted_[w]));
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
+            << (16 * k);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 64; ++k) {
+    if (member_[static_cast<unsigned char>(p[k])]) mask |= std::uint64_t{1} << k;
+  }
+  return mask;
+#endif
+}
+
+std::size_t StopWindow::FindFrom(const StopSet& set, std::string_view text, std::size_t from,
+                                 std::size_t limit) {
+  while (from < limit && text.size() - from >= kWidth) {
+    set_ = &set;
+    base_ = from;
+    mask_ = set.Mask(text.data() + from);
+    if (mask_ != 0) {
+      const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(mask_));
+      return at < limit ? at : limit;
+    }
+    from += kWidth;
+  }
+  return from < limit ? set.Find(text, from, limit) : limit;
+}
 
 std::size_t StopSet::FindFar(std::string_view text, std::size_t from, std::size_t limit) const {
   std::size_t i = from;

@@ -3,7 +3,9 @@
 // SSE2 and one at a time elsewhere: the prefilter's code marks, and the runs
 // the lexer passes over.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "glyphmill/text_place.h"
@@ -60,6 +62,9 @@ class StopSet {
     return from < limit ? FindFar(text, from, limit) : limit;
   }
 
+  // Of the 64 bytes from `p`: which are stops, bit k for byte k.
+  std::uint64_t Mask(const char* p) const;
+
  private:
   std::size_t FindFar(std::string_view text, std::size_t from, std::size_t limit) const;
 
@@ -68,6 +73,42 @@ class StopSet {
 #if defined(__SSE2__)
   __m128i wanted_[kMost] = {};
 #endif
+};
+
+// StopSet::Find for a lexer that stops every few bytes: it keeps the stops
+// of the last 64 bytes it looked at, so that each byte is compared once
+// however many searches pass over it. The text must not change between
+// searches until Reset, nor the set behind a pointer it was given.
+//   StopWindow w; w.Find(set, text, 0, n), w.Find(set, text, 5, n), ...
+class StopWindow {
+ public:
+  void Reset() { base_ = std::string_view::npos; }
+
+  // As set.Find(text, from, limit).
+  std::size_t Find(const StopSet& set, std::string_view text, std::size_t from, std::size_t limit) {
+#if defined(__SSE2__)
+    if (&set == set_ && from >= base_ && from - base_ < kWidth) {
+      const std::uint64_t rest = mask_ >> (from - base_);
+      if (rest != 0) {
+        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(rest));
+        return at < limit ? at : limit;
+      }
+      from = base_ + kWidth;
+    }
+    return FindFrom(set, text, from, limit);
+#else
+    return set.Find(text, from, limit);
+#endif
+  }
+
+ private:
+  static constexpr std::size_t kWidth = 64;
+  std::size_t FindFrom(const StopSet& set, std::string_view text, std::size_t from,
+                       std::size_t limit);
+
+  const StopSet* set_ = nullptr;
+  std::size_t base_ = std::string_view::npos;  // of mask_'s first byte
+  std::uint64_t mask_ = 0;
 };
 
 }  // namespace glyphmill::notations
