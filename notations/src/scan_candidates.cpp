@@ -27,6 +27,10 @@ constexpr std::size_t kLongestCallName = 40;
 struct CallNames {
   std::vector<std::string> names;
   std::array<bool, 256> starts{};  // their first bytes, to pass over most names at once
+  // The bytes a name before "(" that may begin something ends with, in
+  // either case: the names' last bytes, and those of ".join" and "string"
+  // (''.join(, new string(). Most brackets are passed over on this alone.
+  std::array<bool, 256> ends{};
 };
 
 const CallNames& KnownCallNames();
@@ -53,6 +57,15 @@ const CallNames& KnownCallNames() {
       for (const CodeConstruct& construct : language.codes) add(construct.opener);
       for (const std::string_view call : language.concat_calls) add(call);
     }
+    std::array<bool, 256> lower_ends{};
+    lower_ends['n'] = true;
+    lower_ends['g'] = true;
+    for (const std::string& name : names.names) {
+      lower_ends[static_cast<unsigned char>(name.back())] = true;
+    }
+    for (std::size_t c = 0; c < 256; ++c) {
+      names.ends[c] = lower_ends[static_cast<unsigned char>(Lower(static_cast<char>(c)))];
+    }
     return names;
   }();
   return known;
@@ -70,6 +83,21 @@ std::size_t BackOverBlanks(std::string_view text, std::size_t i) {
 std::size_t CandidateStart(std::string_view text, std::size_t i) {
   const char c = text[i];
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
+  // What stands right before the bracket rules out most: a name must end
+  // there, or blanks, or a bracketed name open at it.
+  const char before = i > 0 ? text[i - 1] : '\0';
+  const char after = i + 1 < text.size() ? Lower(text[i + 1]) : '\0';
+  if (c == '[') {
+    // [char] [char[]] [string] [text.encoding] [system.text.encoding];
+    // String[; new byte [.
+    if (after != 'c' && after != 's' && after != 't' && before != 'g' && before != 'e' &&
+        !IsBlank(before)) {
+      return std::string_view::npos;
+    }
+  } else if (after != 'c' && !IsBlank(before) &&
+             !KnownCallNames().ends[static_cast<unsigned char>(before)]) {
+    return std::string_view::npos;  // not (char), and no name that may begin something
+  }
   if (c == '[') {
     if (StartsWith(text, i, "[char]", true)) return i;
     for (const std::string_view name : kBracketNames) {
