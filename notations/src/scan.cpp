@@ -92,30 +92,58 @@ constexpr ByteSet MakeSet(std::string_view bytes) {
 // The same without the letters that open a string literal's prefix (Python's
 // r"", SQL's N''): a letter counts only within two bytes of a quote, so a
 // vector search stops at the others and the bytewise loop starts two before.
-const std::array<StopSet, 7>& CodeStops() {
-  static const std::array<StopSet, 7> stops = {
-      StopSet("([&\"'rR\n"), StopSet("([&\"'`/{}<"), StopSet("([&\"'#"), StopSet("([&\"'#<@`)"),
-      StopSet("([&\"'-/"),   StopSet("([&\"'/@$"),   StopSet("&<(["),
+// Only while no run of literals is open, and without what changes nothing
+// then: vb's line break, the braces of JavaScript and PowerShell's ) outside
+// ${ } and $( ), a < that no ! s / or # follows (<!-- <script </script <#).
+// Each family's set twice: with no ${ or $( open, then inside one.
+const StopSet& CodeStops(Family family, bool in_template) {
+  static const std::array<StopSet, 14> stops = {
+      StopSet("([&\"'rR"),
+      StopSet("([&\"'rR"),
+      StopSet("([&\"'`/", '<', "/"),
+      StopSet("([&\"'`/{}", '<', "/"),
+      StopSet("([&\"'#"),
+      StopSet("([&\"'#"),
+      StopSet("([&\"'#@`", '<', "#"),
+      StopSet("([&\"'#@`)", '<', "#"),
+      StopSet("([&\"'-/"),
+      StopSet("([&\"'-/"),
+      StopSet("([&\"'/@$"),
+      StopSet("([&\"'/@$"),
+      StopSet("&([", '<', "!sS"),
+      StopSet("&([", '<', "!sS"),
   };
-  return stops;
+  return stops[2 * static_cast<std::size_t>(family) + (in_template ? 1 : 0)];
 }
-// The bytes a string's run stops at: its quote, its escape (or a zero byte),
-// line breaks, and $ and < for interpolation and </script>. The scanned
-// languages quote with " ' and `, and escape with \ or ` or not at all.
+// The bytes a string's run stops at: its quote, its escape, and what ends
+// or opens something in it where it can (a line break in a literal of one
+// line, $ where ${ or $( interpolates, < in a script for </script>). The
+// scanned languages quote with " ' and `, and escape with \\ or ` or not at all.
 constexpr std::string_view kStringQuotes = "\"'`";
 constexpr std::string_view kStringEscapes = std::string_view("\0\\`", 3);
-const StopSet& StringStopsFor(char quote, char escape) {
+const StopSet& StringStopsFor(char quote, char escape, bool one_line, bool interpolates,
+                              bool in_script) {
+  constexpr std::size_t kKinds = kStringQuotes.size() * kStringEscapes.size();
   static const auto sets = [] {
-    std::array<StopSet, kStringQuotes.size() * kStringEscapes.size()> made;
+    std::array<StopSet, 8 * kKinds> made;
     for (std::size_t q = 0; q < kStringQuotes.size(); ++q) {
       for (std::size_t e = 0; e < kStringEscapes.size(); ++e) {
-        const char stops[] = {kStringQuotes[q], kStringEscapes[e], '\n', '\r', '$', '<'};
-        made[q * kStringEscapes.size() + e] = StopSet(std::string_view(stops, std::size(stops)));
+        for (std::size_t how = 0; how < 8; ++how) {
+          std::string stops(1, kStringQuotes[q]);
+          if (e > 0) stops += kStringEscapes[e];
+          if ((how & 1) != 0) stops += "\n\r";
+          if ((how & 2) != 0) stops += '$';
+          if ((how & 4) != 0) stops += '<';
+          made[(q * kStringEscapes.size() + e) * 8 + how] = StopSet(stops);
+        }
       }
     }
     return made;
   }();
-  return sets[kStringQuotes.find(quote) * kStringEscapes.size() + kStringEscapes.find(escape)];
+  const std::size_t how = (one_line ? 1 : 0) + (interpolates ? 2 : 0) + (in_script ? 4 : 0);
+  return sets[(kStringQuotes.find(quote) * kStringEscapes.size() + kStringEscapes.find(escape)) *
+                  8 +
+              how];
 }
 
 // The bytes a block comment's or a here-string's run stops at: its
@@ -507,9 +535,6 @@ struct Scanner::Impl {
   bool literal = true;          // a string literal of the readers (not a quoted name)
   bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
   std::string_view terminator;  // of a block comment or a here-string
-  // The bytes a string's run and a block comment's run stop at.
-  const StopSet* string_stops = nullptr;
-  void StringStops() { string_stops = &StringStopsFor(quote, escape); }
   // Where the lexer's runs stopped in the last 64 bytes of each kind of run.
   StopWindow code_window;
   StopWindow string_window;
@@ -539,7 +564,6 @@ struct Scanner::Impl {
     state = Lex::kString;
     quote = q;
     escape = esc;
-    StringStops();
     doubles = dbl;
     one_line = single_line;
     triple = false;
@@ -830,7 +854,6 @@ bool Scanner::Impl::Interpolated(std::size_t& i, char open, char close) {
   const bool js = close == '}';
   quote = js ? '`' : '"';
   escape = js ? '\\' : '`';
-  StringStops();
   doubles = !js;
   one_line = false;
   triple = false;
@@ -941,7 +964,8 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         return;
       }
       ++i;
-      i = string_window.Find(*string_stops, text, i, text.size());
+      i = string_window.Find(StringStopsFor(quote, escape, one_line, interpolates, in_script), text,
+                             i, text.size());
       return;
     }
   }
@@ -1068,10 +1092,18 @@ void Scanner::Impl::Run(bool final, const Report& report) {
       const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
       if (chain == Chain::kNone) {
         const auto lexing = static_cast<std::size_t>(Lexing());
-        const std::size_t stop = code_window.Find(CodeStops()[lexing], text, lex, limit);
+        const std::size_t stop =
+            code_window.Find(CodeStops(Lexing(), templates > 0), text, lex, limit);
         if (stop > lex + 2) lex = kPrefixLetters[lexing] ? stop - 2 : stop;
         while (lex < limit && !interesting[data[lex]]) ++lex;
         if (lex >= limit) break;
+      } else {
+        // Blanks and line breaks keep a run of literals open and change
+        // nothing else (but vb's line break, which ends the statement).
+        const std::size_t end = std::min(limit, lex_to);
+        const bool vb = Lexing() == Family::kVb;
+        while (lex < end && IsSpace(text[lex]) && !(vb && text[lex] == '\n')) ++lex;
+        if (lex >= end) continue;
       }
       const char c = text[lex];
       const bool html_text = Lexing() == Family::kHtml;

@@ -196,25 +196,55 @@ std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t lim
 }  // namespace
 #endif
 
-std::uint64_t StopSet::Mask(const char* p) const {
+StopSet::StopSet(std::string_view bytes, char gated, std::string_view after) : StopSet(bytes) {
+  gate_ = true;
+  gated_ = gated;
+  member_[static_cast<unsigned char>(gated)] = true;
+  for (const char a : after.substr(0, std::size(after_wanted_))) {
+    after_[static_cast<unsigned char>(a)] = true;
+  }
 #if defined(__SSE2__)
+  gated_wanted_ = _mm_set1_epi8(gated);
+  for (std::size_t k = 0; k < std::size(after_wanted_); ++k) {
+    after_wanted_[k] = _mm_set1_epi8(after.empty() ? gated : after[k < after.size() ? k : 0]);
+  }
+#endif
+}
+
+std::uint64_t StopSet::Mask(const char* p) const {
   std::uint64_t mask = 0;
+  std::uint64_t gated = 0;
+  std::uint64_t after = 0;
+#if defined(__SSE2__)
+  const auto bits = [](__m128i v) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+  };
   for (std::size_t k = 0; k < 4; ++k) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     __m128i hit = _mm_cmpeq_epi8(block, wanted_[0]);
-    for (std::size_t w = 1; w < count_; ++w)
+    for (std::size_t w = 1; w < count_; ++w) {
       hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted_[w]));
-    mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
-            << (16 * k);
+    }
+    mask |= bits(hit) << (16 * k);
+    if (gate_) {
+      gated |= bits(_mm_cmpeq_epi8(block, gated_wanted_)) << (16 * k);
+      __m128i follows = _mm_cmpeq_epi8(block, after_wanted_[0]);
+      for (std::size_t w = 1; w < std::size(after_wanted_); ++w) {
+        follows = _mm_or_si128(follows, _mm_cmpeq_epi8(block, after_wanted_[w]));
+      }
+      after |= bits(follows) << (16 * k);
+    }
   }
-  return mask;
 #else
-  std::uint64_t mask = 0;
   for (std::size_t k = 0; k < 64; ++k) {
-    if (member_[static_cast<unsigned char>(p[k])]) mask |= std::uint64_t{1} << k;
+    const auto c = static_cast<unsigned char>(p[k]);
+    if (member_[c] && !(gate_ && p[k] == gated_)) mask |= std::uint64_t{1} << k;
+    if (gate_ && p[k] == gated_) gated |= std::uint64_t{1} << k;
+    if (after_[c]) after |= std::uint64_t{1} << k;
   }
-  return mask;
 #endif
+  if (gate_) mask |= gated & ((after >> 1) | (std::uint64_t{1} << 63));
+  return mask;
 }
 
 std::size_t StopWindow::FindFrom(const StopSet& set, std::string_view text, std::size_t from,

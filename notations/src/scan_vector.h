@@ -50,6 +50,11 @@ class StopSet {
   static constexpr std::size_t kMost = 12;
   StopSet() : StopSet(std::string_view("\n")) {}
   explicit StopSet(std::string_view bytes);
+  // The same, and `gated` too, which Mask reports only where one of `after`
+  // (one to three bytes) follows it: the lexer's < matters only in <!-- and
+  // <script. Find stops at every `gated` all the same.
+  //   StopSet("&", '<', "!sS").Mask("<p><script") -> bit 3
+  StopSet(std::string_view bytes, char gated, std::string_view after);
 
   // The first position in [from, limit) whose byte is one of the set, else
   // `limit` (limit <= text.size()).
@@ -62,7 +67,8 @@ class StopSet {
     return from < limit ? FindFar(text, from, limit) : limit;
   }
 
-  // Of the 64 bytes from `p`: which are stops, bit k for byte k.
+  // Of the 64 bytes from `p`: which are stops, bit k for byte k; a gated
+  // byte at the last place counts, whatever follows.
   std::uint64_t Mask(const char* p) const;
 
  private:
@@ -70,8 +76,13 @@ class StopSet {
 
   bool member_[256] = {};
   std::size_t count_ = 0;
+  bool gate_ = false;
+  bool after_[256] = {};
+  char gated_ = '\0';
 #if defined(__SSE2__)
   __m128i wanted_[kMost] = {};
+  __m128i gated_wanted_ = {};
+  __m128i after_wanted_[3] = {};
 #endif
 };
 
