@@ -34,11 +34,6 @@ constexpr std::size_t kSniffSize = 16384;
 // Text with no code mark that a scan holds back from the lexer, at most:
 // past this it is lexed all the same, to keep the memory bounded.
 constexpr std::size_t kUnlexedLimit = std::size_t{1} << 20;
-// A mark this close to where the search began counts as dense text, and the
-// lexer then goes on up to kMostMarkWindow past a mark without searching.
-constexpr std::size_t kNearMark = 4096;
-constexpr std::size_t kMostMarkWindow = std::size_t{64} << 10;
-
 struct Extension {
   std::string_view suffix;
   NotationId id;
@@ -523,7 +518,6 @@ struct Scanner::Impl {
   std::size_t searched = 0;
   std::size_t mark = std::string_view::npos;
   std::size_t lex_to = 0;
-  std::size_t mark_window = kKeptBehind + 1;  // how far past a mark the lexer goes on
 
   // The lexer's state.
   Lex state = Lex::kCode;
@@ -614,26 +608,25 @@ bool Scanner::Impl::MarkAhead(bool final) {
   if (state == Lex::kString) at_most(string_start);
   if (templates > 0) at_most(last_start);
   if (pending_literal != std::string_view::npos) at_most(pending_literal);
+  // Past the last mark and a call's name and blanks after it, the lexer
+  // looks again (lexing more never changes what is found).
+  constexpr std::size_t kPastMark = kKeptBehind + 1;
   if (mark != std::string_view::npos && mark >= from) {
-    lex_to = std::max(lex + 1, mark + mark_window);
+    lex_to = std::max(lex + 1, mark + kPastMark);
     return true;
   }
   const std::size_t start = std::max(from, searched);
-  const std::size_t found = FindCodeMark(buffer, start);
+  // A mark may still begin in the last bytes, cut by the piece's end: they
+  // are searched again with what follows.
+  const std::size_t open = final ? 0 : std::min(buffer.size(), kMarkLength - 1);
+  const std::size_t found = FindLastCodeMark(buffer, start);
+  searched = std::max(start, buffer.size() - open);
   if (found != std::string_view::npos) {
-    // Where marks are dense the search only costs: the lexer walks the bytes
-    // anyway. Each near mark doubles how far it walks before looking again
-    // (lexing more never changes what is found).
-    mark_window =
-        found - start < kNearMark ? std::min(2 * mark_window, kMostMarkWindow) : kKeptBehind + 1;
     mark = found;
-    searched = found + 1;
-    lex_to = std::max(lex + 1, mark + mark_window);
+    searched = std::max(searched, found + 1);
+    lex_to = std::max(lex + 1, mark + kPastMark);
     return true;
   }
-  // A mark may still begin in the last bytes, cut by the piece's end.
-  const std::size_t open = final ? 0 : std::min(buffer.size(), kMarkLength - 1);
-  searched = std::max(start, buffer.size() - open);
   if (!final && buffer.size() - lex > kUnlexedLimit) {
     lex_to = buffer.size();  // lexed without a mark, to let the text go
     return true;

@@ -36,6 +36,41 @@ bool MarkAt(std::string_view text, std::size_t i) {
   return false;
 }
 
+#if defined(__SSE2__)
+// Of the sixteen starts from `p` (p[0, 18) readable): those whose first bytes
+// may begin a mark, bit k for p[k]; MarkAt checks them.
+std::uint32_t MarkLanes(const unsigned char* p) {
+  const auto splat = [](char c) { return _mm_set1_epi8(c); };
+  const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
+  const __m128i case_bit = splat(0x20);
+  const auto load = [&](std::size_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+  };
+  const __m128i b0 = load(0);
+  const __m128i b1 = load(1);
+  const __m128i f0 = _mm_or_si128(b0, case_bit);
+  const __m128i f1 = _mm_or_si128(b1, case_bit);
+  const __m128i f2 = _mm_or_si128(load(2), case_bit);
+  // Three bytes of each mark at most (chr cha cod byt new): the rest of
+  // char, code and byte is MarkAt's to check, which passes few lanes.
+  const __m128i ch_co = _mm_or_si128(
+      _mm_and_si128(eq(f1, splat('h')), _mm_or_si128(eq(f2, splat('r')), eq(f2, splat('a')))),
+      _mm_and_si128(eq(f1, splat('o')), eq(f2, splat('d'))));
+  __m128i hit = _mm_and_si128(eq(f0, splat('c')), ch_co);
+  const __m128i by_ne = _mm_or_si128(
+      _mm_and_si128(eq(f0, splat('b')), _mm_and_si128(eq(f1, splat('y')), eq(f2, splat('t')))),
+      _mm_and_si128(eq(f0, splat('n')), _mm_and_si128(eq(f1, splat('e')), eq(f2, splat('w')))));
+  hit = _mm_or_si128(hit, by_ne);
+  hit = _mm_or_si128(hit, _mm_and_si128(eq(b0, splat('&')), eq(b1, splat('#'))));
+  const __m128i escape = _mm_or_si128(eq(b0, splat('\\')), eq(b0, splat('`')));
+  const __m128i coded =
+      _mm_or_si128(_mm_or_si128(eq(f1, splat('x')), eq(f1, splat('u'))),
+                   eq(_mm_and_si128(b1, splat(static_cast<char>(0xF8))), splat('0')));
+  hit = _mm_or_si128(hit, _mm_and_si128(escape, coded));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+}
+#endif
+
 }  // namespace
 
 std::size_t FindCodeMark(std::string_view text, std::size_t from) {
@@ -44,35 +79,8 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   // Sixteen starts at a time; each lane tests its mark's first bytes, and a
   // lane that passes is checked by MarkAt.
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  const auto splat = [](char c) { return _mm_set1_epi8(c); };
-  const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
-  const __m128i case_bit = splat(0x20);
   while (text.size() >= kMarkLength + 15 && i <= text.size() - kMarkLength - 15) {
-    const auto load = [&](std::size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k));
-    };
-    const __m128i b0 = load(0);
-    const __m128i b1 = load(1);
-    const __m128i f0 = _mm_or_si128(b0, case_bit);
-    const __m128i f1 = _mm_or_si128(b1, case_bit);
-    const __m128i f2 = _mm_or_si128(load(2), case_bit);
-    // Three bytes of each mark at most (chr cha cod byt new): the rest of
-    // char, code and byte is MarkAt's to check, which passes few lanes.
-    const __m128i ch_co = _mm_or_si128(
-        _mm_and_si128(eq(f1, splat('h')), _mm_or_si128(eq(f2, splat('r')), eq(f2, splat('a')))),
-        _mm_and_si128(eq(f1, splat('o')), eq(f2, splat('d'))));
-    __m128i hit = _mm_and_si128(eq(f0, splat('c')), ch_co);
-    const __m128i by_ne = _mm_or_si128(
-        _mm_and_si128(eq(f0, splat('b')), _mm_and_si128(eq(f1, splat('y')), eq(f2, splat('t')))),
-        _mm_and_si128(eq(f0, splat('n')), _mm_and_si128(eq(f1, splat('e')), eq(f2, splat('w')))));
-    hit = _mm_or_si128(hit, by_ne);
-    hit = _mm_or_si128(hit, _mm_and_si128(eq(b0, splat('&')), eq(b1, splat('#'))));
-    const __m128i escape = _mm_or_si128(eq(b0, splat('\\')), eq(b0, splat('`')));
-    const __m128i coded =
-        _mm_or_si128(_mm_or_si128(eq(f1, splat('x')), eq(f1, splat('u'))),
-                     eq(_mm_and_si128(b1, splat(static_cast<char>(0xF8))), splat('0')));
-    hit = _mm_or_si128(hit, _mm_and_si128(escape, coded));
-    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    auto bits = MarkLanes(data + i);
     while (bits != 0) {
       const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
       if (MarkAt(text, at)) return at;
@@ -89,6 +97,32 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
       // the missing bytes as '\0', which no mark holds.
       return i;
     }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindLastCodeMark(std::string_view text, std::size_t from) {
+  // The last starts one by one, where sixteen lanes would read past the end.
+  std::size_t i = text.size();
+  const std::size_t vector_end =
+      text.size() >= kMarkLength + 15 ? text.size() - kMarkLength - 15 : 0;
+  for (; i > from && i > vector_end; --i) {
+    if (MarkAt(text, i - 1)) return i - 1;
+  }
+#if defined(__SSE2__)
+  // Then sixteen starts at a time, backwards: [i - 16, i).
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (; i >= from + 16; i -= 16) {
+    auto bits = MarkLanes(data + i - 16);
+    while (bits != 0) {
+      const std::size_t at = i - 16 + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+      if (MarkAt(text, at)) return at;
+      bits &= ~(std::uint32_t{1} << (at - (i - 16)));
+    }
+  }
+#endif
+  for (; i > from; --i) {
+    if (MarkAt(text, i - 1)) return i - 1;
   }
   return std::string_view::npos;
 }

@@ -37,6 +37,13 @@ inline constexpr std::size_t kMarkLength = 5;
 //   FindCodeMark("def f(a): return a", 0) -> npos
 std::size_t FindCodeMark(std::string_view text, std::size_t from);
 
+// The last position at or after `from` where a mark starts (as
+// FindCodeMark finds them), or npos; searched from the end, so that text
+// where marks are dense costs little.
+//   FindLastCodeMark("Chr(104) & Chr(105)", 0) -> 11
+//   FindLastCodeMark("Chr(104) & Chr(105)", 12) -> npos
+std::size_t FindLastCodeMark(std::string_view text, std::size_t from);
+
 // Moves `place` (1-based line, and column in characters: a UTF-8
 // continuation byte takes none) over `piece`, as PlaceCounter does past a
 // file's first bytes (which may be a byte order mark, and are its to count).
