@@ -89,14 +89,15 @@ constexpr ByteSet MakeSet(std::string_view bytes) {
 // vector search stops at the others and the bytewise loop starts two before.
 // Only while no run of literals is open, and without what changes nothing
 // then: vb's line break, the braces of JavaScript and PowerShell's ) outside
-// ${ } and $( ), a < that no ! s / or # follows (<!-- <script </script <#).
+// ${ } and $( ), a < that does not begin <!- <sc </s or <# (<!-- <script
+// </script <#).
 // Each family's set twice: with no ${ or $( open, then inside one.
 const StopSet& CodeStops(Family family, bool in_template) {
   static const std::array<StopSet, 14> stops = {
       StopSet("([&\"'rR"),
       StopSet("([&\"'rR"),
-      StopSet("([&\"'`/", '<', "/"),
-      StopSet("([&\"'`/{}", '<', "/"),
+      StopSet("([&\"'`/", '<', "/", "sS"),
+      StopSet("([&\"'`/{}", '<', "/", "sS"),
       StopSet("([&\"'#"),
       StopSet("([&\"'#"),
       StopSet("([&\"'#@`", '<', "#"),
@@ -105,8 +106,8 @@ const StopSet& CodeStops(Family family, bool in_template) {
       StopSet("([&\"'-/"),
       StopSet("([&\"'/@$"),
       StopSet("([&\"'/@$"),
-      StopSet("&([", '<', "!sS"),
-      StopSet("&([", '<', "!sS"),
+      StopSet("&([", '<', "!sS", "-cC"),
+      StopSet("&([", '<', "!sS", "-cC"),
   };
   return stops[2 * static_cast<std::size_t>(family) + (in_template ? 1 : 0)];
 }
@@ -157,6 +158,9 @@ const StopSet& BlockStopsFor(char first, bool in_script) {
   return sets[2 * kTerminatorStarts.find(first) + (in_script ? 1 : 0)];
 }
 
+// Of a family with prefix letters, whether `c` is one of them (the only
+// letters its code stops at).
+bool IsPrefixLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 constexpr std::array<bool, 7> kPrefixLetters = {false, false, true, false, true, false, false};
 constexpr std::array<ByteSet, 7> kCodeBytes = {
     MakeSet("([&\"'rR\n"),       // vb
@@ -1088,7 +1092,12 @@ void Scanner::Impl::Run(bool final, const Report& report) {
         const std::size_t stop =
             code_window.Find(CodeStops(Lexing(), templates > 0), text, lex, limit);
         if (stop > lex + 2) lex = kPrefixLetters[lexing] ? stop - 2 : stop;
-        while (lex < limit && !interesting[data[lex]]) ++lex;
+        // A prefix's letter counts only where a name begins.
+        while (lex < limit &&
+               (!interesting[data[lex]] || (kPrefixLetters[lexing] && IsPrefixLetter(text[lex]) &&
+                                            lex > 0 && IsIdentifierChar(text[lex - 1])))) {
+          ++lex;
+        }
         if (lex >= limit) break;
       } else {
         // Blanks and line breaks keep a run of literals open and change
@@ -1097,6 +1106,15 @@ void Scanner::Impl::Run(bool final, const Report& report) {
         const bool vb = Lexing() == Family::kVb;
         while (lex < end && IsSpace(text[lex]) && !(vb && text[lex] == '\n')) ++lex;
         if (lex >= end) continue;
+        // Punctuation that no family joins with ends the run, and does
+        // nothing else (but PowerShell's ) in $( )).
+        const char after = text[lex];
+        if (after == ',' || after == ';' || after == ':' || after == '=' || after == ']' ||
+            (after == ')' && templates == 0)) {
+          chain = Chain::kNone;
+          ++lex;
+          continue;
+        }
       }
       const char c = text[lex];
       const bool html_text = Lexing() == Family::kHtml;

@@ -230,54 +230,107 @@ std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t lim
 }  // namespace
 #endif
 
-StopSet::StopSet(std::string_view bytes, char gated, std::string_view after) : StopSet(bytes) {
+StopSet::StopSet(std::string_view bytes, char gated, std::string_view after, std::string_view then)
+    : StopSet(bytes) {
   gate_ = true;
+  then_ = !then.empty();
   gated_ = gated;
   member_[static_cast<unsigned char>(gated)] = true;
-  for (const char a : after.substr(0, std::size(after_wanted_))) {
-    after_[static_cast<unsigned char>(a)] = true;
-  }
+  after = after.substr(0, kFollowers);
+  then = then.substr(0, kFollowers);
+  for (const char a : after) after_[static_cast<unsigned char>(a)] = true;
+  for (const char t : then) then_member_[static_cast<unsigned char>(t)] = true;
 #if defined(__SSE2__)
   gated_wanted_ = _mm_set1_epi8(gated);
-  for (std::size_t k = 0; k < std::size(after_wanted_); ++k) {
+  for (std::size_t k = 0; k < kFollowers; ++k) {
     after_wanted_[k] = _mm_set1_epi8(after.empty() ? gated : after[k < after.size() ? k : 0]);
+    then_wanted_[k] = _mm_set1_epi8(then.empty() ? gated : then[k < then.size() ? k : 0]);
   }
 #endif
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// Of the 64 bytes from `p`: which equal one of wanted[0, kCount).
+template <std::size_t kCount>
+std::uint64_t Hits(const char* p, const __m128i* wanted) {
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
+    for (std::size_t w = 1; w < kCount; ++w) {
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[w]));
+    }
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
+            << (16 * k);
+  }
+  return mask;
+}
+
+}  // namespace
+#endif
 
 std::uint64_t StopSet::Mask(const char* p) const {
   std::uint64_t mask = 0;
   std::uint64_t gated = 0;
   std::uint64_t after = 0;
+  std::uint64_t then = ~std::uint64_t{0};
 #if defined(__SSE2__)
-  const auto bits = [](__m128i v) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
-  };
-  for (std::size_t k = 0; k < 4; ++k) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    __m128i hit = _mm_cmpeq_epi8(block, wanted_[0]);
-    for (std::size_t w = 1; w < count_; ++w) {
-      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted_[w]));
-    }
-    mask |= bits(hit) << (16 * k);
-    if (gate_) {
-      gated |= bits(_mm_cmpeq_epi8(block, gated_wanted_)) << (16 * k);
-      __m128i follows = _mm_cmpeq_epi8(block, after_wanted_[0]);
-      for (std::size_t w = 1; w < std::size(after_wanted_); ++w) {
-        follows = _mm_or_si128(follows, _mm_cmpeq_epi8(block, after_wanted_[w]));
-      }
-      after |= bits(follows) << (16 * k);
+  switch (count_) {
+    case 1:
+      mask = Hits<1>(p, wanted_);
+      break;
+    case 2:
+      mask = Hits<2>(p, wanted_);
+      break;
+    case 3:
+      mask = Hits<3>(p, wanted_);
+      break;
+    case 4:
+      mask = Hits<4>(p, wanted_);
+      break;
+    case 5:
+      mask = Hits<5>(p, wanted_);
+      break;
+    case 6:
+      mask = Hits<6>(p, wanted_);
+      break;
+    case 7:
+      mask = Hits<7>(p, wanted_);
+      break;
+    case 8:
+      mask = Hits<8>(p, wanted_);
+      break;
+    case 9:
+      mask = Hits<9>(p, wanted_);
+      break;
+    default:
+      mask = Hits<kMost>(p, wanted_);  // the unused slots repeat a stop
+      break;
+  }
+  if (gate_) {
+    gated = Hits<1>(p, &gated_wanted_);
+    if (gated != 0) {
+      after = Hits<kFollowers>(p, after_wanted_);
+      if (then_) then = Hits<kFollowers>(p, then_wanted_);
     }
   }
 #else
   for (std::size_t k = 0; k < 64; ++k) {
     const auto c = static_cast<unsigned char>(p[k]);
-    if (member_[c] && !(gate_ && p[k] == gated_)) mask |= std::uint64_t{1} << k;
-    if (gate_ && p[k] == gated_) gated |= std::uint64_t{1} << k;
+    const bool is_gated = gate_ && p[k] == gated_;
+    if (member_[c] && !is_gated) mask |= std::uint64_t{1} << k;
+    if (is_gated) gated |= std::uint64_t{1} << k;
     if (after_[c]) after |= std::uint64_t{1} << k;
+    if (then_ && !then_member_[c]) then &= ~(std::uint64_t{1} << k);
   }
 #endif
-  if (gate_) mask |= gated & ((after >> 1) | (std::uint64_t{1} << 63));
+  if (gated != 0) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    constexpr std::uint64_t kLastTwo = std::uint64_t{3} << 62;
+    mask |= gated & ((after >> 1) | kLast) & ((then >> 2) | kLastTwo);
+  }
   return mask;
 }
 

@@ -58,10 +58,11 @@ class StopSet {
   StopSet() : StopSet(std::string_view("\n")) {}
   explicit StopSet(std::string_view bytes);
   // The same, and `gated` too, which Mask reports only where one of `after`
-  // (one to three bytes) follows it: the lexer's < matters only in <!-- and
-  // <script. Find stops at every `gated` all the same.
+  // (one to three bytes) follows it, and then one of `then` when that is not
+  // empty: the lexer's < matters only in <!-- and <script. Find stops at
+  // every `gated` all the same.
   //   StopSet("&", '<', "!sS").Mask("<p><script") -> bit 3
-  StopSet(std::string_view bytes, char gated, std::string_view after);
+  StopSet(std::string_view bytes, char gated, std::string_view after, std::string_view then = {});
 
   // The first position in [from, limit) whose byte is one of the set, else
   // `limit` (limit <= text.size()).
@@ -75,7 +76,7 @@ class StopSet {
   }
 
   // Of the 64 bytes from `p`: which are stops, bit k for byte k; a gated
-  // byte at the last place counts, whatever follows.
+  // byte in the last places counts, whatever follows.
   std::uint64_t Mask(const char* p) const;
 
  private:
@@ -83,13 +84,17 @@ class StopSet {
 
   bool member_[256] = {};
   std::size_t count_ = 0;
+  static constexpr std::size_t kFollowers = 3;
   bool gate_ = false;
-  bool after_[256] = {};
+  bool then_ = false;
   char gated_ = '\0';
+  bool after_[256] = {};
+  bool then_member_[256] = {};
 #if defined(__SSE2__)
   __m128i wanted_[kMost] = {};
   __m128i gated_wanted_ = {};
-  __m128i after_wanted_[3] = {};
+  __m128i after_wanted_[kFollowers] = {};
+  __m128i then_wanted_[kFollowers] = {};
 #endif
 };
 
