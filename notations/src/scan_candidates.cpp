@@ -95,8 +95,8 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
   // What stands right before the bracket rules out most: a name must end
   // there, or blanks, or a bracketed name open at it.
-  const char before = i > 0 ? text[i - 1] : '\0';
-  if (!IsBlank(before) && !KnownCallNames().one_byte) {
+  const char left = i > 0 ? text[i - 1] : '\0';
+  if (!IsBlank(left) && !KnownCallNames().one_byte) {
     const auto at = [&](std::size_t k) { return k < text.size() ? Lower(text[k]) : '\0'; };
     const char a = at(i + 1);
     const char b = at(i + 2);
@@ -104,11 +104,11 @@ std::size_t CandidateStart(std::string_view text, std::size_t i) {
       // [char] [char[]] [string] [text.encoding] [system.text.encoding];
       // String[; new byte [.
       if (!(a == 'c' && b == 'h') && !(a == 's' && (b == 't' || b == 'y')) &&
-          !(a == 't' && b == 'e') && !(before == 'g' && i >= 6 && text[i - 6] == 'S') &&
-          !(before == 'e' && i >= 4 && text[i - 4] == 'b')) {
+          !(a == 't' && b == 'e') && !(left == 'g' && i >= 6 && text[i - 6] == 'S') &&
+          !(left == 'e' && i >= 4 && text[i - 4] == 'b')) {
         return std::string_view::npos;
       }
-    } else if (!(a == 'c' && b == 'h') && (i < 2 || !KnownCallNames().Ends(text[i - 2], before))) {
+    } else if (!(a == 'c' && b == 'h') && (i < 2 || !KnownCallNames().Ends(text[i - 2], left))) {
       return std::string_view::npos;  // not (char), and no name that may begin something
     }
   }
