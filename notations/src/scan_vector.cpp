@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
 namespace glyphmill::notations {
 namespace {
@@ -196,7 +197,8 @@ void AdvancePlace(std::string_view piece, TextPlace& place) {
   place.column += CountBytes<false>(data + from, piece.size() - from);
 }
 
-StopSet::StopSet(std::string_view bytes) : count_(bytes.size() < kMost ? bytes.size() : kMost) {
+StopSet::StopSet(std::string_view bytes)
+    : count_(bytes.size() < kMost ? bytes.size() : kMost), plain_(count_) {
   const std::size_t count = count_;
   for (std::size_t k = 0; k < count; ++k) member_[static_cast<unsigned char>(bytes[k])] = true;
 #if defined(__SSE2__)
@@ -231,11 +233,12 @@ std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t lim
 #endif
 
 StopSet::StopSet(std::string_view bytes, char gated, std::string_view after, std::string_view then)
-    : StopSet(bytes) {
+    : StopSet(std::string(bytes.substr(0, kMost - 1)) + gated) {
+  // Find compares the gated byte with the others, Mask on its own.
+  plain_ = count_ - 1;
   gate_ = true;
   then_ = !then.empty();
   gated_ = gated;
-  member_[static_cast<unsigned char>(gated)] = true;
   after = after.substr(0, kFollowers);
   then = then.substr(0, kFollowers);
   for (const char a : after) after_[static_cast<unsigned char>(a)] = true;
@@ -277,7 +280,7 @@ std::uint64_t StopSet::Mask(const char* p) const {
   std::uint64_t after = 0;
   std::uint64_t then = ~std::uint64_t{0};
 #if defined(__SSE2__)
-  switch (count_) {
+  switch (plain_) {
     case 1:
       mask = Hits<1>(p, wanted_);
       break;
@@ -304,6 +307,12 @@ std::uint64_t StopSet::Mask(const char* p) const {
       break;
     case 9:
       mask = Hits<9>(p, wanted_);
+      break;
+    case 10:
+      mask = Hits<10>(p, wanted_);
+      break;
+    case 11:
+      mask = Hits<11>(p, wanted_);
       break;
     default:
       mask = Hits<kMost>(p, wanted_);  // the unused slots repeat a stop

@@ -84,6 +84,7 @@ class StopSet {
 
   bool member_[256] = {};
   std::size_t count_ = 0;
+  std::size_t plain_ = 0;  // of wanted_, the bytes without a gate
   static constexpr std::size_t kFollowers = 3;
   bool gate_ = false;
   bool then_ = false;

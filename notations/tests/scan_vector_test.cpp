@@ -195,6 +195,13 @@ TEST(StopSet, GatedByteStopsWhereItsFollowerDoes) {
   EXPECT_EQ(html.Mask(text.data()), (std::uint64_t{1} << 3) | (std::uint64_t{1} << 11) |
                                         (std::uint64_t{1} << 12) | (std::uint64_t{1} << 63));
   EXPECT_EQ(html.Find(text, 0, text.size()), 0U);  // Find stops at every <
+  // Far from where it began too, where it compares sixteen bytes at a time.
+  for (std::size_t at = 0; at < 100; ++at) {
+    std::string far(120, 'z');
+    far[at] = '<';
+    SCOPED_TRACE(at);
+    ASSERT_EQ(html.Find(far, 0, far.size()), at);
+  }
 }
 
 // A lexer's searches, from places that only move forward and with two sets
