@@ -159,6 +159,11 @@ std::size_t CountBytes(const unsigned char* data, std::size_t size) {
     count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
+  // The short pieces between findings: sixteen at a time, by their bits.
+  for (; i + 16 <= size; i += 16) {
+    count += static_cast<std::size_t>(
+        std::popcount(static_cast<std::uint32_t>(_mm_movemask_epi8(hits(i)))));
+  }
 #endif
   for (; i < size; ++i) {
     count += kLines ? (data[i] == '\n' ? 1 : 0) : ((data[i] & 0xC0) != 0x80 ? 1 : 0);
