@@ -34,11 +34,6 @@ constexpr std::size_t kSniffSize = 16384;
 // Text with no code mark that a scan holds back from the lexer, at most:
 // past this it is lexed all the same, to keep the memory bounded.
 constexpr std::size_t kUnlexedLimit = std::size_t{1} << 20;
-// A mark this close to where the search began counts as dense text, and the
-// lexer then goes on up to kMostMarkWindow past a mark without searching.
-constexpr std::size_t kNearMark = 4096;
-constexpr std::size_t kMostMarkWindow = std::size_t{64} << 10;
-
 struct Extension {
   std::string_view suffix;
   NotationId id;
@@ -92,13 +87,80 @@ constexpr ByteSet MakeSet(std::string_view bytes) {
 // The same without the letters that open a string literal's prefix (Python's
 // r"", SQL's N''): a letter counts only within two bytes of a quote, so a
 // vector search stops at the others and the bytewise loop starts two before.
-const std::array<StopSet, 7>& CodeStops() {
-  static const std::array<StopSet, 7> stops = {
-      StopSet("([&\"'rR\n"), StopSet("([&\"'`/{}<"), StopSet("([&\"'#"), StopSet("([&\"'#<@`)"),
-      StopSet("([&\"'-/"),   StopSet("([&\"'/@$"),   StopSet("&<(["),
+// Only while no run of literals is open, and without what changes nothing
+// then: vb's line break, the braces of JavaScript and PowerShell's ) outside
+// ${ } and $( ), a < that does not begin <!- <sc </s or <# (<!-- <script
+// </script <#).
+// Each family's set twice: with no ${ or $( open, then inside one.
+const StopSet& CodeStops(Family family, bool in_template) {
+  static const std::array<StopSet, 14> stops = {
+      StopSet("([&\"'rR"),
+      StopSet("([&\"'rR"),
+      StopSet("([&\"'`/", '<', "/", "sS"),
+      StopSet("([&\"'`/{}", '<', "/", "sS"),
+      StopSet("([&\"'#"),
+      StopSet("([&\"'#"),
+      StopSet("([&\"'#@`", '<', "#"),
+      StopSet("([&\"'#@`)", '<', "#"),
+      StopSet("([&\"'-/"),
+      StopSet("([&\"'-/"),
+      StopSet("([&\"'/@$"),
+      StopSet("([&\"'/@$"),
+      StopSet("&([", '<', "!sS", "-cC"),
+      StopSet("&([", '<', "!sS", "-cC"),
   };
-  return stops;
+  return stops[2 * static_cast<std::size_t>(family) + (in_template ? 1 : 0)];
 }
+// The bytes a string's run stops at: its quote, its escape, and what ends
+// or opens something in it where it can (a line break in a literal of one
+// line, $ where ${ or $( interpolates, < in a script for </script>). The
+// scanned languages quote with " ' and `, and escape with \\ or ` or not at all.
+constexpr std::string_view kStringQuotes = "\"'`";
+constexpr std::string_view kStringEscapes = std::string_view("\0\\`", 3);
+const StopSet& StringStopsFor(char quote, char escape, bool one_line, bool interpolates,
+                              bool in_script) {
+  constexpr std::size_t kKinds = kStringQuotes.size() * kStringEscapes.size();
+  static const auto sets = [] {
+    std::array<StopSet, 8 * kKinds> made;
+    for (std::size_t q = 0; q < kStringQuotes.size(); ++q) {
+      for (std::size_t e = 0; e < kStringEscapes.size(); ++e) {
+        for (std::size_t how = 0; how < 8; ++how) {
+          std::string stops(1, kStringQuotes[q]);
+          if (e > 0) stops += kStringEscapes[e];
+          if ((how & 1) != 0) stops += "\n\r";
+          if ((how & 2) != 0) stops += '$';
+          if ((how & 4) != 0) stops += '<';
+          made[(q * kStringEscapes.size() + e) * 8 + how] = StopSet(stops);
+        }
+      }
+    }
+    return made;
+  }();
+  const std::size_t how = (one_line ? 1 : 0) + (interpolates ? 2 : 0) + (in_script ? 4 : 0);
+  return sets[(kStringQuotes.find(quote) * kStringEscapes.size() + kStringEscapes.find(escape)) *
+                  8 +
+              how];
+}
+
+// The bytes a block comment's or a here-string's run stops at: its
+// terminator's first byte, and < in a script.
+constexpr std::string_view kTerminatorStarts = "*-#\n";
+const StopSet& BlockStopsFor(char first, bool in_script) {
+  static const auto sets = [] {
+    std::array<StopSet, 2 * kTerminatorStarts.size()> made;
+    for (std::size_t k = 0; k < kTerminatorStarts.size(); ++k) {
+      const char stops[] = {kTerminatorStarts[k], '<'};
+      made[2 * k] = StopSet(std::string_view(stops, 1));
+      made[2 * k + 1] = StopSet(std::string_view(stops, 2));
+    }
+    return made;
+  }();
+  return sets[2 * kTerminatorStarts.find(first) + (in_script ? 1 : 0)];
+}
+
+// Of a family with prefix letters, whether `c` is one of them (the only
+// letters its code stops at).
+bool IsPrefixLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 constexpr std::array<bool, 7> kPrefixLetters = {false, false, true, false, true, false, false};
 constexpr std::array<ByteSet, 7> kCodeBytes = {
     MakeSet("([&\"'rR\n"),       // vb
@@ -460,7 +522,6 @@ struct Scanner::Impl {
   std::size_t searched = 0;
   std::size_t mark = std::string_view::npos;
   std::size_t lex_to = 0;
-  std::size_t mark_window = kKeptBehind + 1;  // how far past a mark the lexer goes on
 
   // The lexer's state.
   Lex state = Lex::kCode;
@@ -472,19 +533,10 @@ struct Scanner::Impl {
   bool literal = true;          // a string literal of the readers (not a quoted name)
   bool interpolates = false;    // ${ in a JavaScript template, $( in PowerShell "..." open code
   std::string_view terminator;  // of a block comment or a here-string
-  // The bytes a string's run and a block comment's run stop at, made anew
-  // when the quote and escape, or the terminator, change (`*_for` says for which).
-  StopSet string_stops;
-  int string_stops_for = -1;
-  StopSet block_stops;
-  int block_stops_for = -1;
-  void StringStops() {
-    const int key = static_cast<unsigned char>(quote) * 256 + static_cast<unsigned char>(escape);
-    if (key == string_stops_for) return;
-    const char stops[] = {quote, escape, '\n', '\r', '$', '<'};
-    string_stops = StopSet(std::string_view(stops, std::size(stops)));
-    string_stops_for = key;
-  }
+  // Where the lexer's runs stopped in the last 64 bytes of each kind of run.
+  StopWindow code_window;
+  StopWindow string_window;
+  StopWindow comment_window;
   bool in_script = false;            // html: inside <script>...</script>
   bool in_class = false;             // js: inside [...] of a regular expression
   std::array<unsigned, 8> braces{};  // { or ( depth in each open ${ or $(
@@ -510,7 +562,6 @@ struct Scanner::Impl {
     state = Lex::kString;
     quote = q;
     escape = esc;
-    StringStops();
     doubles = dbl;
     one_line = single_line;
     triple = false;
@@ -561,26 +612,25 @@ bool Scanner::Impl::MarkAhead(bool final) {
   if (state == Lex::kString) at_most(string_start);
   if (templates > 0) at_most(last_start);
   if (pending_literal != std::string_view::npos) at_most(pending_literal);
+  // Past the last mark and a call's name and blanks after it, the lexer
+  // looks again (lexing more never changes what is found).
+  constexpr std::size_t kPastMark = kKeptBehind + 1;
   if (mark != std::string_view::npos && mark >= from) {
-    lex_to = std::max(lex + 1, mark + mark_window);
+    lex_to = std::max(lex + 1, mark + kPastMark);
     return true;
   }
   const std::size_t start = std::max(from, searched);
-  const std::size_t found = FindCodeMark(buffer, start);
+  // A mark may still begin in the last bytes, cut by the piece's end: they
+  // are searched again with what follows.
+  const std::size_t open = final ? 0 : std::min(buffer.size(), kMarkLength - 1);
+  const std::size_t found = FindLastCodeMark(buffer, start);
+  searched = std::max(start, buffer.size() - open);
   if (found != std::string_view::npos) {
-    // Where marks are dense the search only costs: the lexer walks the bytes
-    // anyway. Each near mark doubles how far it walks before looking again
-    // (lexing more never changes what is found).
-    mark_window =
-        found - start < kNearMark ? std::min(2 * mark_window, kMostMarkWindow) : kKeptBehind + 1;
     mark = found;
-    searched = found + 1;
-    lex_to = std::max(lex + 1, mark + mark_window);
+    searched = std::max(searched, found + 1);
+    lex_to = std::max(lex + 1, mark + kPastMark);
     return true;
   }
-  // A mark may still begin in the last bytes, cut by the piece's end.
-  const std::size_t open = final ? 0 : std::min(buffer.size(), kMarkLength - 1);
-  searched = std::max(start, buffer.size() - open);
   if (!final && buffer.size() - lex > kUnlexedLimit) {
     lex_to = buffer.size();  // lexed without a mark, to let the text go
     return true;
@@ -801,7 +851,6 @@ bool Scanner::Impl::Interpolated(std::size_t& i, char open, char close) {
   const bool js = close == '}';
   quote = js ? '`' : '"';
   escape = js ? '\\' : '`';
-  StringStops();
   doubles = !js;
   one_line = false;
   triple = false;
@@ -829,7 +878,7 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
     case Lex::kLineComment: {
       static const StopSet line_end("\n");
       static const StopSet line_end_in_script("\n<");
-      i = (in_script ? line_end_in_script : line_end).Find(text, i, text.size());
+      i = comment_window.Find(in_script ? line_end_in_script : line_end, text, i, text.size());
       if (i < text.size() && text[i] == '\n') state = Lex::kCode;
       // A < too near the piece's end to tell "</script" waits for more.
       if (i < text.size() && text[i] == '<' && (final || text.size() - i >= 8) &&
@@ -845,13 +894,7 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         return;
       }
       ++i;
-      const char first = terminator.front();
-      if (block_stops_for != first + (in_script ? 256 : 0)) {
-        const char stops[] = {first, '<'};
-        block_stops = StopSet(std::string_view(stops, in_script ? 2 : 1));
-        block_stops_for = first + (in_script ? 256 : 0);
-      }
-      i = block_stops.Find(text, i, text.size());
+      i = comment_window.Find(BlockStopsFor(terminator.front(), in_script), text, i, text.size());
       return;
     }
     case Lex::kRegex: {
@@ -918,7 +961,8 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
         return;
       }
       ++i;
-      i = string_stops.Find(text, i, text.size());
+      i = string_window.Find(StringStopsFor(quote, escape, one_line, interpolates, in_script), text,
+                             i, text.size());
       return;
     }
   }
@@ -1006,6 +1050,10 @@ bool Scanner::Impl::TryAt(std::size_t candidate, bool final, const Report& repor
 
 void Scanner::Impl::Run(bool final, const Report& report) {
   retry_size = 0;
+  // The buffer grew, and may have moved, since the last run.
+  code_window.Reset();
+  string_window.Reset();
+  comment_window.Reset();
   if (!decided) {
     if (!final && buffer.size() < kSniffSize) return;
     // Text with no mark is not lexed, and needs no rules yet: nothing has
@@ -1041,10 +1089,32 @@ void Scanner::Impl::Run(bool final, const Report& report) {
       const ByteSet& interesting = kCodeBytes[static_cast<std::size_t>(Lexing())];
       if (chain == Chain::kNone) {
         const auto lexing = static_cast<std::size_t>(Lexing());
-        const std::size_t stop = CodeStops()[lexing].Find(text, lex, limit);
+        const std::size_t stop =
+            code_window.Find(CodeStops(Lexing(), templates > 0), text, lex, limit);
         if (stop > lex + 2) lex = kPrefixLetters[lexing] ? stop - 2 : stop;
-        while (lex < limit && !interesting[data[lex]]) ++lex;
+        // A prefix's letter counts only where a name begins.
+        while (lex < limit &&
+               (!interesting[data[lex]] || (kPrefixLetters[lexing] && IsPrefixLetter(text[lex]) &&
+                                            lex > 0 && IsIdentifierChar(text[lex - 1])))) {
+          ++lex;
+        }
         if (lex >= limit) break;
+      } else {
+        // Blanks and line breaks keep a run of literals open and change
+        // nothing else (but vb's line break, which ends the statement).
+        const std::size_t end = std::min(limit, lex_to);
+        const bool vb = Lexing() == Family::kVb;
+        while (lex < end && IsSpace(text[lex]) && !(vb && text[lex] == '\n')) ++lex;
+        if (lex >= end) continue;
+        // Punctuation that no family joins with ends the run, and does
+        // nothing else (but PowerShell's ) in $( )).
+        const char after = text[lex];
+        if (after == ',' || after == ';' || after == ':' || after == '=' || after == ']' ||
+            (after == ')' && templates == 0)) {
+          chain = Chain::kNone;
+          ++lex;
+          continue;
+        }
       }
       const char c = text[lex];
       const bool html_text = Lexing() == Family::kHtml;

@@ -1,6 +1,7 @@
 #include "scan_candidates.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -27,6 +28,16 @@ constexpr std::size_t kLongestCallName = 40;
 struct CallNames {
   std::vector<std::string> names;
   std::array<bool, 256> starts{};  // their first bytes, to pass over most names at once
+  // The last two bytes of a name before "(" that may begin something, in
+  // lower case, bit b of ends[a] for "ab": the names', and those of ".join"
+  // and "string" (''.join(, new string(). Most brackets are passed over on
+  // these alone.
+  std::array<std::array<std::uint64_t, 4>, 256> ends{};
+  bool one_byte = false;  // a name of one byte: the filter is not used
+  bool Ends(char a, char b) const {
+    const auto low = static_cast<unsigned char>(Lower(b));
+    return ((ends[static_cast<unsigned char>(Lower(a))][low >> 6] >> (low & 63)) & 1) != 0;
+  }
 };
 
 const CallNames& KnownCallNames();
@@ -53,6 +64,18 @@ const CallNames& KnownCallNames() {
       for (const CodeConstruct& construct : language.codes) add(construct.opener);
       for (const std::string_view call : language.concat_calls) add(call);
     }
+    const auto end_with = [&names](std::string_view name) {
+      if (name.size() < 2) {
+        names.one_byte = true;
+        return;
+      }
+      const auto a = static_cast<unsigned char>(name[name.size() - 2]);
+      const auto b = static_cast<unsigned char>(name.back());
+      names.ends[a][b >> 6] |= std::uint64_t{1} << (b & 63);
+    };
+    end_with(".join");
+    end_with("string");
+    for (const std::string& name : names.names) end_with(name);
     return names;
   }();
   return known;
@@ -70,6 +93,25 @@ std::size_t BackOverBlanks(std::string_view text, std::size_t i) {
 std::size_t CandidateStart(std::string_view text, std::size_t i) {
   const char c = text[i];
   if (c == '&') return i + 1 < text.size() && text[i + 1] == '#' ? i : std::string_view::npos;
+  // What stands right before the bracket rules out most: a name must end
+  // there, or blanks, or a bracketed name open at it.
+  const char left = i > 0 ? text[i - 1] : '\0';
+  if (!IsBlank(left) && !KnownCallNames().one_byte) {
+    const auto at = [&](std::size_t k) { return k < text.size() ? Lower(text[k]) : '\0'; };
+    const char a = at(i + 1);
+    const char b = at(i + 2);
+    if (c == '[') {
+      // [char] [char[]] [string] [text.encoding] [system.text.encoding];
+      // String[; new byte [.
+      if (!(a == 'c' && b == 'h') && !(a == 's' && (b == 't' || b == 'y')) &&
+          !(a == 't' && b == 'e') && !(left == 'g' && i >= 6 && text[i - 6] == 'S') &&
+          !(left == 'e' && i >= 4 && text[i - 4] == 'b')) {
+        return std::string_view::npos;
+      }
+    } else if (!(a == 'c' && b == 'h') && (i < 2 || !KnownCallNames().Ends(text[i - 2], left))) {
+      return std::string_view::npos;  // not (char), and no name that may begin something
+    }
+  }
   if (c == '[') {
     if (StartsWith(text, i, "[char]", true)) return i;
     for (const std::string_view name : kBracketNames) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
 namespace glyphmill::notations {
 namespace {
@@ -36,6 +37,41 @@ bool MarkAt(std::string_view text, std::size_t i) {
   return false;
 }
 
+#if defined(__SSE2__)
+// Of the sixteen starts from `p` (p[0, 18) readable): those whose first bytes
+// may begin a mark, bit k for p[k]; MarkAt checks them.
+std::uint32_t MarkLanes(const unsigned char* p) {
+  const auto splat = [](char c) { return _mm_set1_epi8(c); };
+  const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
+  const __m128i case_bit = splat(0x20);
+  const auto load = [&](std::size_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+  };
+  const __m128i b0 = load(0);
+  const __m128i b1 = load(1);
+  const __m128i f0 = _mm_or_si128(b0, case_bit);
+  const __m128i f1 = _mm_or_si128(b1, case_bit);
+  const __m128i f2 = _mm_or_si128(load(2), case_bit);
+  // Three bytes of each mark at most (chr cha cod byt new): the rest of
+  // char, code and byte is MarkAt's to check, which passes few lanes.
+  const __m128i ch_co = _mm_or_si128(
+      _mm_and_si128(eq(f1, splat('h')), _mm_or_si128(eq(f2, splat('r')), eq(f2, splat('a')))),
+      _mm_and_si128(eq(f1, splat('o')), eq(f2, splat('d'))));
+  __m128i hit = _mm_and_si128(eq(f0, splat('c')), ch_co);
+  const __m128i by_ne = _mm_or_si128(
+      _mm_and_si128(eq(f0, splat('b')), _mm_and_si128(eq(f1, splat('y')), eq(f2, splat('t')))),
+      _mm_and_si128(eq(f0, splat('n')), _mm_and_si128(eq(f1, splat('e')), eq(f2, splat('w')))));
+  hit = _mm_or_si128(hit, by_ne);
+  hit = _mm_or_si128(hit, _mm_and_si128(eq(b0, splat('&')), eq(b1, splat('#'))));
+  const __m128i escape = _mm_or_si128(eq(b0, splat('\\')), eq(b0, splat('`')));
+  const __m128i coded =
+      _mm_or_si128(_mm_or_si128(eq(f1, splat('x')), eq(f1, splat('u'))),
+                   eq(_mm_and_si128(b1, splat(static_cast<char>(0xF8))), splat('0')));
+  hit = _mm_or_si128(hit, _mm_and_si128(escape, coded));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+}
+#endif
+
 }  // namespace
 
 std::size_t FindCodeMark(std::string_view text, std::size_t from) {
@@ -44,35 +80,8 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   // Sixteen starts at a time; each lane tests its mark's first bytes, and a
   // lane that passes is checked by MarkAt.
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  const auto splat = [](char c) { return _mm_set1_epi8(c); };
-  const auto eq = [](__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); };
-  const __m128i case_bit = splat(0x20);
   while (text.size() >= kMarkLength + 15 && i <= text.size() - kMarkLength - 15) {
-    const auto load = [&](std::size_t k) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k));
-    };
-    const __m128i b0 = load(0);
-    const __m128i b1 = load(1);
-    const __m128i f0 = _mm_or_si128(b0, case_bit);
-    const __m128i f1 = _mm_or_si128(b1, case_bit);
-    const __m128i f2 = _mm_or_si128(load(2), case_bit);
-    // Three bytes of each mark at most (chr cha cod byt new): the rest of
-    // char, code and byte is MarkAt's to check, which passes few lanes.
-    const __m128i ch_co = _mm_or_si128(
-        _mm_and_si128(eq(f1, splat('h')), _mm_or_si128(eq(f2, splat('r')), eq(f2, splat('a')))),
-        _mm_and_si128(eq(f1, splat('o')), eq(f2, splat('d'))));
-    __m128i hit = _mm_and_si128(eq(f0, splat('c')), ch_co);
-    const __m128i by_ne = _mm_or_si128(
-        _mm_and_si128(eq(f0, splat('b')), _mm_and_si128(eq(f1, splat('y')), eq(f2, splat('t')))),
-        _mm_and_si128(eq(f0, splat('n')), _mm_and_si128(eq(f1, splat('e')), eq(f2, splat('w')))));
-    hit = _mm_or_si128(hit, by_ne);
-    hit = _mm_or_si128(hit, _mm_and_si128(eq(b0, splat('&')), eq(b1, splat('#'))));
-    const __m128i escape = _mm_or_si128(eq(b0, splat('\\')), eq(b0, splat('`')));
-    const __m128i coded =
-        _mm_or_si128(_mm_or_si128(eq(f1, splat('x')), eq(f1, splat('u'))),
-                     eq(_mm_and_si128(b1, splat(static_cast<char>(0xF8))), splat('0')));
-    hit = _mm_or_si128(hit, _mm_and_si128(escape, coded));
-    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    auto bits = MarkLanes(data + i);
     while (bits != 0) {
       const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
       if (MarkAt(text, at)) return at;
@@ -93,60 +102,108 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
-void AdvancePlace(std::string_view piece, TextPlace& place) {
-  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
-  std::size_t i = 0;
-  std::size_t lines = 0;
-  std::size_t last_break = std::string_view::npos;  // of the last line break counted
-#if defined(__SSE2__)
-  // Line breaks are summed lane by lane (each lane holds at most 255 before
-  // the sum is taken), and only the last block that held one is looked into.
-  const __m128i line_break = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  __m128i counts = zero;
-  std::size_t rounds = 0;
-  std::size_t last_block = 0;
-  std::uint32_t last_bits = 0;
-  const auto take = [&] {
-    const __m128i sums = _mm_sad_epu8(counts, zero);
-    lines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    counts = zero;
-    rounds = 0;
-  };
-  for (; i + 16 <= piece.size(); i += 16) {
-    const __m128i hits =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), line_break);
-    counts = _mm_sub_epi8(counts, hits);
-    if (const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hits)); bits != 0) {
-      last_block = i;
-      last_bits = bits;
-    }
-    if (++rounds == 255) take();
+std::size_t FindLastCodeMark(std::string_view text, std::size_t from) {
+  // The last starts one by one, where sixteen lanes would read past the end.
+  std::size_t i = text.size();
+  const std::size_t vector_end =
+      text.size() >= kMarkLength + 15 ? text.size() - kMarkLength - 15 : 0;
+  for (; i > from && i > vector_end; --i) {
+    if (MarkAt(text, i - 1)) return i - 1;
   }
-  take();
-  if (last_bits != 0) {
-    last_break = last_block + 31 - static_cast<std::size_t>(std::countl_zero(last_bits));
+#if defined(__SSE2__)
+  // Then sixteen starts at a time, backwards: [i - 16, i).
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (; i >= from + 16; i -= 16) {
+    auto bits = MarkLanes(data + i - 16);
+    while (bits != 0) {
+      const std::size_t at = i - 16 + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+      if (MarkAt(text, at)) return at;
+      bits &= ~(std::uint32_t{1} << (at - (i - 16)));
+    }
   }
 #endif
-  for (; i < piece.size(); ++i) {
-    if (data[i] == '\n') {
-      ++lines;
-      last_break = i;
-    }
+  for (; i > from; --i) {
+    if (MarkAt(text, i - 1)) return i - 1;
   }
+  return std::string_view::npos;
+}
+
+namespace {
+
+// How many bytes of data[0, size) are line breaks (kLines), or else how
+// many start a character (not a UTF-8 continuation byte, 0x80 to 0xBF).
+template <bool kLines>
+std::size_t CountBytes(const unsigned char* data, std::size_t size) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Lane sums of the compares, each lane holding at most 4 * 63 before the
+  // sum is taken; four blocks a round, with no branch but the loop's.
+  const __m128i line_break = _mm_set1_epi8('\n');
+  const __m128i continuation_top = _mm_set1_epi8(static_cast<char>(0xBF));
+  const __m128i zero = _mm_setzero_si128();
+  const auto hits = [&](std::size_t at) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    // A byte above 0xBF, signed, starts a character: ASCII, or a lead byte.
+    return kLines ? _mm_cmpeq_epi8(b, line_break) : _mm_cmpgt_epi8(b, continuation_top);
+  };
+  while (i + 64 <= size) {
+    __m128i counts = zero;
+    for (std::size_t round = 0; round < 63 && i + 64 <= size; ++round, i += 64) {
+      counts = _mm_sub_epi8(counts, hits(i));
+      counts = _mm_sub_epi8(counts, hits(i + 16));
+      counts = _mm_sub_epi8(counts, hits(i + 32));
+      counts = _mm_sub_epi8(counts, hits(i + 48));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+  // The short pieces between findings: sixteen at a time, by their bits.
+  for (; i + 16 <= size; i += 16) {
+    count += static_cast<std::size_t>(
+        std::popcount(static_cast<std::uint32_t>(_mm_movemask_epi8(hits(i)))));
+  }
+#endif
+  for (; i < size; ++i) {
+    count += kLines ? (data[i] == '\n' ? 1 : 0) : ((data[i] & 0xC0) != 0x80 ? 1 : 0);
+  }
+  return count;
+}
+
+// The last line break of data[0, size), or npos.
+std::size_t LastBreak(const unsigned char* data, std::size_t size) {
+  std::size_t i = size;
+#if defined(__SSE2__)
+  const __m128i line_break = _mm_set1_epi8('\n');
+  for (; i >= 16; i -= 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 16));
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, line_break)));
+    if (bits != 0) return i - 16 + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+  }
+#endif
+  while (i > 0) {
+    if (data[--i] == '\n') return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void AdvancePlace(std::string_view piece, TextPlace& place) {
+  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t last_break = LastBreak(data, piece.size());
   std::size_t from = 0;
-  if (lines > 0) {
-    place.line += lines;
+  if (last_break != std::string_view::npos) {
+    place.line += CountBytes<true>(data, last_break + 1);
     place.column = 1;
     from = last_break + 1;
   }
-  for (std::size_t k = from; k < piece.size(); ++k) {
-    if ((data[k] & 0xC0) != 0x80) ++place.column;
-  }
+  place.column += CountBytes<false>(data + from, piece.size() - from);
 }
 
-StopSet::StopSet(std::string_view bytes) : count_(bytes.size() < kMost ? bytes.size() : kMost) {
+StopSet::StopSet(std::string_view bytes)
+    : count_(bytes.size() < kMost ? bytes.size() : kMost), plain_(count_) {
   const std::size_t count = count_;
   for (std::size_t k = 0; k < count; ++k) member_[static_cast<unsigned char>(bytes[k])] = true;
 #if defined(__SSE2__)
@@ -179,6 +236,132 @@ std::size_t FindBlocks(const unsigned char* data, std::size_t i, std::size_t lim
 
 }  // namespace
 #endif
+
+StopSet::StopSet(std::string_view bytes, char gated, std::string_view after, std::string_view then)
+    : StopSet(std::string(bytes.substr(0, kMost - 1)) + gated) {
+  // Find compares the gated byte with the others, Mask on its own.
+  plain_ = count_ - 1;
+  gate_ = true;
+  then_ = !then.empty();
+  gated_ = gated;
+  after = after.substr(0, kFollowers);
+  then = then.substr(0, kFollowers);
+  for (const char a : after) after_[static_cast<unsigned char>(a)] = true;
+  for (const char t : then) then_member_[static_cast<unsigned char>(t)] = true;
+#if defined(__SSE2__)
+  gated_wanted_ = _mm_set1_epi8(gated);
+  for (std::size_t k = 0; k < kFollowers; ++k) {
+    after_wanted_[k] = _mm_set1_epi8(after.empty() ? gated : after[k < after.size() ? k : 0]);
+    then_wanted_[k] = _mm_set1_epi8(then.empty() ? gated : then[k < then.size() ? k : 0]);
+  }
+#endif
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Of the 64 bytes from `p`: which equal one of wanted[0, kCount).
+template <std::size_t kCount>
+std::uint64_t Hits(const char* p, const __m128i* wanted) {
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
+    for (std::size_t w = 1; w < kCount; ++w) {
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[w]));
+    }
+    mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
+            << (16 * k);
+  }
+  return mask;
+}
+
+}  // namespace
+#endif
+
+std::uint64_t StopSet::Mask(const char* p) const {
+  std::uint64_t mask = 0;
+  std::uint64_t gated = 0;
+  std::uint64_t after = 0;
+  std::uint64_t then = ~std::uint64_t{0};
+#if defined(__SSE2__)
+  switch (plain_) {
+    case 1:
+      mask = Hits<1>(p, wanted_);
+      break;
+    case 2:
+      mask = Hits<2>(p, wanted_);
+      break;
+    case 3:
+      mask = Hits<3>(p, wanted_);
+      break;
+    case 4:
+      mask = Hits<4>(p, wanted_);
+      break;
+    case 5:
+      mask = Hits<5>(p, wanted_);
+      break;
+    case 6:
+      mask = Hits<6>(p, wanted_);
+      break;
+    case 7:
+      mask = Hits<7>(p, wanted_);
+      break;
+    case 8:
+      mask = Hits<8>(p, wanted_);
+      break;
+    case 9:
+      mask = Hits<9>(p, wanted_);
+      break;
+    case 10:
+      mask = Hits<10>(p, wanted_);
+      break;
+    case 11:
+      mask = Hits<11>(p, wanted_);
+      break;
+    default:
+      mask = Hits<kMost>(p, wanted_);  // the unused slots repeat a stop
+      break;
+  }
+  if (gate_) {
+    gated = Hits<1>(p, &gated_wanted_);
+    if (gated != 0) {
+      after = Hits<kFollowers>(p, after_wanted_);
+      if (then_) then = Hits<kFollowers>(p, then_wanted_);
+    }
+  }
+#else
+  for (std::size_t k = 0; k < 64; ++k) {
+    const auto c = static_cast<unsigned char>(p[k]);
+    const bool is_gated = gate_ && p[k] == gated_;
+    if (member_[c] && !is_gated) mask |= std::uint64_t{1} << k;
+    if (is_gated) gated |= std::uint64_t{1} << k;
+    if (after_[c]) after |= std::uint64_t{1} << k;
+    if (then_ && !then_member_[c]) then &= ~(std::uint64_t{1} << k);
+  }
+#endif
+  if (gated != 0) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    constexpr std::uint64_t kLastTwo = std::uint64_t{3} << 62;
+    mask |= gated & ((after >> 1) | kLast) & ((then >> 2) | kLastTwo);
+  }
+  return mask;
+}
+
+std::size_t StopWindow::FindFrom(const StopSet& set, std::string_view text, std::size_t from,
+                                 std::size_t limit) {
+  while (from < limit && text.size() - from >= kWidth) {
+    set_ = &set;
+    base_ = from;
+    mask_ = set.Mask(text.data() + from);
+    if (mask_ != 0) {
+      const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(mask_));
+      return at < limit ? at : limit;
+    }
+    from += kWidth;
+  }
+  return from < limit ? set.Find(text, from, limit) : limit;
+}
 
 std::size_t StopSet::FindFar(std::string_view text, std::size_t from, std::size_t limit) const {
   std::size_t i = from;

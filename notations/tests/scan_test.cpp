@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glyphmill/notations/decode.h"
+#include "glyphmill/text_place.h"
 
 namespace glyphmill::notations {
 namespace {
@@ -163,6 +164,13 @@ const LexicalCase kLexicalCases[] = {
      "var p = @\"C:\\x\\\" + (char)104 + \"i\"; // (char)104 + (char)105\n"
      "var q = \"\\\"(char)104\";\n",
      {{8, "C:\\x\\hi"}}},
+    // Line breaks of two bytes: a line continued, a comment's end, a
+    // literal over lines.
+    {"a.bas", "x = \"ab\" & _\r\nChr(13)\r\n", {{4, "ab\r"}}},
+    {"a.js", "// String.fromCharCode(1)\r\nx = String.fromCharCode(104, 105);\r\n", {{31, "hi"}}},
+    {"a.py",
+     "\"\"\"a\r\nchr(104) + chr(105)\r\n\"\"\"\r\ny = chr(104) + chr(105)\r\n",
+     {{36, "hi"}}},
     {"a.html",
      "<p>&#72;&#105;</p><!-- &#72;&#105; -->\n"
      "<script type=\"text/javascript\">var a = String.fromCharCode(104, 105); "
@@ -191,6 +199,36 @@ TEST(Scan, CodeInStringsAndCommentsIsText) {
       for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].offset, c.found[i].offset);
         EXPECT_EQ(found[i].text, c.found[i].text);
+      }
+    }
+  }
+}
+
+// The lexer's runs stop in 64-byte windows: shifted by every amount, each
+// quote, comment marker, escape and < of the cases above lands at every
+// place of a window and of a piece, and the same is found, as far along.
+// Padded with a run of two-byte characters too, which take one column each.
+TEST(Scan, CasesShiftedOverEveryPlaceOfAWindow) {
+  for (const LexicalCase& c : kLexicalCases) {
+    for (const std::string_view unit : {std::string_view(" "), std::string_view("\xC3\xA9")}) {
+      for (std::size_t shift = 0; shift < 130; ++shift) {
+        std::string source;
+        for (std::size_t k = 0; k < shift; ++k) source += unit;
+        source += c.source;
+        SCOPED_TRACE(std::string(c.name) + " shifted " + std::to_string(shift) + ": " +
+                     std::string(c.source));
+        for (const std::size_t piece : {source.size(), std::size_t{64}, std::size_t{61}}) {
+          const std::vector<FoundExpression> found = ScanInPieces(source, c.name, piece);
+          ASSERT_EQ(found.size(), c.found.size()) << piece;
+          for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::size_t offset = c.found[i].offset + shift * unit.size();
+            EXPECT_EQ(found[i].offset, offset);
+            EXPECT_EQ(found[i].text, c.found[i].text);
+            const TextPlace at = PlaceOf(source, offset);
+            EXPECT_EQ(found[i].line, at.line);
+            EXPECT_EQ(found[i].column, at.column);
+          }
+        }
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -84,6 +85,30 @@ TEST(FindCodeMark, MatchesTheListAtEveryStart) {
   }
 }
 
+// Searched from the end, the last of the marks the list says: texts long
+// enough for the vector blocks, whose marks lie anywhere, even in the first
+// or last bytes.
+TEST(FindLastCodeMark, MatchesTheListAtEveryStart) {
+  EXPECT_EQ(FindLastCodeMark("Chr(104) & Chr(105)", 0), 11U);
+  EXPECT_EQ(FindLastCodeMark("Chr(104) & Chr(105)", 12), std::string_view::npos);
+  std::mt19937 random(11);
+  const std::string alphabet = "cChrRabByteEnNwodDpP&#\\`xXuU07[ \t;\n";
+  for (int round = 0; round < 5000; ++round) {
+    // Mostly blanks, so that a block often holds no mark.
+    std::string text(random() % 120, ' ');
+    for (char& c : text) {
+      if (random() % 4 == 0) c = alphabet[random() % alphabet.size()];
+    }
+    const std::size_t from = text.empty() ? 0 : random() % (text.size() + 1);
+    std::size_t expected = std::string_view::npos;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (OracleMarkAt(text, i)) expected = i;
+    }
+    SCOPED_TRACE(text);
+    EXPECT_EQ(FindLastCodeMark(text, from), expected);
+  }
+}
+
 // AdvancePlace over random pieces of text lands where the core's
 // PlaceCounter does (past the first three bytes, which may be a mark).
 TEST(AdvancePlace, AgreesWithPlaceCounterPieceByPiece) {
@@ -160,6 +185,63 @@ TEST(StopSet, FindsTheFirstStopAtAnyAlignment) {
     }
   }
   EXPECT_EQ(StopSet("\n").Find("abc\ndef", 0, 7), 3U);
+}
+
+TEST(StopSet, GatedByteStopsWhereItsFollowerDoes) {
+  std::string text = "<p><script &<!";
+  text.resize(64, 'z');
+  text[63] = '<';  // the last place counts, whatever follows
+  const StopSet html("&", '<', "!sS");
+  EXPECT_EQ(html.Mask(text.data()), (std::uint64_t{1} << 3) | (std::uint64_t{1} << 11) |
+                                        (std::uint64_t{1} << 12) | (std::uint64_t{1} << 63));
+  EXPECT_EQ(html.Find(text, 0, text.size()), 0U);  // Find stops at every <
+  // Far from where it began too, where it compares sixteen bytes at a time.
+  for (std::size_t at = 0; at < 100; ++at) {
+    std::string far(120, 'z');
+    far[at] = '<';
+    SCOPED_TRACE(at);
+    ASSERT_EQ(html.Find(far, 0, far.size()), at);
+  }
+}
+
+// A lexer's searches, from places that only move forward and with two sets
+// in turn, land where each set's Find does; with a gated set, on no later
+// place than the first stop that matters, and on a stop.
+TEST(StopWindow, AgreesWithFindOverSearchesThatMoveForward) {
+  std::mt19937 random(5);
+  const StopSet quotes("\"'\\");
+  const StopSet code("([&\"'", '<', "!s");
+  const std::string alphabet = "abc <!s(&\"'\\\n";
+  for (int round = 0; round < 400; ++round) {
+    std::string text(random() % 400, 'x');
+    for (char& c : text) {
+      if (random() % 3 == 0) c = alphabet[random() % alphabet.size()];
+    }
+    const std::size_t limit = text.size() - std::min<std::size_t>(text.size(), random() % 80);
+    StopWindow quote_window;
+    StopWindow code_window;
+    std::size_t from = 0;
+    while (from < text.size()) {
+      SCOPED_TRACE(text + " from " + std::to_string(from));
+      const bool in_code = random() % 2 == 0;
+      if (in_code) {
+        const std::size_t at = code_window.Find(code, text, from, limit);
+        std::size_t first = limit;
+        for (std::size_t k = from; k < limit && first == limit; ++k) {
+          const bool gated =
+              text[k] == '<' && (k + 1 >= text.size() || text[k + 1] == '!' || text[k + 1] == 's');
+          if (gated || std::string_view("([&\"'").find(text[k]) != std::string_view::npos) {
+            first = k;
+          }
+        }
+        ASSERT_LE(at, first);
+        ASSERT_TRUE(at == limit || code.Find(text, at, limit) == at);
+      } else {
+        ASSERT_EQ(quote_window.Find(quotes, text, from, limit), quotes.Find(text, from, limit));
+      }
+      from += 1 + random() % 20;
+    }
+  }
 }
 
 }  // namespace
