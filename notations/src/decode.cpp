@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "expression_reader.h"
+#include "glyphmill/detail/simd_level.h"
 #include "text_sink.h"
 
 #if defined(__SSE2__)
@@ -51,7 +52,8 @@ bool OnOneLineInAscii(std::string_view text) {
   std::size_t i = 0;
   const std::size_t size = text.size();
 #if defined(GLYPHMILL_DECODE_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 =
+      glyphmill::detail::ActiveSimdLevel() == glyphmill::detail::SimdLevel::kAvx2;
   if (avx2 && !OnOneLineInAsciiAvx2(p, size, &i)) return false;
 #endif
 #if defined(__SSE2__)

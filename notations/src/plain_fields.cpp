@@ -2,9 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
+#include "glyphmill/detail/simd_level.h"
 #include "text_cursor.h"
 
 #if defined(__SSE2__)
@@ -366,21 +366,23 @@ __attribute__((target("avx2"))) FieldRun ReadFieldsAvx2(std::string_view text, s
 
 enum class Level : unsigned char { kNone, kSse2, kAvx2 };
 
-// The processor's best level, or a lower one that GLYPHMILL_SIMD names
-// (portable, sse2, ssse3, avx2, as for the core's kernels), so that the
-// tests run each path.
+// The core's level in use (the processor's best, or a lower one that
+// GLYPHMILL_SIMD names), so that the tests run each path.
 Level ActiveLevel() {
   static const Level level = [] {
-    Level best = Level::kSse2;
+    switch (glyphmill::detail::ActiveSimdLevel()) {
+      case glyphmill::detail::SimdLevel::kPortable:
+        return Level::kNone;
+      case glyphmill::detail::SimdLevel::kSse2:
+      case glyphmill::detail::SimdLevel::kSsse3:
+        return Level::kSse2;
+      case glyphmill::detail::SimdLevel::kAvx2:
+        break;
+    }
 #if defined(GLYPHMILL_PLAIN_FIELDS_AVX2)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) best = Level::kAvx2;
+    if (__builtin_cpu_supports("popcnt")) return Level::kAvx2;
 #endif
-    const char* name = std::getenv("GLYPHMILL_SIMD");
-    if (name == nullptr) return best;
-    const std::string_view asked(name);
-    if (asked == "portable") return Level::kNone;
-    if (asked == "sse2" || asked == "ssse3") return Level::kSse2;
-    return best;
+    return Level::kSse2;
   }();
   return level;
 }
