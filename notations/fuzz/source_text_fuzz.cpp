@@ -10,42 +10,17 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "glyphmill/notations/source_text.h"
+#include "source_reading.h"
 
 namespace {
 
-using glyphmill::notations::NotationError;
 using glyphmill::notations::SourceEncoding;
-using glyphmill::notations::SourceText;
 
-struct Reading {
-  std::string text;
-  SourceEncoding encoding = SourceEncoding::kBytes;
-  std::optional<std::uint64_t> refused_at;
-};
+using Reading = glyphmill::notations::testing::SourceReading;
 
-// With `in_place`, through Text rather than Feed.
+// In two pieces, cut at `cut`; with `in_place`, through Text rather than Feed.
 Reading Read(std::string_view file, std::size_t cut, bool in_place = false) {
-  Reading reading;
-  SourceText source;
-  std::string spare;
-  const auto feed = [&](std::string_view piece) {
-    if (in_place) {
-      reading.text.append(source.Text(piece, spare));
-      spare.clear();  // only what a refusing Text leaves there is added below
-    } else {
-      source.Feed(piece, reading.text);
-    }
-  };
-  try {
-    feed(file.substr(0, cut));
-    feed(file.substr(cut));
-    source.Finish(reading.text);
-  } catch (const NotationError& e) {
-    if (in_place) reading.text += spare;
-    reading.refused_at = e.Offset();
-  }
-  reading.encoding = source.Encoding();
-  return reading;
+  return glyphmill::notations::testing::ReadSourceInPieces(file, {cut}, in_place);
 }
 
 // UTF-8 (valid, as the reading made it) back to UTF-16 units, as bytes.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "source_reading.h"
+
 namespace glyphmill::notations {
 namespace {
 
@@ -94,44 +96,13 @@ const RefusalRow kRefusals[] = {
 };
 
 // The file fed in the pieces that `cuts` (ascending offsets) make, then
-// finished; the refusal's offset and message, if any.
-struct Reading {
-  std::string text;
-  SourceEncoding encoding = SourceEncoding::kBytes;
-  std::optional<std::uint64_t> refused_at;
-  std::string message;
-};
+// finished; the refusal's offset and message, if any. With `in_place`,
+// through Text rather than Feed.
+using Reading = glyphmill::notations::testing::SourceReading;
 
-// With `in_place`, through Text rather than Feed.
 Reading ReadInPieces(const std::string& file, const std::vector<std::size_t>& cuts,
                      bool in_place = false) {
-  Reading reading;
-  SourceText source;
-  std::string spare = "left from before";
-  const auto feed = [&](std::string_view piece) {
-    if (in_place) {
-      reading.text.append(source.Text(piece, spare));
-      spare.clear();  // only what a refusing Text leaves there is added below
-    } else {
-      source.Feed(piece, reading.text);
-    }
-  };
-  try {
-    std::size_t from = 0;
-    for (const std::size_t cut : cuts) {
-      feed(std::string_view(file).substr(from, cut - from));
-      from = cut;
-    }
-    feed(std::string_view(file).substr(from));
-    source.Finish(reading.text);
-  } catch (const NotationError& e) {
-    // What came before the refusal, as Feed leaves it in its `out`.
-    if (in_place) reading.text += spare;
-    reading.refused_at = e.Offset();
-    reading.message = e.what();
-  }
-  reading.encoding = source.Encoding();
-  return reading;
+  return glyphmill::notations::testing::ReadSourceInPieces(file, cuts, in_place);
 }
 
 TEST(SourceText, ReadsEachFormWhole) {
