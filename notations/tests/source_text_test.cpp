@@ -163,7 +163,7 @@ TEST(SourceText, TextIsTheChunkItselfWhereItCanBe) {
     std::string file;
     std::size_t skipped;  // bytes of the chunk before the view, or npos: not in place
   };
-  const std::size_t kCopied = std::string_view::npos;
+  constexpr std::size_t kCopied = std::string_view::npos;
   const Row rows[] = {
       {"plain", "Chr(72)", 0},
       {"UTF-8 mark",
