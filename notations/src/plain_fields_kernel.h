@@ -4,8 +4,8 @@
 // one (32-byte blocks) in x86/plain_fields_avx2.cpp. A file that includes
 // this defines GLYPHMILL_PLAIN_FIELDS_TARGET first as the target attribute
 // its operations need (nothing for SSE2), so that they inline into the
-// kernel; every function here is a template over those operations, so the
-// levels' code never mixes.
+// kernel; every function defined here is a template over those operations,
+// so the levels' code never mixes.
 
 #include <bit>
 #include <cstddef>
