@@ -585,7 +585,9 @@ struct Scanner::Impl {
       chain = Chain::kNone;
     }
   }
-  void Step(std::size_t& i, bool final);
+  // One step of the lexer at `i` (below `limit`, the end of what a run may
+  // lex); `i` ends past it.
+  void Step(std::size_t& i, bool final, std::size_t limit);
   // Code inside ${...} or $(...) of a string: counts `open` and `close`, and
   // at the `close` that ends it goes back into the string; true then.
   bool Interpolated(std::size_t& i, char open, char close);
@@ -861,7 +863,7 @@ bool Scanner::Impl::Interpolated(std::size_t& i, char open, char close) {
   return true;
 }
 
-void Scanner::Impl::Step(std::size_t& i, bool final) {
+void Scanner::Impl::Step(std::size_t& i, bool final, std::size_t limit) {
   const std::string_view text(buffer);
   if (in_script && text[i] == '<' && StartsWith(text, i, "</script", true)) {
     in_script = false;
@@ -874,6 +876,9 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
   switch (state) {
     case Lex::kCode:
       StepCode(i);
+      // What a quote or a comment's opener began takes its first step at
+      // once, as the run's next step would.
+      if (state != Lex::kCode && i < limit) Step(i, final, limit);
       return;
     case Lex::kLineComment: {
       static const StopSet line_end("\n");
@@ -921,13 +926,16 @@ void Scanner::Impl::Step(std::size_t& i, bool final) {
       }
       return;
     case Lex::kString: {
-      const char c = text[i];
-      if (escape != '\0' && c == escape) {
+      char c = text[i];
+      // Each escape's next step is taken at once: the one after the run of
+      // them (but a < that may end the script is the run's to look at).
+      while (escape != '\0' && c == escape) {
         // \x68 \u0068 \150 `u{68}: a literal of such escapes is an expression.
         const char e = i + 1 < text.size() ? Lower(text[i + 1]) : '\0';
         code_escape = code_escape || e == 'x' || e == 'u' || (e >= '0' && e <= '7');
         i += 2;
-        return;
+        if (i >= limit || (in_script && text[i] == '<')) return;
+        c = text[i];
       }
       if (c == quote) {
         if (triple) {
@@ -1139,7 +1147,7 @@ void Scanner::Impl::Run(bool final, const Report& report) {
         continue;
       }
     }
-    Step(lex, final);
+    Step(lex, final, limit);
   }
   if (final) {
     read_pending_literal();  // one that closed at the very end

@@ -4,8 +4,26 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include "glyphmill/detail/simd_level.h"
+// The 32-byte loops, for processors with AVX2: each function built for it
+// on its own, called only when the core's level in use is AVX2.
+#define GLYPHMILL_SCAN_AVX2 1
+#endif
+
 namespace glyphmill::notations {
 namespace {
+
+#if defined(GLYPHMILL_SCAN_AVX2)
+// Read once: GLYPHMILL_SIMD lowers the level for a whole run.
+bool UseAvx2() {
+  static const bool avx2 =
+      glyphmill::detail::ActiveSimdLevel() == glyphmill::detail::SimdLevel::kAvx2;
+  return avx2;
+}
+#endif
 
 constexpr char Fold(char c) { return static_cast<char>(c | 0x20); }
 
@@ -72,6 +90,77 @@ std::uint32_t MarkLanes(const unsigned char* p) {
 }
 #endif
 
+#if defined(GLYPHMILL_SCAN_AVX2)
+__attribute__((target("avx2"))) inline __m256i Splat(char c) { return _mm256_set1_epi8(c); }
+__attribute__((target("avx2"))) inline __m256i Eq(__m256i a, __m256i b) {
+  return _mm256_cmpeq_epi8(a, b);
+}
+__attribute__((target("avx2"))) inline __m256i Or(__m256i a, __m256i b) {
+  return _mm256_or_si256(a, b);
+}
+__attribute__((target("avx2"))) inline __m256i And(__m256i a, __m256i b) {
+  return _mm256_and_si256(a, b);
+}
+__attribute__((target("avx2"))) inline __m256i Load32(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// MarkLanes for the 32 starts from `p` (p[0, 34) readable).
+__attribute__((target("avx2"))) std::uint32_t MarkLanesAvx2(const unsigned char* p) {
+  const __m256i case_bit = Splat(0x20);
+  const __m256i b0 = Load32(p);
+  const __m256i b1 = Load32(p + 1);
+  const __m256i f0 = Or(b0, case_bit);
+  const __m256i f1 = Or(b1, case_bit);
+  const __m256i f2 = Or(Load32(p + 2), case_bit);
+  const __m256i ch_co = Or(And(Eq(f1, Splat('h')), Or(Eq(f2, Splat('r')), Eq(f2, Splat('a')))),
+                           And(Eq(f1, Splat('o')), Eq(f2, Splat('d'))));
+  __m256i hit = And(Eq(f0, Splat('c')), ch_co);
+  const __m256i by_ne = Or(And(Eq(f0, Splat('b')), And(Eq(f1, Splat('y')), Eq(f2, Splat('t')))),
+                           And(Eq(f0, Splat('n')), And(Eq(f1, Splat('e')), Eq(f2, Splat('w')))));
+  hit = Or(hit, by_ne);
+  hit = Or(hit, And(Eq(b0, Splat('&')), Eq(b1, Splat('#'))));
+  const __m256i escape = Or(Eq(b0, Splat('\\')), Eq(b0, Splat('`')));
+  const __m256i coded = Or(Or(Eq(f1, Splat('x')), Eq(f1, Splat('u'))),
+                           Eq(And(b1, Splat(static_cast<char>(0xF8))), Splat('0')));
+  hit = Or(hit, And(escape, coded));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+}
+
+// FindCodeMark's loop, 32 starts at a time from `i` while p[i, i + 34) and
+// the mark's bytes lie in `text`: the first mark, or npos with `i` past the
+// blocks looked at.
+__attribute__((target("avx2"))) std::size_t FindMarkAvx2(std::string_view text, std::size_t& i) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  while (text.size() >= kMarkLength + 31 && i <= text.size() - kMarkLength - 31) {
+    auto bits = MarkLanesAvx2(data + i);
+    while (bits != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (MarkAt(text, at)) return at;
+      bits &= bits - 1;
+    }
+    i += 32;
+  }
+  return std::string_view::npos;
+}
+
+// FindLastCodeMark's loop backwards over [i - 32, i) while i >= from + 32
+// (p[i, i + 2) readable): the last mark, or npos with `i` at the blocks' end.
+__attribute__((target("avx2"))) std::size_t FindLastMarkAvx2(std::string_view text,
+                                                             std::size_t from, std::size_t& i) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (; i >= from + 32; i -= 32) {
+    auto bits = MarkLanesAvx2(data + i - 32);
+    while (bits != 0) {
+      const std::size_t at = i - 32 + 31 - static_cast<std::size_t>(std::countl_zero(bits));
+      if (MarkAt(text, at)) return at;
+      bits &= ~(std::uint32_t{1} << (at - (i - 32)));
+    }
+  }
+  return std::string_view::npos;
+}
+#endif
+
 }  // namespace
 
 std::size_t FindCodeMark(std::string_view text, std::size_t from) {
@@ -79,6 +168,12 @@ std::size_t FindCodeMark(std::string_view text, std::size_t from) {
 #if defined(__SSE2__)
   // Sixteen starts at a time; each lane tests its mark's first bytes, and a
   // lane that passes is checked by MarkAt.
+#if defined(GLYPHMILL_SCAN_AVX2)
+  if (UseAvx2()) {
+    const std::size_t found = FindMarkAvx2(text, i);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   while (text.size() >= kMarkLength + 15 && i <= text.size() - kMarkLength - 15) {
     auto bits = MarkLanes(data + i);
@@ -111,7 +206,13 @@ std::size_t FindLastCodeMark(std::string_view text, std::size_t from) {
     if (MarkAt(text, i - 1)) return i - 1;
   }
 #if defined(__SSE2__)
-  // Then sixteen starts at a time, backwards: [i - 16, i).
+  // Then sixteen starts at a time, backwards: [i - 16, i); 32 with AVX2.
+#if defined(GLYPHMILL_SCAN_AVX2)
+  if (UseAvx2()) {
+    const std::size_t found = FindLastMarkAvx2(text, from, i);
+    if (found != std::string_view::npos) return found;
+  }
+#endif
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   for (; i >= from + 16; i -= 16) {
     auto bits = MarkLanes(data + i - 16);
@@ -279,11 +380,105 @@ std::uint64_t Hits(const char* p, const __m128i* wanted) {
 }  // namespace
 #endif
 
+namespace {
+
+// The stops of a mask with the gated byte's where its followers follow it.
+std::uint64_t Gate(std::uint64_t mask, std::uint64_t gated, std::uint64_t after,
+                   std::uint64_t then) {
+  if (gated != 0) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    constexpr std::uint64_t kLastTwo = std::uint64_t{3} << 62;
+    mask |= gated & ((after >> 1) | kLast) & ((then >> 2) | kLastTwo);
+  }
+  return mask;
+}
+
+}  // namespace
+
+#if defined(GLYPHMILL_SCAN_AVX2)
+namespace {
+
+// Hits in two blocks of 32, each wanted byte's 16 copies in both halves.
+template <std::size_t kCount>
+__attribute__((target("avx2"))) inline std::uint64_t HitsAvx2(const char* p,
+                                                              const __m128i* wanted) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  __m256i w = _mm256_broadcastsi128_si256(wanted[0]);
+  __m256i hit_low = _mm256_cmpeq_epi8(low, w);
+  __m256i hit_high = _mm256_cmpeq_epi8(high, w);
+  for (std::size_t k = 1; k < kCount; ++k) {
+    w = _mm256_broadcastsi128_si256(wanted[k]);
+    hit_low = _mm256_or_si256(hit_low, _mm256_cmpeq_epi8(low, w));
+    hit_high = _mm256_or_si256(hit_high, _mm256_cmpeq_epi8(high, w));
+  }
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit_low))) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit_high)))
+          << 32);
+}
+
+// StopSet::Mask's compares of its `plain` bytes without a gate.
+__attribute__((target("avx2"))) std::uint64_t PlainHitsAvx2(const char* p, const __m128i* wanted,
+                                                            std::size_t plain) {
+  switch (plain) {
+    case 1:
+      return HitsAvx2<1>(p, wanted);
+    case 2:
+      return HitsAvx2<2>(p, wanted);
+    case 3:
+      return HitsAvx2<3>(p, wanted);
+    case 4:
+      return HitsAvx2<4>(p, wanted);
+    case 5:
+      return HitsAvx2<5>(p, wanted);
+    case 6:
+      return HitsAvx2<6>(p, wanted);
+    case 7:
+      return HitsAvx2<7>(p, wanted);
+    case 8:
+      return HitsAvx2<8>(p, wanted);
+    case 9:
+      return HitsAvx2<9>(p, wanted);
+    case 10:
+      return HitsAvx2<10>(p, wanted);
+    case 11:
+      return HitsAvx2<11>(p, wanted);
+    default:
+      return HitsAvx2<StopSet::kMost>(p, wanted);  // the unused slots repeat a stop
+  }
+}
+
+// The gated byte's hits, and where it has some, those of its followers.
+__attribute__((target("avx2"))) void GateHitsAvx2(const char* p, const __m128i* gated_wanted,
+                                                  const __m128i* after_wanted,
+                                                  const __m128i* then_wanted, std::uint64_t& gated,
+                                                  std::uint64_t& after, std::uint64_t& then) {
+  constexpr std::size_t kFollowers = 3;
+  gated = HitsAvx2<1>(p, gated_wanted);
+  if (gated != 0) {
+    after = HitsAvx2<kFollowers>(p, after_wanted);
+    if (then_wanted != nullptr) then = HitsAvx2<kFollowers>(p, then_wanted);
+  }
+}
+
+}  // namespace
+#endif
+
 std::uint64_t StopSet::Mask(const char* p) const {
   std::uint64_t mask = 0;
   std::uint64_t gated = 0;
   std::uint64_t after = 0;
   std::uint64_t then = ~std::uint64_t{0};
+#if defined(GLYPHMILL_SCAN_AVX2)
+  if (UseAvx2()) {
+    mask = PlainHitsAvx2(p, wanted_, plain_);
+    if (gate_) {
+      GateHitsAvx2(p, &gated_wanted_, after_wanted_, then_ ? then_wanted_ : nullptr, gated, after,
+                   then);
+    }
+    return Gate(mask, gated, after, then);
+  }
+#endif
 #if defined(__SSE2__)
   switch (plain_) {
     case 1:
@@ -340,12 +535,7 @@ std::uint64_t StopSet::Mask(const char* p) const {
     if (then_ && !then_member_[c]) then &= ~(std::uint64_t{1} << k);
   }
 #endif
-  if (gated != 0) {
-    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
-    constexpr std::uint64_t kLastTwo = std::uint64_t{3} << 62;
-    mask |= gated & ((after >> 1) | kLast) & ((then >> 2) | kLastTwo);
-  }
-  return mask;
+  return Gate(mask, gated, after, then);
 }
 
 std::size_t StopWindow::FindFrom(const StopSet& set, std::string_view text, std::size_t from,

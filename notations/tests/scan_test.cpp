@@ -176,6 +176,10 @@ const LexicalCase kLexicalCases[] = {
      "<script type=\"text/javascript\">var a = String.fromCharCode(104, 105); "
      "// String.fromCharCode(1)\n</script><b>&#72;&#105;</b>\n",
      {{3, "Hi"}, {78, "hi"}, {147, "Hi"}}},
+    // A run of escapes, each taken with the next byte: a literal of codes,
+    // and a script's end right after an escape in its string.
+    {"a.js", "x = \"\\x68\\x69\" + y;\n", {{4, "hi"}}},
+    {"a.html", "<script>var s = 'a\\n</script><b>&#72;&#105;</b>\n", {{32, "Hi"}}},
 };
 
 std::vector<FoundExpression> ScanInPieces(std::string_view source, std::string_view name,

@@ -109,6 +109,41 @@ TEST(FindLastCodeMark, MatchesTheListAtEveryStart) {
   }
 }
 
+// One mark or two in a long text, at every place: the first and the last
+// found across the edges of the 16- and 32-byte blocks and the bytes looked
+// at one by one at either end; in blanks, and among near misses that pass
+// the vector test and fail the byte test ("cha" without its r).
+TEST(FindLastCodeMark, OneOrTwoMarksAtEveryPlace) {
+  constexpr std::size_t kSize = 200;
+  const auto oracle = [](const std::string& text, std::size_t from, bool last) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (OracleMarkAt(text, i)) {
+        found = i;
+        if (!last) break;
+      }
+    }
+    return found;
+  };
+  for (const std::string_view fill : {" ", "cha "}) {
+    std::string base;
+    while (base.size() < kSize) base += fill;
+    base.resize(kSize);
+    for (std::size_t at = 0; at + 3 <= kSize; ++at) {
+      std::string text = base;
+      text.replace(at, 3, "chr");
+      SCOPED_TRACE(std::string(fill) + " " + std::to_string(at));
+      ASSERT_EQ(oracle(text, 0, false), at);
+      ASSERT_EQ(FindCodeMark(text, 0), at);
+      ASSERT_EQ(FindLastCodeMark(text, 0), at);
+      ASSERT_EQ(FindLastCodeMark(text, at + 1), std::string_view::npos);
+      text.replace((at * 37 + 11) % (kSize - 2), 3, "&#9");
+      ASSERT_EQ(FindCodeMark(text, 0), oracle(text, 0, false));
+      ASSERT_EQ(FindLastCodeMark(text, 0), oracle(text, 0, true));
+    }
+  }
+}
+
 // AdvancePlace over random pieces of text lands where the core's
 // PlaceCounter does (past the first three bytes, which may be a mark).
 TEST(AdvancePlace, AgreesWithPlaceCounterPieceByPiece) {
@@ -201,6 +236,53 @@ TEST(StopSet, GatedByteStopsWhereItsFollowerDoes) {
     far[at] = '<';
     SCOPED_TRACE(at);
     ASSERT_EQ(html.Find(far, 0, far.size()), at);
+  }
+}
+
+// Mask against the bytes one by one: every size of set, and gated sets with
+// and without a second follower, over random blocks whose stops fall in
+// either half and on the edges of the vector blocks (16 and 32 bytes).
+TEST(StopSet, MaskMatchesTheBytesOneByOne) {
+  struct Row {
+    const char* plain;
+    char gated;  // '\0': none
+    const char* after;
+    const char* then;
+  };
+  const Row rows[] = {
+      {"0", '\0', "", ""},          {"01", '\0', "", ""},          {"012", '\0', "", ""},
+      {"0123", '\0', "", ""},       {"01234", '\0', "", ""},       {"012345", '\0', "", ""},
+      {"0123456", '\0', "", ""},    {"01234567", '\0', "", ""},    {"012345678", '\0', "", ""},
+      {"0123456789", '\0', "", ""}, {"0123456789A", '\0', "", ""}, {"0123456789AB", '\0', "", ""},
+      {"&([", '<', "!sS", "-cC"},   {"([&\"'`/", '<', "/", "sS"},  {"([&\"'#@`", '<', "#", ""},
+  };
+  std::mt19937 random(3);
+  const std::string alphabet = "0123456789ABzz<!sS-cC/#&([\"'`@";
+  for (const Row& row : rows) {
+    const StopSet set =
+        row.gated == '\0' ? StopSet(row.plain) : StopSet(row.plain, row.gated, row.after, row.then);
+    const std::string_view plain(row.plain);
+    const std::string_view after(row.after);
+    const std::string_view then(row.then);
+    for (int round = 0; round < 300; ++round) {
+      std::string text(64, 'z');
+      for (char& c : text) {
+        if (random() % 3 == 0) c = alphabet[random() % alphabet.size()];
+      }
+      std::uint64_t expected = 0;
+      for (std::size_t k = 0; k < 64; ++k) {
+        bool stop = false;
+        if (row.gated != '\0' && text[k] == row.gated) {
+          stop = (k == 63 || after.find(text[k + 1]) != std::string_view::npos) &&
+                 (then.empty() || k >= 62 || then.find(text[k + 2]) != std::string_view::npos);
+        } else {
+          stop = plain.find(text[k]) != std::string_view::npos;
+        }
+        if (stop) expected |= std::uint64_t{1} << k;
+      }
+      SCOPED_TRACE(std::string(row.plain) + " over " + text);
+      ASSERT_EQ(set.Mask(text.data()), expected);
+    }
   }
 }
 
