@@ -819,9 +819,8 @@ class Scanner {
       };
       try {
         for (std::size_t at = 0; at < chunk.size(); at += kPieceBytes) {
-          text_.clear();
-          source_.Feed(chunk.substr(at, kPieceBytes), text_);
-          scanner_.Feed(text_, report);
+          // The piece itself once the first bytes said the bytes are the text.
+          scanner_.Feed(source_.Text(chunk.substr(at, kPieceBytes), text_), report);
         }
         if (final) {
           text_.clear();
