@@ -1040,6 +1040,11 @@ bool ExpressionReader::Term(std::string_view text, std::size_t& pos, bool final,
     return true;
   }
   if (mode_ == ReadMode::kScan && after_join_) return EndScan();
+  if (name_end > p && IsDigit(text[p])) {
+    // A number where a term must begin: the notation's form, not a name, is missing.
+    Fail(p, "\"" + std::string(text.substr(p, name_end - p)) +
+                "\" stands alone: codes are read only inside the notation's own form");
+  }
   if (name_end > p) {
     const std::size_t after = Skip(text, name_end);
     if (after >= text.size() && !final) return false;  // a ( may follow: "a call of"

@@ -128,6 +128,8 @@ const RefusalRow kRefusalRows[] = {
      "\"x\" is a variable: only constant codes can be read"},
     {"call", NotationId::kVb, "Chr(Asc(\"h\"))", 4,
      "\"Asc(...)\" is a call: only constant codes can be read"},
+    {"bare numbers", NotationId::kC, "65, 66", 0,
+     "\"65\" stands alone: codes are read only inside the notation's own form"},
     {"variable term", NotationId::kJs, "String.fromCharCode(104) + name", 27,
      "\"name\" is a variable: only constant codes can be read"},
     {"inexact division", NotationId::kJs, "String.fromCharCode(209 / 2)", 24, "not a whole number"},
