@@ -85,12 +85,18 @@ class BulkCounter final : public FieldSink {
   CountedInBulk counted;
 };
 
-inline CountedInBulk CountPiecesInBulk(const std::vector<std::string_view>& pieces) {
-  BulkCounter counter;
-  FieldWalker walker(counter);
+// `pieces` walked one after another into a new `Sink`, which is returned.
+template <typename Sink>
+Sink WalkInto(const std::vector<std::string_view>& pieces) {
+  Sink sink;
+  FieldWalker walker(sink);
   for (const std::string_view piece : pieces) walker.Feed(piece);
   walker.Finish();
-  return counter.counted;
+  return sink;
+}
+
+inline CountedInBulk CountPiecesInBulk(const std::vector<std::string_view>& pieces) {
+  return WalkInto<BulkCounter>(pieces).counted;
 }
 
 // The limited fields among those that a walk handed over one by one.
@@ -101,11 +107,7 @@ inline std::size_t LimitedFieldsOf(const Walked& walked) {
 }
 
 inline Walked WalkPieces(const std::vector<std::string_view>& pieces) {
-  WalkCollector collector;
-  FieldWalker walker(collector);
-  for (const std::string_view piece : pieces) walker.Feed(piece);
-  walker.Finish();
-  return collector.walked;
+  return WalkInto<WalkCollector>(pieces).walked;
 }
 
 }  // namespace glyphmill::testing
